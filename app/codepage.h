@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// The program's own text files (lu.dat, mingzi.txt, scripts) are code page 936.
+// This is the only place that converts between them and QString.
+namespace codepage {
+
+// Decodes code page 936 bytes. Bytes that are no valid GBK become U+FFFD.
+QString decode(const QByteArray &bytes);
+
+// Encodes into code page 936, or nothing when a character has no code there:
+// such text is never stored as something else.
+std::optional<QByteArray> encode(QStringView text);
+
+// The text of the first line of a text file's bytes, without its line end
+// (CR LF, LF or CR).
+QByteArray firstLine(const QByteArray &bytes);
+
+} // namespace codepage

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// The one writer of the game's binary files (save file, model files, picture archives).
+// It opens an existing file for update, writes each run at its absolute offset, and
+// closes it. It never truncates and never creates: bytes it is not given keep their value.
+// A run past the end lengthens the file; any gap reads as zeros.
+
+struct ByteRun {
+    qint64 offset = 0;
+    QByteArray bytes;
+};
+
+enum class WriteStatus {
+    Ok,
+    Missing,    // no file at that path (or a folder of the path is missing)
+    NoAccess,   // the file exists but cannot be opened for writing (read-only, a folder, locked)
+    Failed,     // opened, but a seek or write failed part-way
+};
+
+WriteStatus writeInPlace(const QString &programPath, const QList<ByteRun> &runs);

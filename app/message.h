@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+// One message box worth of feedback: an operation returns it, the window shows it.
+struct Message {
+    QString text;
+    QString title;
+
+    friend bool operator==(const Message &, const Message &) = default;
+};
+
+// Where the windows send their messages. The real sink shows a modal box with an
+// OK button and no icon; tests record instead.
+class MessageSink {
+public:
+    virtual ~MessageSink() = default;
+    virtual void show(const Message &message) = 0;
+};
+
+namespace messages {
+inline const QString errorTitle = QStringLiteral("错误");
+inline const QString okTitle = QStringLiteral("OK");
+}

@@ -1,0 +1,36 @@
+#include "settings.h"
+
+#include "paths.h"
+#include "textfile.h"
+
+namespace settings {
+
+QList<Split> walkLine(const QString &line)
+{
+    QList<Split> splits;
+    for (qsizetype i = line.indexOf(separator); i >= 0; i = line.indexOf(separator, i + 1))
+        splits.append({line.left(i), line.mid(i + 1)});
+    return splits;
+}
+
+std::optional<QString> readLine(const QString &appDir)
+{
+    return textfile::readFirstLine(paths::appFile(appDir, fileName));
+}
+
+std::optional<Message> write(const QString &appDir, const QString &savePath, const QString &gamePath)
+{
+    switch (textfile::replaceWithLine(paths::appFile(appDir, fileName), savePath + separator + gamePath)) {
+    case textfile::WriteResult::Ok:
+        return std::nullopt;
+    case textfile::WriteResult::NotEncodable:
+        return Message{QStringLiteral("路径中有无法保存的字符，设置文件 lu.dat 没有改动，两个路径这次没有保存。"),
+                       messages::errorTitle};
+    case textfile::WriteResult::Failed:
+        break;
+    }
+    return Message{QStringLiteral("设置文件 lu.dat 无法写入（文件或目录只读？），两个路径这次没有保存。"),
+                   messages::errorTitle};
+}
+
+} // namespace settings

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "message.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+// lu.dat in AppDir: one line, save path, "〓", game path, in code page 936 with CR LF.
+namespace settings {
+
+inline const QString separator = QStringLiteral("〓");
+inline const QString fileName = QStringLiteral("\\lu.dat");
+
+struct Split {
+    QString savePath;
+    QString gamePath;
+};
+
+// One split for every separator of the line, in the order of the walk from the first
+// character to the last: start-up fills both boxes at every separator, so the last one decides.
+QList<Split> walkLine(const QString &line);
+
+// The first line of AppDir\lu.dat; nothing when the file is missing or unreadable.
+std::optional<QString> readLine(const QString &appDir);
+
+// Rewrites lu.dat; a message when it could not be written, and the old file stays.
+std::optional<Message> write(const QString &appDir, const QString &savePath, const QString &gamePath);
+
+} // namespace settings

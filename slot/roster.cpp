@@ -1,0 +1,30 @@
+#include "roster.h"
+
+#include "datafiles.h"
+
+#include <QFile>
+
+namespace {
+
+QList<Officer> loadRoster()
+{
+    QFile file(datafiles::roster());
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("The officer roster is missing from the program's resources.");
+    QList<Officer> roster;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    for (const QString &line : lines) {
+        const QStringList columns = line.trimmed().split(u'\t');
+        if (columns.size() == 2)
+            roster.append({columns[0], columns[1]});
+    }
+    return roster;
+}
+
+} // namespace
+
+const QList<Officer> &OfficerRoster()
+{
+    static const QList<Officer> roster = loadRoster();
+    return roster;
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QtGlobal>
+#include <array>
+
+// Where the four custom officer slots lie in the game's save file. Each slot owns two
+// blocks: the stat block (fighting values) and the profile block (look and identity).
+// Loading, the commit, the name write and the tests all take their offsets from here.
+namespace savelayout {
+
+constexpr int slotCount = 4;
+
+enum class Block { Stat, Profile };
+
+struct Field {
+    Block block;
+    int offset;   // within the block
+};
+
+constexpr qint64 statBase = 0x4A9;
+constexpr qint64 statStride = 24;
+constexpr qint64 profileBase = 0x6A3;
+constexpr qint64 profileStride = 64;
+
+// The ten attribute values of a slot, in the order the window holds them.
+enum Entry { Appearance, Weapon, Moveset, Voice, Life, Peerless, Attack, Defence, ItemSlots, Gender, EntryCount };
+
+constexpr std::array<Field, EntryCount> valueFields = {{
+    {Block::Profile, 0x01},   // appearance
+    {Block::Profile, 0x12},   // weapon (the copy that loading reads)
+    {Block::Profile, 0x03},   // moveset
+    {Block::Profile, 0x00},   // voice
+    {Block::Stat, 0x00},      // life
+    {Block::Stat, 0x01},      // peerless gauge
+    {Block::Stat, 0x02},      // attack
+    {Block::Stat, 0x03},      // defence
+    {Block::Stat, 0x05},      // item slots
+    {Block::Profile, 0x10},   // gender
+}};
+
+// The weapon is stored twice; the commit writes both copies, loading takes the profile copy.
+constexpr Field weaponStatCopy{Block::Stat, 0x04};
+// A profile byte that every commit sets to 0.
+constexpr Field clearedByCommit{Block::Profile, 0x02};
+
+// The name: four characters of two bytes each, high byte first.
+constexpr Field nameField{Block::Profile, 0x19};
+constexpr int nameLength = 8;
+
+constexpr qint64 blockBase(int slot, Block block)
+{
+    return block == Block::Stat ? statBase + statStride * (slot - 1) : profileBase + profileStride * (slot - 1);
+}
+
+// Absolute file offset of a field in slot 1..4.
+constexpr qint64 offsetOf(int slot, Field field)
+{
+    return blockBase(slot, field.block) + field.offset;
+}
+
+// Loading a slot reads up to its weapon byte, so the file must be at least this long.
+constexpr qint64 minimumLength(int slot)
+{
+    return offsetOf(slot, valueFields[Weapon]) + 1;
+}
+
+static_assert(offsetOf(3, valueFields[Appearance]) == 0x724);
+static_assert(offsetOf(3, valueFields[Life]) == 0x4D9);
+static_assert(offsetOf(1, valueFields[Gender]) == 0x6B3);
+static_assert(offsetOf(4, nameField) == 0x77C);
+static_assert(minimumLength(1) == 1718 && minimumLength(4) == 1910);
+
+} // namespace savelayout
+
+// The attribute values of the selected slot, in savelayout::Entry order. A load stores
+// the file's bytes (0..255); a selector stores its position.
+using SlotValues = std::array<qint16, savelayout::EntryCount>;
