@@ -1,0 +1,36 @@
+#include "fonts.h"
+
+#include <QApplication>
+
+namespace fonts {
+
+namespace {
+const QString songFamily = QStringLiteral("宋体");
+const QString kaiFamily = QStringLiteral("楷体_GB2312");
+} // namespace
+
+void install()
+{
+    QFont::insertSubstitutions(songFamily, {QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Serif CJK SC"),
+                                            QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei")});
+    QFont::insertSubstitutions(kaiFamily, {QStringLiteral("AR PL UKai CN"), QStringLiteral("AR PL KaitiM GB"),
+                                           QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC")});
+    QApplication::setFont(song(9));
+}
+
+QFont song(qreal pointSize)
+{
+    QFont font(songFamily);
+    font.setPointSizeF(pointSize);
+    return font;
+}
+
+QFont kai(qreal pointSize, bool bold)
+{
+    QFont font(kaiFamily);
+    font.setPointSizeF(pointSize);
+    font.setBold(bold);
+    return font;
+}
+
+} // namespace fonts

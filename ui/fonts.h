@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QFont>
+
+// The window design names the fonts of the game's platform; they are mapped onto the
+// CJK fonts that are installed here.
+namespace fonts {
+
+// Registers substitutes for 宋体 and 楷体_GB2312 and sets the 9 point 宋体 default font.
+void install();
+
+QFont song(qreal pointSize);
+QFont kai(qreal pointSize, bool bold);
+
+} // namespace fonts
