@@ -1,0 +1,40 @@
+#pragma once
+
+#include "message.h"
+#include "savelayout.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+class SaveBackups;
+
+// What a slot load keeps of the save file: its size and its bytes up to the end of the
+// last slot's attribute bytes. Loading reads no more than that, so a huge file costs the
+// same as a small one, and the window behaves as if the whole file had been read.
+struct SaveBuffer {
+    qint64 length = 0;
+    QByteArray head;
+};
+
+namespace saveslot {
+
+// Reads the save file named by the path text; nothing when it cannot be opened (missing,
+// a folder, unreadable, empty path). Never creates a file.
+std::optional<SaveBuffer> read(const QString &savePathText);
+
+// The slot's ten values, or nothing when the file is shorter than the slot needs.
+std::optional<SlotValues> values(const SaveBuffer &buffer, int slot);
+
+} // namespace saveslot
+
+// Writes the slot's values into the save file: twelve bytes (the weapon twice and one
+// byte cleared), nothing else. A message when the path is empty or the file could not be
+// written; nothing on success. The save file is backed up before its first write in a run.
+std::optional<Message> CommitSlot(const QString &savePathText, int slot, const SlotValues &values,
+                                  SaveBackups &backups);
+
+// Writes one byte at any offset of the save file, both given as hex text; a write past
+// the end lengthens the file.
+std::optional<Message> EditSaveByte(const QString &savePathText, const QString &offsetText,
+                                    const QString &valueText, SaveBackups &backups);

@@ -1,0 +1,437 @@
+#include "form1.h"
+
+#include "datafiles.h"
+#include "fonts.h"
+#include "message.h"
+#include "selectors.h"
+#include "settings.h"
+#include "twips.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+
+namespace {
+
+// The window's design, in twips: left, top, width, height.
+struct Place {
+    int left, top, width, height;
+};
+
+struct LabelSpec {
+    const char *name;
+    const char *caption;
+    Place place;
+};
+
+struct ButtonSpec {
+    int number;
+    const char *caption;
+    Place place;
+};
+
+struct TextSpec {
+    int number;
+    Place place;
+    int maxLength;   // 0: no limit
+};
+
+struct ScrollSpec {
+    int number;
+    Place place;
+    const char *valueLabel;
+    Place labelPlace;
+    const char *heading;
+    const char *headingCaption;
+    int headingWidth;
+};
+
+constexpr int bottomRowTop = 8640;
+
+const LabelSpec labelSpecs[] = {
+    {"Label6", "自定义存档：", {1920, 120, 1335, 255}},
+    {"Label34", "地址：", {1920, 480, 735, 255}},
+    {"Label35", "值：", {1920, 840, 735, 255}},
+    {"label2", "武将外型：", {240, 1680, 1335, 255}},
+    {"Label21", "武将名字：", {8760, 2040, 1095, 255}},
+    {"Label31", "注意：占用的是新女（男）的背景，大小必须为640 X 480的JPG图片，最好不要超过68.3K（新男59.5K） ↓",
+     {4800, 3840, 5655, 375}},
+    {"Label30", "背景图自定义：", {4800, 4320, 1575, 255}},
+    {"Label32(0)", "新女：", {5280, 4800, 855, 375}},
+    {"Label33(0)", "新男：", {5280, 5280, 855, 375}},
+    {"Label29", "注意：使用的是新女的头像，大小必须为104 X 138的BMP头像↓", {4800, 5760, 5415, 375}},
+    {"Label28", "小头像自定义：", {4680, 6000, 1335, 255}},
+    {"Label32(1)", "新女：", {5280, 6480, 855, 375}},
+    {"Label33(1)", "新男：", {5280, 6960, 855, 375}},
+    {"Label27", "★第一次修改服装请先点击“备份服装文件”，以后不用再点★", {4800, 7320, 5775, 375}},
+    {"Label26", "游戏执行文件路径：", {4560, 7800, 1815, 255}},
+    {"Label10", "存档文件路径：", {4920, 8160, 1335, 255}},
+};
+
+const ButtonSpec buttonSpecs[] = {
+    {20, "确定修改", {1920, 1200, 1455, 375}},
+    {4, "支持汉字列表", {8760, 2760, 1575, 375}},
+    {9, "修改名字", {8760, 3240, 1575, 375}},
+    {12, "…", {9960, 4320, 495, 255}},
+    {13, "还原背景", {6360, 4680, 1575, 375}},
+    {10, "确认修改背景图片", {8760, 4680, 1815, 375}},
+    {16, "还原背景", {6360, 5160, 1575, 375}},
+    {15, "确认修改背景图片", {8760, 5160, 1815, 375}},
+    {8, "…", {9960, 6000, 495, 255}},
+    {11, "还原头像", {6360, 6360, 1575, 375}},
+    {7, "确认修改头像", {8760, 6360, 1815, 375}},
+    {17, "还原头像", {6360, 6840, 1575, 375}},
+    {18, "确认修改头像", {8760, 6840, 1815, 375}},
+    {6, "…", {10080, 7800, 495, 255}},
+    {2, "…", {10080, 8160, 495, 255}},
+    {19, "武器位置修正(&W)", {1200, bottomRowTop, 1815, 375}},
+    {14, "关于(&G)", {3120, bottomRowTop, 1575, 375}},
+    {5, "备份服装文件(&B)", {4800, bottomRowTop, 2415, 375}},
+    {1, "确认修改(&Q)", {7320, bottomRowTop, 1695, 375}},
+    {3, "退出(&T)", {9120, bottomRowTop, 1575, 375}},
+};
+
+const TextSpec textSpecs[] = {
+    {12, {2640, 480, 735, 270}, 5},
+    {11, {2640, 840, 735, 270}, 2},
+    {2, {8760, 2400, 375, 330}, 1},
+    {3, {9120, 2400, 375, 330}, 1},
+    {4, {9480, 2400, 375, 330}, 1},
+    {5, {9840, 2400, 375, 330}, 1},
+    {10, {6000, 4320, 3855, 270}, 0},
+    {9, {6000, 6000, 3855, 270}, 0},
+    {7, {6240, 7800, 3735, 270}, 0},
+    {1, {6240, 8160, 3735, 270}, 0},
+    // Hidden boxes: Text8 tells the file chooser which box to fill, Text6 holds the
+    // quote character of generated script lines.
+    {8, {3720, 1440, 1455, 615}, 0},
+    {6, {8880, 12360, 495, 270}, 0},
+};
+
+// Selector, its value label, and its heading 240 twips above it.
+const ScrollSpec scrollSpecs[] = {
+    {1, {240, 2040, 4335, 255}, "Label1", {1920, 1680, 1455, 375}, nullptr, nullptr, 0},
+    {2, {4680, 360, 1815, 255}, "Label4", {4680, 720, 1335, 255}, "Label5", "使用武器：", 1335},
+    {3, {4680, 1320, 1815, 255}, "Label8", {4680, 1680, 1335, 255}, "Label7", "使用技能：", 1335},
+    {4, {4680, 2280, 1815, 255}, "Label9", {4680, 2640, 855, 255}, "Label3", "声音：", 855},
+    {10, {4680, 3240, 1815, 255}, "Label23", {4680, 3600, 855, 255}, "Label22", "性别：", 855},
+    {5, {6720, 360, 1815, 255}, "Label12", {6720, 720, 855, 255}, "Label11", "体力：", 855},
+    {6, {6720, 1320, 1815, 255}, "Label15", {6720, 1680, 975, 255}, "Label13", "无双：", 855},
+    {7, {6720, 2280, 1815, 255}, "Label16", {6720, 2640, 975, 255}, "Label14", "攻击力：", 1095},
+    {8, {6720, 3240, 1815, 255}, "Label18", {6720, 3600, 975, 255}, "Label17", "防御力：", 1095},
+    {11, {8760, 360, 1815, 255}, "Label25", {8760, 720, 1935, 375}, "Label24", "服装：", 855},
+    {9, {8760, 1320, 1815, 255}, "Label20", {8760, 1680, 855, 255}, "Label19", "道具数：", 1095},
+};
+
+const char *const tabOrder[] = {
+    "Command1", "HScroll1", "HScroll2", "HScroll3", "Option1", "Option2", "Option3", "Option4", "Text1",
+    "Command2", "Command3", "HScroll4", "HScroll5", "HScroll6", "HScroll7", "HScroll8", "HScroll9", "Text2",
+    "Text3", "Text4", "Text5", "Command4", "HScroll10", "Command5", "Text7", "HScroll11", "Command6",
+    "Command7", "Text9", "Command8", "Command9", "Command10", "Command11", "Text10", "Command12", "Command13",
+    "Command14", "Command15", "Command16", "Command17", "Command18", "Command19", "Text11", "Text12",
+    "Command20",
+};
+
+constexpr int clientWidth = 10770;
+constexpr int clientHeight = 9105;
+
+QRect rectOf(const Place &p)
+{
+    return twips::rect(p.left, p.top, p.width, p.height);
+}
+
+QLabel *makeLabel(QWidget *parent, const QString &name, const QString &caption, const Place &place)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(name);
+    label->setGeometry(rectOf(place));
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+// An etched line: a dark line with a white line just under it.
+void makeSeparator(QWidget *parent, int top)
+{
+    const QRect line = twips::rect(4560, top, 10800 - 4560, 15);
+    auto *dark = new QFrame(parent);
+    dark->setGeometry(line.x(), line.y(), line.width(), 1);
+    dark->setStyleSheet(QStringLiteral("background-color: #808080;"));
+    auto *light = new QFrame(parent);
+    light->setGeometry(line.x(), line.y() + 1, line.width(), 1);
+    light->setStyleSheet(QStringLiteral("background-color: #ffffff;"));
+}
+
+} // namespace
+
+Form1::Form1(QString appDir, MessageSink &messages, QWidget *parent)
+    : QWidget(parent)
+    , m_appDir(std::move(appDir))
+    , m_messages(messages)
+    , m_backups(m_appDir)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Varnow自建武将修改器4.2DOZ版"));
+    setFont(fonts::song(9));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    resize(twips::toPixels(clientWidth), twips::toPixels(clientHeight));
+
+    buildControls();
+    setTabOrder();
+    connectControls();
+
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame = rect();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+void Form1::buildControls()
+{
+    for (int i = 1; i <= 4; ++i) {
+        auto *option = new QRadioButton(QStringLiteral("自建武将%1").arg(i), this);
+        option->setObjectName(QStringLiteral("Option%1").arg(i));
+        option->setGeometry(twips::rect(360, 240 + 360 * (i - 1), 1215, 255));
+        m_option[i] = option;
+    }
+
+    for (const LabelSpec &spec : labelSpecs)
+        makeLabel(this, QString::fromUtf8(spec.name), QString::fromUtf8(spec.caption), spec.place);
+    auto *reminder = findChild<QLabel *>(QStringLiteral("Label27"));
+    QPalette red = reminder->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    reminder->setPalette(red);
+
+    for (const ScrollSpec &spec : scrollSpecs) {
+        auto *bar = new QScrollBar(Qt::Horizontal, this);
+        bar->setObjectName(QStringLiteral("HScroll%1").arg(spec.number));
+        bar->setGeometry(rectOf(spec.place));
+        bar->setRange(0, selectors::maximum(spec.number));
+        bar->setPageStep(1);
+        bar->setFocusPolicy(Qt::StrongFocus);
+        m_hscroll[spec.number] = bar;
+        // Value labels show their own names until start-up replaces them.
+        m_valueLabel[spec.number] = makeLabel(this, QString::fromUtf8(spec.valueLabel),
+                                              QString::fromUtf8(spec.valueLabel), spec.labelPlace);
+        if (spec.heading) {
+            makeLabel(this, QString::fromUtf8(spec.heading), QString::fromUtf8(spec.headingCaption),
+                      {spec.place.left, spec.place.top - 240, spec.headingWidth, 255});
+        }
+    }
+    m_valueLabel[1]->setFont(fonts::kai(15.75, true));
+    m_valueLabel[1]->setText(selectors::text(1, 0));
+
+    for (const TextSpec &spec : textSpecs) {
+        auto *box = new QLineEdit(this);
+        box->setObjectName(QStringLiteral("Text%1").arg(spec.number));
+        box->setGeometry(rectOf(spec.place));
+        if (spec.maxLength > 0)
+            box->setMaxLength(spec.maxLength);
+        m_text[spec.number] = box;
+    }
+    for (int n = 2; n <= 5; ++n) {
+        m_text[n]->setFont(fonts::song(12));
+        m_text[n]->setEnabled(n == 2);
+    }
+    m_text[8]->setText(QStringLiteral("Text8"));
+    m_text[6]->setText(QStringLiteral("\""));
+    m_text[8]->hide();
+    m_text[6]->hide();
+
+    for (const ButtonSpec &spec : buttonSpecs) {
+        auto *button = new QPushButton(QString::fromUtf8(spec.caption), this);
+        button->setObjectName(QStringLiteral("Command%1").arg(spec.number));
+        button->setGeometry(rectOf(spec.place));
+        button->setAutoDefault(false);
+        m_command[spec.number] = button;
+    }
+
+    for (int i = 0; i < int(m_image.size()); ++i) {
+        auto *image = new QLabel(this);
+        image->setObjectName(QStringLiteral("Image1(%1)").arg(i));
+        image->setGeometry(twips::rect(i == 0 ? 120 : 240, 2400, 4320, 6180));
+        image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        image->hide();
+        m_image[i] = image;
+    }
+
+    makeSeparator(this, 7680);
+    makeSeparator(this, 8520);
+}
+
+void Form1::setTabOrder()
+{
+    QWidget *previous = nullptr;
+    for (const char *name : tabOrder) {
+        auto *widget = findChild<QWidget *>(QString::fromUtf8(name));
+        Q_ASSERT(widget);
+        if (previous)
+            QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    }
+}
+
+void Form1::connectControls()
+{
+    for (int i = 1; i <= 4; ++i) {
+        connect(m_option[i], &QRadioButton::toggled, this, [this, i](bool chosen) {
+            if (chosen)
+                loadSlot(i);
+        });
+    }
+    connect(m_text[1], &QLineEdit::textChanged, this, &Form1::onSavePathChanged);
+    for (int s = 1; s <= selectors::count; ++s)
+        connect(m_hscroll[s], &QScrollBar::valueChanged, this, [this, s] { showSelection(s); });
+    for (int n = 1; n <= 4; ++n)
+        connect(m_text[n + 1], &QLineEdit::textChanged, this, [this, n] { nameBoxChanged(n); });
+
+    connect(m_command[1], &QPushButton::clicked, this, &Form1::commitSlot);
+    connect(m_command[3], &QPushButton::clicked, this, &Form1::exitProgram);
+    connect(m_command[4], &QPushButton::clicked, this, &Form1::openCharacterTable);
+    connect(m_command[9], &QPushButton::clicked, this, &Form1::writeName);
+    connect(m_command[20], &QPushButton::clicked, this, &Form1::editByte);
+}
+
+void Form1::startUp()
+{
+    // Every separator of the line fills both boxes; the last one decides.
+    if (const std::optional<QString> line = settings::readLine(m_appDir)) {
+        for (const settings::Split &split : settings::walkLine(*line)) {
+            m_text[1]->setText(split.savePath);
+            m_text[7]->setText(split.gamePath);
+        }
+    }
+    for (int s = 1; s <= selectors::count; ++s)
+        showSelection(s);
+    m_option[1]->setChecked(true);
+}
+
+int Form1::chosenSlot() const
+{
+    for (int i = 1; i <= 4; ++i) {
+        if (m_option[i]->isChecked())
+            return i;
+    }
+    return 0;
+}
+
+void Form1::loadSlot(int slot)
+{
+    const std::optional<SaveBuffer> buffer = saveslot::read(m_text[1]->text());
+    if (!buffer)
+        return;
+    m_saveBuffer = *buffer;
+    applySlot(slot);
+}
+
+void Form1::onSavePathChanged()
+{
+    const std::optional<SaveBuffer> buffer = saveslot::read(m_text[1]->text());
+    if (!buffer) {
+        m_messages.show({QStringLiteral("存档文件不存在！"), messages::errorTitle});
+        return;
+    }
+    m_saveBuffer = *buffer;
+    if (const int slot = chosenSlot())
+        applySlot(slot);
+}
+
+void Form1::applySlot(int slot)
+{
+    const std::optional<SlotValues> values = saveslot::values(m_saveBuffer, slot);
+    if (!values)
+        return;
+    m_slotValues = *values;
+    // Selectors move in slot value order and stop at the first value their range cannot
+    // show: a scroll bar would clamp it silently.
+    for (int e = 0; e < savelayout::EntryCount; ++e) {
+        QScrollBar *bar = m_hscroll[selectors::selectorOf(savelayout::Entry(e))];
+        const int value = m_slotValues[e];
+        if (value > bar->maximum())
+            break;
+        bar->setValue(value);
+    }
+}
+
+void Form1::showSelection(int selector)
+{
+    const int v = m_hscroll[selector]->value();
+    if (selector == selectors::appearance) {
+        m_slotValues[savelayout::Appearance] = qint16(v);
+        showPreview(v);
+        if (const std::optional<QString> stem = selectors::modelStem(v))
+            m_modelStem = *stem;
+    }
+    m_valueLabel[selector]->setText(selectors::text(selector, v));
+    if (const std::optional<savelayout::Entry> entry = selectors::entry(selector))
+        m_slotValues[*entry] = qint16(v);
+}
+
+void Form1::showPreview(int appearance)
+{
+    for (QLabel *image : m_image)
+        image->hide();
+    QLabel *shown = m_image[appearance];
+    // Pictures are decoded when first shown, not all at start.
+    if (shown->pixmap().isNull())
+        shown->setPixmap(QPixmap(datafiles::preview(appearance)));
+    shown->show();
+}
+
+void Form1::commitSlot()
+{
+    if (std::optional<Message> problem = CommitSlot(m_text[1]->text(), chosenSlot(), m_slotValues, m_backups)) {
+        m_messages.show(*problem);
+        return;
+    }
+    // The costume change of the costume selector follows a successful slot write here.
+}
+
+void Form1::editByte()
+{
+    if (std::optional<Message> problem = EditSaveByte(m_text[1]->text(), m_text[12]->text(), m_text[11]->text(), m_backups))
+        m_messages.show(*problem);
+}
+
+void Form1::exitProgram()
+{
+    if (std::optional<Message> problem = settings::write(m_appDir, m_text[1]->text(), m_text[7]->text()))
+        m_messages.show(*problem);
+    emit endRequested();
+}
+
+void Form1::nameBoxChanged(int position)
+{
+    const QString text = m_text[position + 1]->text();
+    // Each of the first three boxes opens the next one; emptying it closes the next one
+    // again without clearing it.
+    if (position <= 3)
+        m_text[position + 2]->setEnabled(!text.isEmpty());
+}
+
+void Form1::writeName()
+{
+}
+
+void Form1::openCharacterTable()
+{
+}
+
+void Form1::closeEvent(QCloseEvent *event)
+{
+    // The close box ends the program without saving the paths.
+    if (m_form3)
+        m_form3->close();
+    event->accept();
+}

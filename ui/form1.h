@@ -1,0 +1,74 @@
+#pragma once
+
+#include "savebackup.h"
+#include "saveslot.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <array>
+
+class MessageSink;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+
+// The main window. It owns all state of a run: the two paths (in their boxes), the save
+// buffer of the last load, the slot values, the model stem and the name codes.
+class Form1 : public QWidget {
+    Q_OBJECT
+public:
+    Form1(QString appDir, MessageSink &messages, QWidget *parent = nullptr);
+
+    // Restores the paths from lu.dat, lets every selector show its text, and chooses slot 1.
+    // Runs once, before the window is first shown.
+    void startUp();
+
+    const SlotValues &slotValues() const { return m_slotValues; }
+    const QString &modelStem() const { return m_modelStem; }
+    const std::array<QString, 4> &nameCodes() const { return m_nameCodes; }
+
+signals:
+    // The exit button wrote lu.dat; the program ends now.
+    void endRequested();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildControls();
+    void setTabOrder();
+    void connectControls();
+
+    int chosenSlot() const;
+    void loadSlot(int slot);
+    void onSavePathChanged();
+    void applySlot(int slot);
+    void showSelection(int selector);
+    void showPreview(int appearance);
+
+    void commitSlot();
+    void editByte();
+    void exitProgram();
+    void nameBoxChanged(int position);
+    void writeName();
+    void openCharacterTable();
+
+    QString m_appDir;
+    MessageSink &m_messages;
+    SaveBackups m_backups;
+
+    SaveBuffer m_saveBuffer;
+    SlotValues m_slotValues{};
+    QString m_modelStem;
+    std::array<QString, 4> m_nameCodes;
+
+    std::array<QRadioButton *, 5> m_option{};    // 1..4
+    std::array<QScrollBar *, 12> m_hscroll{};    // 1..11
+    std::array<QLabel *, 12> m_valueLabel{};     // value label of each selector
+    std::array<QLineEdit *, 13> m_text{};        // 1..12
+    std::array<QPushButton *, 21> m_command{};   // 1..20
+    std::array<QLabel *, 44> m_image{};
+    QPointer<QWidget> m_form3;
+};

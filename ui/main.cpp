@@ -1,0 +1,23 @@
+#include "fonts.h"
+#include "form1.h"
+#include "messagebox.h"
+
+#include <QApplication>
+#include <QDir>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    fonts::install();
+
+    // The program keeps its own files beside itself, addressed as AppDir + "\name".
+    const QString appDir = QDir::toNativeSeparators(QApplication::applicationDirPath());
+    MessageBoxSink messages;
+    Form1 window(appDir, messages);
+    messages.setParent(&window);
+    QObject::connect(&window, &Form1::endRequested, &app, &QApplication::quit, Qt::QueuedConnection);
+
+    window.startUp();
+    window.show();
+    return app.exec();
+}
