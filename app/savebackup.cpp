@@ -45,7 +45,8 @@ std::optional<Message> SaveBackups::beforeWrite(const QString &savePathText)
         return refuse(source.errorString());
 
     // Copies sort by their time stamp; keep the newest ones of this file name.
-    QStringList copies = dir.entryList({save.fileName() + QStringLiteral(".????????-??????*")}, QDir::Files, QDir::Name);
+    const QString copyPattern = save.fileName() + u'.' + QString(8, u'?') + u'-' + QString(6, u'?') + u'*';
+    QStringList copies = dir.entryList({copyPattern}, QDir::Files, QDir::Name);
     while (copies.size() > keptPerName)
         QFile::remove(dir.filePath(copies.takeFirst()));
 

@@ -1,0 +1,285 @@
+#include "fakegame.h"
+#include "savebackup.h"
+#include "saveslot.h"
+#include "selectors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace savelayout;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// The offsets at which two byte arrays differ.
+QList<qint64> differences(const QByteArray &a, const QByteArray &b)
+{
+    QList<qint64> offsets;
+    for (qint64 i = 0; i < std::max(a.size(), b.size()); ++i) {
+        if (i >= a.size() || i >= b.size() || a[i] != b[i])
+            offsets.append(i);
+    }
+    return offsets;
+}
+
+constexpr SlotValues committed = {10, 5, 7, 3, 200, 150, 100, 120, 6, 1};
+
+struct Fixture {
+    QTemporaryDir appDir;
+    QTemporaryDir game;
+    QString save = game.filePath("save.dat");
+    SaveBackups backups{appDir.path()};
+    QByteArray before = FakeGame::defaultSaveBytes();
+    Fixture() { writeAll(save, before); }
+};
+
+} // namespace
+
+class TestSaveSlot : public QObject {
+    Q_OBJECT
+private slots:
+    void loadsEachSlot_data();
+    void loadsEachSlot();
+    void shortFilesLoadOnlyWholeSlots_data();
+    void shortFilesLoadOnlyWholeSlots();
+    void unreadableFilesAreNotOpened();
+    void hugeFileLoadsLikeSmallOne();
+
+    void commitWritesTwelveBytes_data();
+    void commitWritesTwelveBytes();
+    void commitSlotOneExactBytes();
+    void commitRefuses_data();
+    void commitRefuses();
+
+    void editByte_data();
+    void editByte();
+    void editByteRefuses();
+
+    void selectorTexts_data();
+    void selectorTexts();
+};
+
+void TestSaveSlot::loadsEachSlot_data()
+{
+    QTest::addColumn<int>("slot");
+    for (int slot = 1; slot <= slotCount; ++slot)
+        QTest::addRow("slot %d", slot) << slot;
+}
+
+void TestSaveSlot::loadsEachSlot()
+{
+    QFETCH(int, slot);
+    Fixture f;
+    const std::optional<SaveBuffer> buffer = saveslot::read(f.save);
+    QVERIFY(buffer);
+    QCOMPARE(buffer->length, FakeGame::saveLength);
+    QCOMPARE(saveslot::values(*buffer, slot), FakeGame::slotValues(slot));
+}
+
+void TestSaveSlot::shortFilesLoadOnlyWholeSlots_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("slotsLoaded");
+    QTest::newRow("empty") << 0 << 0;
+    QTest::newRow("1717 bytes") << 1717 << 0;
+    QTest::newRow("1718 bytes") << 1718 << 1;
+    QTest::newRow("1909 bytes") << 1909 << 3;
+    QTest::newRow("1910 bytes") << 1910 << 4;
+}
+
+void TestSaveSlot::shortFilesLoadOnlyWholeSlots()
+{
+    QFETCH(int, length);
+    QFETCH(int, slotsLoaded);
+    Fixture f;
+    QVERIFY(writeAll(f.save, f.before.left(length)));
+    const std::optional<SaveBuffer> buffer = saveslot::read(f.save);
+    QVERIFY(buffer);
+    for (int slot = 1; slot <= slotCount; ++slot)
+        QCOMPARE(saveslot::values(*buffer, slot).has_value(), slot <= slotsLoaded);
+}
+
+void TestSaveSlot::unreadableFilesAreNotOpened()
+{
+    QTemporaryDir dir;
+    QVERIFY(!saveslot::read(QString()));
+    QVERIFY(!saveslot::read(dir.path()));
+    QVERIFY(!saveslot::read(dir.filePath("missing.dat")));
+    QVERIFY(!saveslot::read(dir.filePath("no folder/missing.dat")));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+void TestSaveSlot::hugeFileLoadsLikeSmallOne()
+{
+    // A 1 GiB file, sparse: only the slot area holds data.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("存档 huge.dat");
+    QVERIFY(writeAll(path, FakeGame::defaultSaveBytes()));
+    QVERIFY(QFile::resize(path, qint64(1) << 30));
+    const std::optional<SaveBuffer> buffer = saveslot::read(path);
+    QVERIFY(buffer);
+    QCOMPARE(buffer->length, qint64(1) << 30);
+    QVERIFY(buffer->head.size() <= minimumLength(slotCount));
+    QCOMPARE(saveslot::values(*buffer, 4), FakeGame::slotValues(4));
+}
+
+void TestSaveSlot::commitWritesTwelveBytes_data()
+{
+    loadsEachSlot_data();
+}
+
+void TestSaveSlot::commitWritesTwelveBytes()
+{
+    QFETCH(int, slot);
+    Fixture f;
+    QCOMPARE(CommitSlot(f.save, slot, committed, f.backups), std::nullopt);
+    const QByteArray after = readAll(f.save);
+
+    QByteArray expected = f.before;
+    for (int e = 0; e < EntryCount; ++e)
+        expected[offsetOf(slot, valueFields[e])] = char(committed[e]);
+    expected[offsetOf(slot, weaponStatCopy)] = char(committed[Weapon]);
+    expected[offsetOf(slot, clearedByCommit)] = '\0';
+    // Only the slot's own twelve bytes change: no other slot, and not the bytes a
+    // two-byte store would have cleared.
+    QCOMPARE(differences(expected, after), QList<qint64>());
+
+    QCOMPARE(after[offsetOf(slot, clearedByCommit)], '\0');
+    QCOMPARE(quint8(after[offsetOf(slot, weaponStatCopy)]), quint8(committed[Weapon]));
+    // Loading the slot again gives the committed values.
+    QCOMPARE(saveslot::values(*saveslot::read(f.save), slot), committed);
+}
+
+void TestSaveSlot::commitSlotOneExactBytes()
+{
+    Fixture f;
+    QCOMPARE(CommitSlot(f.save, 1, committed, f.backups), std::nullopt);
+    const QByteArray after = readAll(f.save);
+    QCOMPARE(after.mid(0x4A9, 6), QByteArray("\xC8\x96\x64\x78\x05\x06"));
+    QCOMPARE(after.mid(0x6A3, 4), QByteArray("\x03\x0A\x00\x07", 4));
+    QCOMPARE(after[0x6B3], '\x01');
+    QCOMPARE(after[0x6B5], '\x05');
+    for (const qint64 kept : {0x4A8, 0x4AF, 0x6A2, 0x6A7, 0x6B2, 0x6B4, 0x6B6})
+        QCOMPARE(after[kept], f.before[kept]);
+    QCOMPARE(after.size(), f.before.size());
+
+    // The first write of the run kept the old file.
+    const QStringList copies = QDir(f.appDir.filePath("backup")).entryList(QDir::Files);
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(readAll(f.appDir.filePath("backup/" + copies.first())), f.before);
+}
+
+void TestSaveSlot::commitRefuses_data()
+{
+    QTest::addColumn<QString>("target");    // relative to the game folder; "" = empty path
+    QTest::addColumn<QString>("message");
+    QTest::newRow("empty path") << "" << "请先填写游戏存档文件的路径！";
+    QTest::newRow("missing file") << "missing.dat" << "记录文件没有找到！";
+    QTest::newRow("missing folder") << "none/missing.dat" << "记录文件没有找到！";
+    QTest::newRow("a folder") << "folder" << "记录文件没有找到！";
+}
+
+void TestSaveSlot::commitRefuses()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, message);
+    Fixture f;
+    QVERIFY(QDir(f.game.path()).mkdir("folder"));
+    const QString path = target.isEmpty() ? QString() : f.game.filePath(target);
+    const std::optional<Message> result = CommitSlot(path, 1, committed, f.backups);
+    QVERIFY(result);
+    QCOMPARE(result->text, message);
+    QCOMPARE(result->title, QStringLiteral("错误"));
+    QCOMPARE(QDir(f.game.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"folder", "save.dat"}));
+    QVERIFY(QDir(f.game.filePath("folder")).isEmpty());
+}
+
+void TestSaveSlot::editByte_data()
+{
+    QTest::addColumn<QString>("offset");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<qint64>("at");
+    QTest::addColumn<char>("byte");
+    QTest::newRow("6A4 = 2B") << "6A4" << "2B" << qint64(0x6A4) << '\x2B';
+    QTest::newRow("lower case") << "6a4" << "2b" << qint64(0x6A4) << '\x2B';
+    QTest::newRow("both empty") << "" << "" << qint64(0) << '\0';
+    QTest::newRow("last byte") << "7FF" << "FF" << qint64(0x7FF) << '\xFF';
+    QTest::newRow("just past the end") << "800" << "1" << qint64(0x800) << '\x01';
+    QTest::newRow("largest offset") << "FFFFF" << "80" << qint64(0xFFFFF) << '\x80';
+}
+
+void TestSaveSlot::editByte()
+{
+    QFETCH(QString, offset);
+    QFETCH(QString, value);
+    QFETCH(qint64, at);
+    QFETCH(char, byte);
+    Fixture f;
+    QCOMPARE(EditSaveByte(f.save, offset, value, f.backups), std::nullopt);
+    QByteArray expected = f.before;
+    if (at >= expected.size())
+        expected.append(QByteArray(at + 1 - expected.size(), '\0'));   // lengthened to offset + 1
+    expected[at] = byte;
+    QCOMPARE(readAll(f.save), expected);
+}
+
+void TestSaveSlot::editByteRefuses()
+{
+    Fixture f;
+    const std::optional<Message> empty = EditSaveByte(QString(), "0", "1", f.backups);
+    QVERIFY(empty);
+    QCOMPARE(empty->text, QStringLiteral("请先填写游戏存档文件的路径！"));
+    QVERIFY(EditSaveByte(f.game.filePath("missing.dat"), "0", "1", f.backups));
+    QVERIFY(!QFile::exists(f.game.filePath("missing.dat")));
+    QVERIFY(EditSaveByte(f.game.path(), "0", "1", f.backups));
+    QCOMPARE(readAll(f.save), f.before);
+}
+
+void TestSaveSlot::selectorTexts_data()
+{
+    QTest::addColumn<int>("selector");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("appearance 42") << 1 << 42 << "新男";
+    QTest::newRow("appearance 43") << 1 << 43 << "新女";
+    QTest::newRow("weapon 42") << 2 << 42 << "巨剑";
+    QTest::newRow("weapon 43") << 2 << 43 << "细剑";
+    QTest::newRow("weapon 44") << 2 << 44 << "剑";
+    QTest::newRow("weapon 45") << 2 << 45 << "枪";
+    QTest::newRow("weapon 46") << 2 << 46 << "戟";
+    QTest::newRow("moveset 44") << 3 << 44 << "剑";
+    QTest::newRow("moveset 46") << 3 << 46 << "戟";
+    QTest::newRow("voice 42") << 4 << 42 << "新男";
+    QTest::newRow("voice 43") << 4 << 43 << "新女";
+    QTest::newRow("life 240") << 5 << 240 << "240";
+    QTest::newRow("attack 7") << 7 << 7 << "7";
+    QTest::newRow("items 0") << 9 << 0 << "0";
+    QTest::newRow("gender 0") << 10 << 0 << "男";
+    QTest::newRow("gender 1") << 10 << 1 << "女";
+    QTest::newRow("costume 0") << 11 << 0 << "保持当前服装不变";
+    QTest::newRow("costume 6") << 11 << 6 << "6";
+}
+
+void TestSaveSlot::selectorTexts()
+{
+    QFETCH(int, selector);
+    QFETCH(int, position);
+    QFETCH(QString, text);
+    QCOMPARE(selectors::text(selector, position), text);
+}
+
+QTEST_GUILESS_MAIN(TestSaveSlot)
+#include "tst_saveslot.moc"
