@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Prepares a Debian 12 machine, builds the editor (Release, into build/) and then either
+#   bash setup.sh run    creates the demo game on first use and starts the editor, or
+#   bash setup.sh test   runs the test suite (the exit code is the tests' result).
+# Safe to run again: installed packages are skipped and the build is incremental.
+set -euo pipefail
+
+cd "$(dirname "${BASH_SOURCE[0]}")"
+
+mode="${1:-}"
+if [[ "$mode" != run && "$mode" != test ]]; then
+    echo "usage: bash setup.sh run|test" >&2
+    exit 2
+fi
+
+# Qt's CMake files need the OpenGL/EGL headers; the CJK fonts give the editor's
+# Chinese text its faces.
+packages=(
+    qt6-base-dev qt6-base-dev-tools
+    cmake g++ make
+    libgl-dev libglx-dev libegl-dev
+    fonts-noto-cjk fonts-arphic-ukai fonts-arphic-uming
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$package")
+    fi
+done
+
+if ((${#missing[@]} > 0)); then
+    echo "Installing: ${missing[*]}"
+    as_root=()
+    if [[ "$(id -u)" -ne 0 ]]; then
+        if ! command -v sudo >/dev/null; then
+            echo "These packages are missing and sudo is not available: ${missing[*]}" >&2
+            exit 1
+        fi
+        as_root=(sudo)
+    fi
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# Qt wants a UTF-8 locale; a bare machine often has none set.
+export LANG="${LANG:-C.UTF-8}"
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+cmake --build build -j"$(nproc)"
+
+case "$mode" in
+run)
+    build/tools/varnow-demo build/editor
+    if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
+        echo "No display found (DISPLAY/WAYLAND_DISPLAY unset); the editor needs one." >&2
+    fi
+    exec build/editor/varnow-editor
+    ;;
+test)
+    exec ctest --test-dir build --output-on-failure
+    ;;
+esac

@@ -1,0 +1,229 @@
+#include "fakegame.h"
+
+#include "roster.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+
+namespace {
+
+// Deterministic filler: every byte of the save is known, so a test can tell that no byte
+// outside the ones it expects changed.
+quint32 nextRandom(quint32 &state)
+{
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+}
+
+//                                    appear weapon move voice life peerl attack def items gender
+constexpr std::array<SlotValues, savelayout::slotCount> slotTable = {{
+    {3, 5, 7, 2, 120, 100, 80, 90, 3, 0},
+    {42, 20, 22, 15, 200, 180, 120, 150, 5, 1},
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},              // lowest values
+    {43, 46, 46, 43, 240, 240, 150, 210, 6, 1},  // highest values
+}};
+
+bool isBackground(FakeGame::Region region)
+{
+    return FakeGame::regions[region].archive == FakeGame::Archive::Backgrounds;
+}
+
+bool isFemale(FakeGame::Region region)
+{
+    return region == FakeGame::NewFemaleBackground || region == FakeGame::NewFemalePortrait;
+}
+
+// A gradient with a bright disc (male) or square (female), drawn pixel by pixel so no
+// GUI application or font is needed.
+QImage makePicture(FakeGame::Region region)
+{
+    const QSize size = FakeGame::pictureSize(region);
+    const bool female = isFemale(region);
+    QImage image(size, QImage::Format_RGB32);
+    const int cx = size.width() / 2, cy = size.height() / 2, r = size.height() / 4;
+    for (int y = 0; y < size.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const int shade = 40 + 150 * y / size.height();
+            const bool mark = female ? (std::abs(x - cx) < r && std::abs(y - cy) < r)
+                                     : ((x - cx) * (x - cx) + (y - cy) * (y - cy) < r * r);
+            if (mark)
+                line[x] = qRgb(240, 230, 120);
+            else
+                line[x] = female ? qRgb(shade, 40, 60 + x * 100 / size.width()) : qRgb(40, 60 + x * 100 / size.width(), shade);
+        }
+    }
+    return image;
+}
+
+QByteArray encodePicture(FakeGame::Region region)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    const bool saved = isBackground(region) ? makePicture(region).save(&buffer, "JPEG", 85)
+                                            : makePicture(region).save(&buffer, "BMP");
+    return saved ? bytes : QByteArray();
+}
+
+} // namespace
+
+FakeGame::FakeGame(const QString &root, Options options)
+    : m_root(QDir::cleanPath(QDir(root).absolutePath()))
+    , m_options(options)
+{
+    build();
+}
+
+QString FakeGame::folder(const char *asProgram, const char *mixed) const
+{
+    return m_root + u'/' + QLatin1String(m_options.mixedCase ? mixed : asProgram);
+}
+
+QString FakeGame::modelDir() const
+{
+    return folder("media/data/model", "Media/Data/Model");
+}
+
+QString FakeGame::m2Dir() const
+{
+    return folder("media/data/model/m2", "Media/Data/Model/M2");
+}
+
+QString FakeGame::archivePath(Archive archive) const
+{
+    return archive == Archive::Backgrounds ? folder("media/data/etc/low/charasel_dds.pd2", "Media/Data/Etc/Low/charasel_dds.pd2")
+                                           : folder("media/data/common/high/face.pd2", "Media/Data/Common/High/face.pd2");
+}
+
+QByteArray FakeGame::defaultSaveBytes()
+{
+    QByteArray bytes(saveLength, Qt::Uninitialized);
+    quint32 state = 0x5A17C0DEu;
+    for (char &byte : bytes)
+        byte = char(nextRandom(state) & 0xFF);
+
+    using namespace savelayout;
+    for (int slot = 1; slot <= slotCount; ++slot) {
+        const SlotValues values = slotValues(slot);
+        for (int entry = 0; entry < EntryCount; ++entry)
+            bytes[offsetOf(slot, valueFields[entry])] = char(values[entry]);
+        bytes[offsetOf(slot, weaponStatCopy)] = char(values[Weapon]);
+        bytes[offsetOf(slot, clearedByCommit)] = clearedByCommitValue;
+    }
+    return bytes;
+}
+
+SlotValues FakeGame::slotValues(int slot)
+{
+    Q_ASSERT(slot >= 1 && slot <= savelayout::slotCount);
+    return slotTable[slot - 1];
+}
+
+QStringList FakeGame::modelFileNames(const QString &stem)
+{
+    QStringList names;
+    static const QStringList suffixes{".ini", ".xkm", ".xft", "B.xft", "1.ini", "1.xkm", "1.xft", "1B.xft"};
+    for (const QString &suffix : suffixes)
+        names.append(stem + suffix);
+    return names;
+}
+
+QStringList FakeGame::m2FileNames(const QString &stem)
+{
+    QStringList names;
+    static const QStringList suffixes{"_M2.ini", "_M2.xkm", "_M2.xft", "_M2B.xft"};
+    for (const QString &suffix : suffixes)
+        names.append(stem + suffix);
+    return names;
+}
+
+QByteArray FakeGame::modelFileContent(const QString &fileName)
+{
+    // The program patches a byte at 0x84 of the .ini files, so they are longer than that.
+    const int length = fileName.endsWith(QLatin1String(".ini"), Qt::CaseInsensitive) ? 0x100 : 0x40;
+    const QByteArray line = fileName.toUtf8() + '\n';
+    QByteArray bytes;
+    while (bytes.size() < length)
+        bytes += line;
+    return bytes.left(length);
+}
+
+QSize FakeGame::pictureSize(Region region)
+{
+    return isBackground(region) ? QSize(640, 480) : QSize(104, 138);
+}
+
+QByteArray FakeGame::pictureBytes(Region region)
+{
+    static const std::array<QByteArray, RegionCount> pictures = [] {
+        std::array<QByteArray, RegionCount> all;
+        for (int region = 0; region < RegionCount; ++region)
+            all[region] = encodePicture(Region(region));
+        return all;
+    }();
+    return pictures[region];
+}
+
+qint64 FakeGame::archiveLength(Archive archive)
+{
+    // Well past the highest region, as in the game's own archives.
+    return archive == Archive::Backgrounds ? regions[NewFemaleBackground].offset + 200000
+                                           : regions[NewFemalePortrait].offset + 200000;
+}
+
+void FakeGame::writeFile(const QString &path, const QByteArray &bytes)
+{
+    if (!m_error.isEmpty() || (m_options.keepExisting && QFileInfo::exists(path)))
+        return;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        m_error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+}
+
+void FakeGame::writeArchive(Archive archive)
+{
+    const QString path = archivePath(archive);
+    if (!m_error.isEmpty() || (m_options.keepExisting && QFileInfo::exists(path)))
+        return;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    // Resizing leaves a hole, so the archives take a few KB of disk however long they are.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !file.resize(archiveLength(archive))) {
+        m_error = QStringLiteral("cannot create %1: %2").arg(path, file.errorString());
+        return;
+    }
+    for (int region = 0; region < RegionCount; ++region) {
+        if (regions[region].archive != archive)
+            continue;
+        const QByteArray picture = pictureBytes(Region(region));
+        if (picture.isEmpty()) {
+            m_error = QStringLiteral("cannot encode the picture for region %1 (image plugin missing?)").arg(region);
+            return;
+        }
+        if (!file.seek(regions[region].offset) || file.write(picture) != picture.size()) {
+            m_error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+            return;
+        }
+    }
+}
+
+void FakeGame::build()
+{
+    writeFile(executablePath(), QByteArrayLiteral("MZ fake game executable\r\n"));
+    writeFile(savePath(), defaultSaveBytes());
+    for (const Officer &officer : OfficerRoster()) {
+        for (const QString &name : modelFileNames(officer.modelStem))
+            writeFile(modelFilePath(name), modelFileContent(name));
+        for (const QString &name : m2FileNames(officer.modelStem))
+            writeFile(m2FilePath(name), modelFileContent(name));
+    }
+    writeArchive(Archive::Backgrounds);
+    writeArchive(Archive::Portraits);
+}

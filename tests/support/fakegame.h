@@ -1,0 +1,90 @@
+#pragma once
+
+#include "savelayout.h"
+
+#include <QByteArray>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <array>
+
+// A fake game install in a given folder, for tests, benchmarks and the first-run demo:
+// the game executable, a save file with known values in the four slots, the model files
+// of every roster officer (stock, costume and "m2" variants) and the two picture
+// archives with a real picture at each region the editor patches.
+class FakeGame {
+public:
+    struct Options {
+        // The game's folders with other case than the program forms ("Media/Data/Model"),
+        // to exercise the case-insensitive path lookup.
+        bool mixedCase = false;
+        // Leave files that already exist as they are and create only the missing ones.
+        bool keepExisting = false;
+    };
+
+    enum class Archive { Backgrounds, Portraits };   // charasel_dds.pd2, face.pd2
+    enum Region { NewMaleBackground, NewFemaleBackground, NewMalePortrait, NewFemalePortrait, RegionCount };
+    struct PictureRegion {
+        Archive archive;
+        qint64 offset;
+    };
+    // Where the archives hold the pictures of the two new officers.
+    static constexpr std::array<PictureRegion, RegionCount> regions = {{
+        {Archive::Backgrounds, 0x610580},
+        {Archive::Backgrounds, 0x61F3F0},
+        {Archive::Portraits, 0x24D600},
+        {Archive::Portraits, 0x25B680},
+    }};
+
+    static constexpr int saveLength = 2048;
+    // The program cuts exactly this many characters off the executable path.
+    static inline const QString executableName = QStringLiteral("VarnowCustomOfficer.exe");
+
+    FakeGame(const QString &root, Options options);
+    explicit FakeGame(const QString &root) : FakeGame(root, Options{}) {}
+
+    // False when a file could not be made; errorString() says which.
+    bool isValid() const { return m_error.isEmpty(); }
+    QString errorString() const { return m_error; }
+
+    QString root() const { return m_root; }
+    QString gameDir() const { return m_root + u'/'; }   // what the program derives from executablePath()
+    QString executablePath() const { return m_root + u'/' + executableName; }
+    QString savePath() const { return m_root + QStringLiteral("/save/VARNOW00.SAV"); }
+
+    // File-system paths as built (with the chosen case).
+    QString modelDir() const;
+    QString m2Dir() const;
+    QString modelFilePath(const QString &fileName) const { return modelDir() + u'/' + fileName; }
+    QString m2FilePath(const QString &fileName) const { return m2Dir() + u'/' + fileName; }
+    QString archivePath(Archive archive) const;
+    QString regionArchivePath(Region region) const { return archivePath(regions[region].archive); }
+
+    // The save file as built: pseudo-random bytes with the slot values written over them.
+    static QByteArray defaultSaveBytes();
+    // The values written into a slot 1..4, in savelayout::Entry order.
+    static SlotValues slotValues(int slot);
+    // The byte the fixture puts at savelayout::clearedByCommit: never 0, so a commit shows.
+    static constexpr char clearedByCommitValue = 0x5A;
+
+    // The files of a roster stem in media/data/model and in media/data/model/m2.
+    static QStringList modelFileNames(const QString &stem);
+    static QStringList m2FileNames(const QString &stem);
+    // Every model file holds its own name, repeated, so a copy shows where it came from.
+    static QByteArray modelFileContent(const QString &fileName);
+
+    // The picture stored at a region (JPEG backgrounds, BMP portraits) and its size.
+    static QByteArray pictureBytes(Region region);
+    static QSize pictureSize(Region region);
+    static qint64 archiveLength(Archive archive);
+
+private:
+    void build();
+    void writeFile(const QString &path, const QByteArray &bytes);
+    void writeArchive(Archive archive);
+    QString folder(const char *asProgram, const char *mixed) const;
+
+    QString m_root;
+    Options m_options;
+    QString m_error;
+};
