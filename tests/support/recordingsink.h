@@ -1,0 +1,19 @@
+#pragma once
+
+#include "message.h"
+
+#include <QList>
+
+// A message sink for tests: records every message instead of showing a modal box.
+class RecordingSink : public MessageSink {
+public:
+    void show(const Message &message) override { messages.append(message); }
+    QStringList texts() const
+    {
+        QStringList result;
+        for (const Message &m : messages)
+            result.append(m.text);
+        return result;
+    }
+    QList<Message> messages;
+};

@@ -1,0 +1,469 @@
+#include "appdirfixture.h"
+#include "fakegame.h"
+#include "form1.h"
+#include "recordingsink.h"
+#include "roster.h"
+#include "selectors.h"
+#include "twips.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace savelayout;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// A fake game, an AppDir and the main window on them.
+struct Editor {
+    QTemporaryDir gameRoot;
+    FakeGame game{gameRoot.path()};
+    FakeAppDir appDir;
+    RecordingSink sink;
+    std::unique_ptr<Form1> window;
+
+    void open()
+    {
+        window = std::make_unique<Form1>(appDir.path(), sink);
+        window->startUp();
+        window->show();
+    }
+    // Starts with lu.dat naming the fake game's save and executable.
+    void openOnGame()
+    {
+        appDir.writeLuDat(game.savePath() + QStringLiteral("〓") + game.executablePath());
+        open();
+    }
+    template <typename T> T *get(const QString &name) const
+    {
+        T *widget = window->findChild<T *>(name);
+        if (!widget)
+            qFatal("no control %s", qPrintable(name));
+        return widget;
+    }
+    QScrollBar *scroll(int n) const { return get<QScrollBar>(QStringLiteral("HScroll%1").arg(n)); }
+    QLineEdit *text(int n) const { return get<QLineEdit>(QStringLiteral("Text%1").arg(n)); }
+    QPushButton *command(int n) const { return get<QPushButton>(QStringLiteral("Command%1").arg(n)); }
+    QRadioButton *option(int n) const { return get<QRadioButton>(QStringLiteral("Option%1").arg(n)); }
+    QLabel *label(const QString &name) const { return get<QLabel>(name); }
+
+    QList<int> visibleImages() const
+    {
+        QList<int> shown;
+        for (int i = 0; i < 44; ++i) {
+            if (get<QLabel>(QStringLiteral("Image1(%1)").arg(i))->isVisible())
+                shown.append(i);
+        }
+        return shown;
+    }
+    QList<int> selectorPositions() const
+    {
+        QList<int> positions;
+        for (int s = 1; s <= 10; ++s)
+            positions.append(scroll(s)->value());
+        return positions;
+    }
+};
+
+QList<int> positionsOf(const SlotValues &values)
+{
+    QList<int> positions(10);
+    for (int e = 0; e < EntryCount; ++e)
+        positions[selectors::selectorOf(Entry(e)) - 1] = values[e];
+    return positions;
+}
+
+} // namespace
+
+class TestForm1 : public QObject {
+    Q_OBJECT
+private slots:
+    void layout_data();
+    void layout();
+    void windowProperties();
+
+    void startUp_data();
+    void startUp();
+    void startUpWithoutSave();
+
+    void exitWritesSettings_data();
+    void exitWritesSettings();
+    void exitReportsUnwritableSettings();
+    void closeBoxWritesNothing();
+
+    void editLoadCommitReload();
+    void typingMissingPathWarnsPerCharacter();
+    void valueBeyondRangeStopsSelectors();
+    void shortFileLeavesValues();
+    void appearanceSelectorFollowsPreviewAndStem();
+    void byteEditThroughWindow();
+};
+
+void TestForm1::layout_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("twipsRect");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("Option3") << "Option3" << QRect(360, 960, 1215, 255) << "自建武将3";
+    QTest::newRow("Text12") << "Text12" << QRect(2640, 480, 735, 270) << "";
+    QTest::newRow("Command20") << "Command20" << QRect(1920, 1200, 1455, 375) << "确定修改";
+    QTest::newRow("label2") << "label2" << QRect(240, 1680, 1335, 255) << "武将外型：";
+    QTest::newRow("HScroll1") << "HScroll1" << QRect(240, 2040, 4335, 255) << "";
+    QTest::newRow("Image1(0)") << "Image1(0)" << QRect(120, 2400, 4320, 6180) << "";
+    QTest::newRow("Image1(43)") << "Image1(43)" << QRect(240, 2400, 4320, 6180) << "";
+    QTest::newRow("Label5") << "Label5" << QRect(4680, 120, 1335, 255) << "使用武器：";
+    QTest::newRow("HScroll10") << "HScroll10" << QRect(4680, 3240, 1815, 255) << "";
+    QTest::newRow("Label25") << "Label25" << QRect(8760, 720, 1935, 375) << "保持当前服装不变";
+    QTest::newRow("Text5") << "Text5" << QRect(9840, 2400, 375, 330) << "";
+    QTest::newRow("Command4") << "Command4" << QRect(8760, 2760, 1575, 375) << "支持汉字列表";
+    QTest::newRow("Label32(1)") << "Label32(1)" << QRect(5280, 6480, 855, 375) << "新女：";
+    QTest::newRow("Command18") << "Command18" << QRect(8760, 6840, 1815, 375) << "确认修改头像";
+    QTest::newRow("Text7") << "Text7" << QRect(6240, 7800, 3735, 270) << "";
+    QTest::newRow("Command2") << "Command2" << QRect(10080, 8160, 495, 255) << "…";
+    QTest::newRow("Command5") << "Command5" << QRect(4800, 8640, 2415, 375) << "备份服装文件(&B)";
+    QTest::newRow("Command3") << "Command3" << QRect(9120, 8640, 1575, 375) << "退出(&T)";
+}
+
+void TestForm1::layout()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, twipsRect);
+    QFETCH(QString, caption);
+    Editor e;
+    e.open();
+    const QWidget *widget = e.get<QWidget>(name);
+    QCOMPARE(widget->geometry(),
+             twips::rect(twipsRect.x(), twipsRect.y(), twipsRect.width(), twipsRect.height()));
+    if (const auto *label = qobject_cast<const QLabel *>(widget); label && !name.startsWith("Image"))
+        QCOMPARE(label->text(), caption);
+    if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+        QCOMPARE(button->text(), caption);
+}
+
+void TestForm1::windowProperties()
+{
+    Editor e;
+    e.open();
+    QCOMPARE(e.window->windowTitle(), QStringLiteral("Varnow自建武将修改器4.2DOZ版"));
+    QCOMPARE(e.window->size(), QSize(718, 607));
+    QVERIFY(!e.text(6)->isVisible());
+    QVERIFY(!e.text(8)->isVisible());
+    QCOMPARE(e.text(6)->text(), QStringLiteral("\""));
+    QCOMPARE(e.text(8)->text(), QStringLiteral("Text8"));
+    QVERIFY(e.text(2)->isEnabled());
+    QVERIFY(!e.text(3)->isEnabled() && !e.text(4)->isEnabled() && !e.text(5)->isEnabled());
+    QCOMPARE(e.text(12)->maxLength(), 5);
+    QCOMPARE(e.text(11)->maxLength(), 2);
+    QCOMPARE(e.label("Label27")->palette().color(QPalette::WindowText), QColor(Qt::red));
+    QCOMPARE(e.label("Label1")->font().family(), QStringLiteral("楷体_GB2312"));
+    QVERIFY(e.label("Label1")->font().bold());
+    QCOMPARE(e.text(3)->font().pointSize(), 12);
+
+    const QList<int> maxima{43, 46, 46, 43, 240, 240, 150, 210, 6, 1, 6};
+    for (int s = 1; s <= 11; ++s)
+        QCOMPARE(e.scroll(s)->maximum(), maxima[s - 1]);
+
+    // The tab order, walked from the first control over the controls that take the focus.
+    const QStringList order{"Command1", "HScroll1", "HScroll2", "HScroll3", "Option1", "Option2", "Option3",
+                            "Option4", "Text1", "Command2", "Command3", "HScroll4", "HScroll5", "HScroll6",
+                            "HScroll7", "HScroll8", "HScroll9", "Text2", "Text3", "Text4", "Text5", "Command4",
+                            "HScroll10", "Command5", "Text7", "HScroll11", "Command6", "Command7", "Text9",
+                            "Command8", "Command9", "Command10", "Command11", "Text10", "Command12", "Command13",
+                            "Command14", "Command15", "Command16", "Command17", "Command18", "Command19",
+                            "Text11", "Text12", "Command20"};
+    QWidget *widget = e.get<QWidget>(order.first());
+    for (const QString &next : order.mid(1)) {
+        do
+            widget = widget->nextInFocusChain();
+        while (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isVisible());
+        QCOMPARE(widget->objectName(), next);
+    }
+}
+
+void TestForm1::startUp_data()
+{
+    QTest::addColumn<QString>("line");        // "<save>" and "<exe>" stand for the fake game's paths
+    QTest::addColumn<QString>("text1");
+    QTest::addColumn<QString>("text7");
+    QTest::addColumn<int>("messages");
+    QTest::addColumn<bool>("slotLoaded");
+    QTest::newRow("save and game") << "<save>〓<exe>" << "<save>" << "<exe>" << 0 << true;
+    QTest::newRow("windows paths") << "D:\\a\\save.dat〓D:\\b\\game.exe" << "D:\\a\\save.dat" << "D:\\b\\game.exe" << 1
+                                   << false;
+    QTest::newRow("comma, space, quote") << " a,\"b〓c" << " a,\"b" << "c" << 1 << false;
+    QTest::newRow("save path empty") << "〓D:\\b\\game.exe" << "" << "D:\\b\\game.exe" << 0 << false;
+    QTest::newRow("last separator decides") << "one〓two〓three" << "one〓two" << "three" << 2 << false;
+    QTest::newRow("no separator") << "<save>" << "" << "" << 0 << false;
+    QTest::newRow("empty file") << "" << "" << "" << 0 << false;
+}
+
+void TestForm1::startUp()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, text1);
+    QFETCH(QString, text7);
+    QFETCH(int, messages);
+    QFETCH(bool, slotLoaded);
+    Editor e;
+    const auto fill = [&e](QString s) {
+        return s.replace("<save>", e.game.savePath()).replace("<exe>", e.game.executablePath());
+    };
+    QVERIFY(e.appDir.writeLuDat(fill(line)));
+    e.open();
+
+    QCOMPARE(e.text(1)->text(), fill(text1));
+    QCOMPARE(e.text(7)->text(), fill(text7));
+    QCOMPARE(e.sink.messages.size(), messages);
+    for (const Message &m : e.sink.messages)
+        QCOMPARE(m, (Message{QStringLiteral("存档文件不存在！"), QStringLiteral("错误")}));
+    QVERIFY(e.option(1)->isChecked());
+
+    const SlotValues expected = slotLoaded ? FakeGame::slotValues(1) : SlotValues{};
+    QCOMPARE(e.window->slotValues(), expected);
+    QCOMPARE(e.selectorPositions(), positionsOf(expected));
+    QCOMPARE(e.visibleImages(), QList<int>{expected[Appearance]});
+    QCOMPARE(e.label("Label1")->text(), selectors::text(1, expected[Appearance]));
+    QCOMPARE(e.label("Label12")->text(), QString::number(expected[Life]));
+    QCOMPARE(e.label("Label23")->text(), selectors::text(10, expected[Gender]));
+    QCOMPARE(e.label("Label25")->text(), QStringLiteral("保持当前服装不变"));
+    QCOMPARE(e.window->modelStem(), OfficerRoster().at(expected[Appearance]).modelStem);
+}
+
+void TestForm1::startUpWithoutSave()
+{
+    // No lu.dat, or one that cannot be read: both boxes empty, no message, position 0 shown.
+    for (const bool folder : {false, true}) {
+        Editor e;
+        if (folder)
+            QVERIFY(QDir(e.appDir.path()).mkdir("lu.dat"));
+        e.open();
+        QVERIFY(e.text(1)->text().isEmpty() && e.text(7)->text().isEmpty());
+        QVERIFY(e.sink.messages.isEmpty());
+        QCOMPARE(e.label("Label4")->text(), OfficerRoster().at(0).displayName);
+        QCOMPARE(e.label("Label20")->text(), QStringLiteral("0"));
+        QCOMPARE(e.visibleImages(), QList<int>{0});
+    }
+}
+
+void TestForm1::exitWritesSettings_data()
+{
+    QTest::addColumn<QString>("save");
+    QTest::addColumn<QString>("game");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("both empty") << "" << "" << QByteArray("\xA1\xFE\r\n");
+    QTest::newRow("paths") << "C:\\s.dat" << "游" << QByteArray("C:\\s.dat\xA1\xFE\xD3\xCE\r\n");
+}
+
+void TestForm1::exitWritesSettings()
+{
+    QFETCH(QString, save);
+    QFETCH(QString, game);
+    QFETCH(QByteArray, bytes);
+    Editor e;
+    e.open();
+    e.text(7)->setText(game);
+    e.text(1)->setText(save);
+    e.sink.messages.clear();
+    QSignalSpy ended(e.window.get(), &Form1::endRequested);
+    QTest::mouseClick(e.command(3), Qt::LeftButton);
+    QCOMPARE(readAll(e.appDir.filePath("lu.dat")), bytes);
+    QCOMPARE(ended.size(), 1);
+    QVERIFY(e.sink.messages.isEmpty());
+}
+
+void TestForm1::exitReportsUnwritableSettings()
+{
+    Editor e;
+    QVERIFY(QDir(e.appDir.path()).mkdir("lu.dat"));
+    e.open();
+    QSignalSpy ended(e.window.get(), &Form1::endRequested);
+    QTest::mouseClick(e.command(3), Qt::LeftButton);
+    QCOMPARE(e.sink.messages.size(), 1);
+    QCOMPARE(e.sink.messages.first().title, QStringLiteral("错误"));
+    QCOMPARE(ended.size(), 1);   // the program still ends
+
+    // A path the code page cannot hold: reported, and the old lu.dat stays.
+    Editor k;
+    k.openOnGame();
+    const QByteArray before = readAll(k.appDir.filePath("lu.dat"));
+    k.text(7)->setText(QStringLiteral("/게임/VarnowCustomOfficer.exe"));
+    QTest::mouseClick(k.command(3), Qt::LeftButton);
+    QCOMPARE(k.sink.messages.size(), 1);
+    QCOMPARE(readAll(k.appDir.filePath("lu.dat")), before);
+}
+
+void TestForm1::closeBoxWritesNothing()
+{
+    Editor e;
+    e.openOnGame();
+    const QByteArray before = readAll(e.appDir.filePath("lu.dat"));
+    e.text(1)->setText(QString());
+    e.window->close();
+    QCOMPARE(readAll(e.appDir.filePath("lu.dat")), before);
+
+    Editor fresh;
+    fresh.open();
+    fresh.window->close();
+    QVERIFY(!QFile::exists(fresh.appDir.filePath("lu.dat")));
+}
+
+void TestForm1::editLoadCommitReload()
+{
+    Editor e;
+    e.openOnGame();
+    const QByteArray before = readAll(e.game.savePath());
+
+    QTest::mouseClick(e.option(3), Qt::LeftButton);
+    QVERIFY(e.option(3)->isChecked());
+    QCOMPARE(e.selectorPositions(), positionsOf(FakeGame::slotValues(3)));
+    e.scroll(5)->setValue(222);                       // life
+    e.scroll(2)->setValue(45);                        // weapon
+    // A click on the right arrow moves the appearance one step.
+    QTest::mouseClick(e.scroll(1), Qt::LeftButton, {}, QPoint(e.scroll(1)->width() - 4, e.scroll(1)->height() / 2));
+    QCOMPARE(e.label("Label12")->text(), QStringLiteral("222"));
+    QTest::mouseClick(e.command(1), Qt::LeftButton);
+    QVERIFY(e.sink.messages.isEmpty());
+
+    const QByteArray after = readAll(e.game.savePath());
+    QCOMPARE(quint8(after[offsetOf(3, valueFields[Life])]), quint8(222));
+    QCOMPARE(quint8(after[offsetOf(3, weaponStatCopy)]), quint8(45));
+    // The other slots are untouched.
+    for (int slot : {1, 2, 4}) {
+        for (const Field f : valueFields)
+            QCOMPARE(after[offsetOf(slot, f)], before[offsetOf(slot, f)]);
+    }
+
+    QTest::mouseClick(e.option(1), Qt::LeftButton);
+    QTest::mouseClick(e.option(3), Qt::LeftButton);
+    SlotValues expected = FakeGame::slotValues(3);
+    expected[Life] = 222;
+    expected[Weapon] = 45;
+    expected[Appearance] += 1;
+    QCOMPARE(e.window->slotValues(), expected);
+    QCOMPARE(e.selectorPositions(), positionsOf(expected));
+
+    // The first write of the run kept the save as it was.
+    const QDir backups(e.appDir.filePath("backup"));
+    const QStringList copies = backups.entryList(QDir::Files);
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(readAll(backups.filePath(copies.first())), before);
+}
+
+void TestForm1::typingMissingPathWarnsPerCharacter()
+{
+    Editor e;
+    e.openOnGame();
+    e.text(1)->clear();
+    e.sink.messages.clear();
+    const QString missing = e.gameRoot.filePath("no.sav");
+    QTest::keyClicks(e.text(1), missing);
+    QCOMPARE(e.sink.messages.size(), missing.size());
+    QVERIFY(!QFile::exists(missing));
+    QCOMPARE(e.window->slotValues(), FakeGame::slotValues(1));   // nothing else changed
+
+    // Typing the last character of a real path loads the chosen slot.
+    e.sink.messages.clear();
+    QTest::mouseClick(e.option(2), Qt::LeftButton);
+    e.text(1)->setText(e.game.savePath().chopped(1));
+    QTest::keyClicks(e.text(1), e.game.savePath().right(1));
+    QCOMPARE(e.sink.messages.size(), 1);
+    QCOMPARE(e.window->slotValues(), FakeGame::slotValues(2));
+}
+
+void TestForm1::valueBeyondRangeStopsSelectors()
+{
+    Editor e;
+    QByteArray save = FakeGame::defaultSaveBytes();
+    save[offsetOf(1, valueFields[Life])] = char(250);
+    QVERIFY(writeAll(e.game.savePath(), save));
+    e.openOnGame();
+
+    SlotValues expected = FakeGame::slotValues(1);
+    expected[Life] = 250;
+    QCOMPARE(e.window->slotValues(), expected);
+    // Appearance, weapon, moveset and voice moved; life and everything after it did not.
+    const QList<int> positions = e.selectorPositions();
+    QCOMPARE(positions.mid(0, 4), positionsOf(expected).mid(0, 4));
+    QCOMPARE(positions.mid(4), QList<int>(6, 0));
+    QCOMPARE(e.label("Label12")->text(), QStringLiteral("0"));
+}
+
+void TestForm1::shortFileLeavesValues()
+{
+    Editor e;
+    e.openOnGame();
+    QVERIFY(writeAll(e.game.savePath(), FakeGame::defaultSaveBytes().left(1909)));
+    QTest::mouseClick(e.option(3), Qt::LeftButton);
+    QCOMPARE(e.window->slotValues(), FakeGame::slotValues(3));
+    QTest::mouseClick(e.option(4), Qt::LeftButton);   // slot 4 needs 1910 bytes
+    QCOMPARE(e.window->slotValues(), FakeGame::slotValues(3));
+    QVERIFY(e.sink.messages.isEmpty());
+
+    // An empty file changes nothing and shows nothing, also when typed as the path.
+    QVERIFY(writeAll(e.game.savePath(), QByteArray()));
+    e.text(1)->setText(e.game.savePath() + " ");
+    e.sink.messages.clear();
+    e.text(1)->setText(e.game.savePath());
+    QVERIFY(e.sink.messages.isEmpty());
+    QCOMPARE(e.window->slotValues(), FakeGame::slotValues(3));
+}
+
+void TestForm1::appearanceSelectorFollowsPreviewAndStem()
+{
+    Editor e;
+    e.open();
+    for (int v = 0; v <= 43; ++v) {
+        e.scroll(1)->setValue(v);
+        QCOMPARE(e.visibleImages(), QList<int>{v});
+        QCOMPARE(e.label("Label1")->text(), selectors::text(1, v));
+        if (v < rosterSize)
+            QCOMPARE(e.window->modelStem(), OfficerRoster().at(v).modelStem);
+    }
+    // The custom bodies keep the stem of the last stock appearance.
+    QCOMPARE(e.window->modelStem(), OfficerRoster().at(41).modelStem);
+    e.scroll(1)->setValue(5);
+    QCOMPARE(e.window->modelStem(), OfficerRoster().at(5).modelStem);
+    QCOMPARE(e.get<QLabel>("Image1(5)")->pixmap().size(), QSize(288, 412));
+}
+
+void TestForm1::byteEditThroughWindow()
+{
+    Editor e;
+    e.openOnGame();
+    QByteArray expected = readAll(e.game.savePath());
+    QTest::keyClicks(e.text(12), "6a4");
+    QTest::keyClicks(e.text(11), "2B");
+    QTest::mouseClick(e.command(20), Qt::LeftButton);
+    expected[0x6A4] = 0x2B;
+    QCOMPARE(readAll(e.game.savePath()), expected);
+    // The window keeps what it loaded until the slot is loaded again.
+    QCOMPARE(e.window->slotValues(), FakeGame::slotValues(1));
+
+    e.text(1)->setText(QString());
+    e.sink.messages.clear();
+    QTest::mouseClick(e.command(20), Qt::LeftButton);
+    QCOMPARE(e.sink.texts(), QStringList{"请先填写游戏存档文件的路径！"});
+}
+
+QTEST_MAIN(TestForm1)
+#include "tst_form1.moc"
