@@ -1,1 +1,88 @@
 #include "form3.h"
+
+#include "chartable.h"
+#include "message.h"
+#include "twips.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+
+Form3::Form3(QString appDir, MessageSink &sink, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint)
+    , m_appDir(std::move(appDir))
+    , m_sink(sink)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("英文和数字请直接输入！"));
+    setFixedSize(twips::rect(0, 0, 5295, 3735).size());
+
+    const auto place = [](QWidget *widget, const char *name, QRect rect) {
+        widget->setObjectName(QLatin1String(name));
+        widget->setGeometry(rect);
+    };
+
+    m_list = new QPlainTextEdit(this);
+    place(m_list, "Text1", twips::rect(120, 120, 5055, 2655));
+    m_list->setReadOnly(true);   // the list only shows the table; records are added below
+    m_list->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_list->setTabChangesFocus(true);
+
+    m_characterLabel = new QLabel(QStringLiteral("字："), this);
+    place(m_characterLabel, "Label1", twips::rect(120, 3000, 1095, 255));
+
+    m_character = new QLineEdit(this);
+    place(m_character, "Text3", twips::rect(1200, 3000, 255, 270));
+    m_character->setMaxLength(1);
+
+    m_codeLabel = new QLabel(QStringLiteral("16进制值："), this);
+    place(m_codeLabel, "Label2", twips::rect(120, 3360, 1095, 255));
+
+    m_code = new QLineEdit(this);
+    place(m_code, "Text2", twips::rect(1200, 3360, 975, 270));
+    m_code->setMaxLength(chartable::codeLength);
+
+    m_add = new QPushButton(QStringLiteral("确认添加(&Q)"), this);
+    place(m_add, "Command2", twips::rect(2640, 3240, 1215, 375));
+
+    m_exit = new QPushButton(QStringLiteral("退出(&T)"), this);
+    place(m_exit, "Command1", twips::rect(3960, 3240, 1215, 375));
+
+    setTabOrder(m_list, m_exit);
+    setTabOrder(m_exit, m_code);
+    setTabOrder(m_code, m_character);
+    setTabOrder(m_character, m_add);
+
+    connect(m_add, &QPushButton::clicked, this, &Form3::addRecord);
+    connect(m_exit, &QPushButton::clicked, this, &QWidget::close);
+
+    m_list->setPlainText(chartable::listText(chartable::readTable(m_appDir)));
+    m_list->setFocus();
+
+    QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void Form3::addRecord()
+{
+    if (std::optional<Message> message = chartable::addRecord(m_appDir, m_character->text(), m_code->text()))
+        m_sink.show(*message);
+    close();
+}
+
+Form3 *Form3::showSingle(QPointer<Form3> &current, const QString &appDir, MessageSink &sink, QWidget *parent)
+{
+    if (!current) {
+        current = new Form3(appDir, sink, parent);
+        current->show();
+    } else {
+        current->showNormal();
+        current->raise();
+    }
+    current->activateWindow();
+    return current;
+}

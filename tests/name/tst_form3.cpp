@@ -1,0 +1,264 @@
+#include "form3.h"
+#include "recordingsink.h"
+#include "twips.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QByteArray gbk(const QString &text)
+{
+    return QStringEncoder("GBK").encode(text);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+template <typename T>
+T *child(QWidget *form, const char *name)
+{
+    T *widget = form->findChild<T *>(QLatin1String(name));
+    if (!widget)
+        qFatal("no %s", name);
+    return widget;
+}
+
+// Types text as keystrokes; Chinese arrives the way an input method commits it, one character a key.
+void type(QWidget *widget, const QString &text)
+{
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// Types into Form3's boxes and presses 确认添加; the window closes itself either way.
+void addThroughWindow(QPointer<Form3> &form, const QString &character, const QString &code)
+{
+    type(child<QLineEdit>(form, "Text3"), character);
+    type(child<QLineEdit>(form, "Text2"), code);
+    QTest::mouseClick(child<QPushButton>(form, "Command2"), Qt::LeftButton);
+    QTRY_VERIFY(form.isNull());
+}
+
+} // namespace
+
+class TestForm3 : public QObject {
+    Q_OBJECT
+private slots:
+    void layout();
+    void focusAndTabOrder();
+    void listsTableOnce();
+    void add_data();
+    void add();
+    void unreadableTableIsKept();
+    void exitAddsNothing();
+
+private:
+    QTemporaryDir m_appDir;
+    RecordingSink m_sink;
+    QString tablePath() const { return m_appDir.filePath("mingzi.txt"); }
+};
+
+void TestForm3::layout()
+{
+    QPointer<Form3> form;
+    Form3::showSingle(form, m_appDir.path(), m_sink, nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+
+    QCOMPARE(form->windowTitle(), QStringLiteral("英文和数字请直接输入！"));
+    QCOMPARE(form->size(), twips::rect(0, 0, 5295, 3735).size());
+    QCOMPARE(form->minimumSize(), form->maximumSize());
+    QVERIFY(!form->isModal());
+    QVERIFY(form->testAttribute(Qt::WA_DeleteOnClose));
+    const QPoint offCentre = form->frameGeometry().center() - form->screen()->availableGeometry().center();
+    QVERIFY2(offCentre.manhattanLength() <= 20, qPrintable(QStringLiteral("%1,%2").arg(offCentre.x()).arg(offCentre.y())));
+
+    struct Expected {
+        const char *name;
+        QRect rect;
+        QString text;
+    };
+    const QList<Expected> expected = {
+        {"Text1", twips::rect(120, 120, 5055, 2655), {}},
+        {"Label1", twips::rect(120, 3000, 1095, 255), QStringLiteral("字：")},
+        {"Text3", twips::rect(1200, 3000, 255, 270), {}},
+        {"Label2", twips::rect(120, 3360, 1095, 255), QStringLiteral("16进制值：")},
+        {"Text2", twips::rect(1200, 3360, 975, 270), {}},
+        {"Command2", twips::rect(2640, 3240, 1215, 375), QStringLiteral("确认添加(&Q)")},
+        {"Command1", twips::rect(3960, 3240, 1215, 375), QStringLiteral("退出(&T)")},
+    };
+    for (const Expected &e : expected) {
+        QWidget *widget = child<QWidget>(form, e.name);
+        QCOMPARE(widget->geometry(), e.rect);
+        if (auto *label = qobject_cast<QLabel *>(widget))
+            QCOMPARE(label->text(), e.text);
+        if (auto *button = qobject_cast<QPushButton *>(widget))
+            QCOMPARE(button->text(), e.text);
+    }
+    QCOMPARE(child<QLineEdit>(form, "Text3")->maxLength(), 1);
+    QCOMPARE(child<QLineEdit>(form, "Text2")->maxLength(), 4);
+    form->close();
+    QTRY_VERIFY(form.isNull());
+}
+
+void TestForm3::focusAndTabOrder()
+{
+    QPointer<Form3> form;
+    Form3::showSingle(form, m_appDir.path(), m_sink, nullptr);
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    QCOMPARE(QApplication::focusWidget(), child<QWidget>(form, "Text1"));
+
+    for (const char *name : {"Command1", "Text2", "Text3", "Command2", "Text1"}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QLatin1String(name));
+    }
+
+    // Alt+T is 退出.
+    QTest::keyClick(form, Qt::Key_T, Qt::AltModifier);
+    QTRY_VERIFY(form.isNull());
+}
+
+void TestForm3::listsTableOnce()
+{
+    writeFile(tablePath(), gbk(QStringLiteral("亚889F文8\r\n")));
+    QPointer<Form3> form;
+    Form3 *first = Form3::showSingle(form, m_appDir.path(), m_sink, nullptr);
+    QCOMPARE(child<QPlainTextEdit>(form, "Text1")->toPlainText(), QStringLiteral(" 亚 文"));
+
+    // Opening again keeps the open window and its list.
+    writeFile(tablePath(), gbk(QStringLiteral("字1234\r\n")));
+    QCOMPARE(Form3::showSingle(form, m_appDir.path(), m_sink, nullptr), first);
+    QCOMPARE(child<QPlainTextEdit>(form, "Text1")->toPlainText(), QStringLiteral(" 亚 文"));
+    form->close();
+    QTRY_VERIFY(form.isNull());
+
+    // A new one reads the table afresh.
+    Form3::showSingle(form, m_appDir.path(), m_sink, nullptr);
+    QCOMPARE(child<QPlainTextEdit>(form, "Text1")->toPlainText(), QStringLiteral(" 字"));
+    form->close();
+    QTRY_VERIFY(form.isNull());
+    QVERIFY(m_sink.messages.isEmpty());
+}
+
+void TestForm3::add_data()
+{
+    QTest::addColumn<QByteArray>("before");   // null: no mingzi.txt
+    QTest::addColumn<QString>("character");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<QString>("message");     // empty: none; else the whole text, or a part of it
+
+    const QByteArray table = gbk(QStringLiteral("亚889F\r\n"));
+    QTest::newRow("stored as typed") << table << "亚" << "88a0" << gbk(QStringLiteral("亚889F亚88a0\r\n")) << "";
+    QTest::newRow("no hex check") << table << "X" << "YZW1" << gbk(QStringLiteral("亚889FXYZW1\r\n")) << "";
+    QTest::newRow("second line dropped") << gbk(QStringLiteral("亚889F\r\n文1234\r\n")) << "字" << "8A9A"
+                                         << gbk(QStringLiteral("亚889F字8A9A\r\n")) << "";
+    QTest::newRow("odd length kept") << gbk(QStringLiteral("亚889F文88")) << "字" << "8A9A"
+                                     << gbk(QStringLiteral("亚889F文88字8A9A\r\n")) << "";
+    QTest::newRow("missing file") << QByteArray() << "字" << "8A9A" << gbk(QStringLiteral("字8A9A\r\n")) << "";
+    QTest::newRow("empty file") << QByteArray("") << "字" << "8A9A" << gbk(QStringLiteral("字8A9A\r\n")) << "";
+
+    QTest::newRow("short code") << table << "字" << "889" << table << "请添写4位的16进制值";
+    QTest::newRow("no code") << table << "字" << "" << table << "请添写4位的16进制值";
+    QTest::newRow("both empty") << table << "" << "" << table << "请添写要添加的字";
+    QTest::newRow("no character") << table << "" << "889F" << table << "请添写要添加的字";
+    QTest::newRow("no GBK code") << table << "한" << "889F" << table << "GBK";
+}
+
+void TestForm3::add()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, character);
+    QFETCH(QString, code);
+    QFETCH(QByteArray, after);
+    QFETCH(QString, message);
+
+    QFile::remove(tablePath());
+    if (!before.isNull())
+        writeFile(tablePath(), before);
+    m_sink.messages.clear();
+
+    QPointer<Form3> form;
+    Form3::showSingle(form, m_appDir.path(), m_sink, nullptr);
+    addThroughWindow(form, character, code);
+
+    QCOMPARE(readFile(tablePath()), after);
+    if (message.isEmpty()) {
+        QVERIFY(m_sink.messages.isEmpty());
+    } else {
+        QCOMPARE(m_sink.messages.size(), 1);
+        const Message &shown = m_sink.messages.first();
+        QCOMPARE(shown.title, QStringLiteral("错误"));
+        if (message.startsWith(u'请'))
+            QCOMPARE(shown.text, message);
+        else
+            QVERIFY2(shown.text.contains(message), qPrintable(shown.text));
+    }
+}
+
+void TestForm3::unreadableTableIsKept()
+{
+    // A folder where mingzi.txt belongs: it can be neither read nor replaced.
+    QTemporaryDir appDir;
+    QVERIFY(QDir(appDir.path()).mkdir("mingzi.txt"));
+    m_sink.messages.clear();
+    QPointer<Form3> form;
+    Form3::showSingle(form, appDir.path(), m_sink, nullptr);
+    QCOMPARE(child<QPlainTextEdit>(form, "Text1")->toPlainText(), QString());
+    addThroughWindow(form, QStringLiteral("字"), QStringLiteral("8A9A"));
+    QVERIFY(QFileInfo(appDir.filePath("mingzi.txt")).isDir());
+    QCOMPARE(m_sink.messages.size(), 1);
+    QCOMPARE(m_sink.messages.first().title, QStringLiteral("错误"));
+
+    // A table that exists but cannot be read is not replaced by the new record alone.
+    QVERIFY(QDir(appDir.path()).rmdir("mingzi.txt"));
+    const QString path = appDir.filePath("mingzi.txt");
+    writeFile(path, gbk(QStringLiteral("亚889F\r\n")));
+    QFile::setPermissions(path, QFile::WriteOwner);
+    if (QFile file(path); file.open(QIODevice::ReadOnly)) {
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        QSKIP("running with rights that read any file");
+    }
+    m_sink.messages.clear();
+    Form3::showSingle(form, appDir.path(), m_sink, nullptr);
+    addThroughWindow(form, QStringLiteral("字"), QStringLiteral("8A9A"));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    QCOMPARE(readFile(path), gbk(QStringLiteral("亚889F\r\n")));
+    QCOMPARE(m_sink.messages.size(), 1);
+}
+
+void TestForm3::exitAddsNothing()
+{
+    writeFile(tablePath(), gbk(QStringLiteral("亚889F\r\n")));
+    m_sink.messages.clear();
+    QPointer<Form3> form;
+    Form3::showSingle(form, m_appDir.path(), m_sink, nullptr);
+    type(child<QLineEdit>(form, "Text3"), QStringLiteral("字"));
+    type(child<QLineEdit>(form, "Text2"), QStringLiteral("8A9A"));
+    QTest::mouseClick(child<QPushButton>(form, "Command1"), Qt::LeftButton);
+    QTRY_VERIFY(form.isNull());
+    QCOMPARE(readFile(tablePath()), gbk(QStringLiteral("亚889F\r\n")));
+    QVERIFY(m_sink.messages.isEmpty());
+}
+
+QTEST_MAIN(TestForm3)
+#include "tst_form3.moc"

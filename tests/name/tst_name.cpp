@@ -1,0 +1,357 @@
+#include "chartable.h"
+#include "namecodes.h"
+#include "namewrite.h"
+#include "savebackup.h"
+#include "savelayout.h"
+#include "textfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namecodes::NameCodes;
+
+namespace {
+
+constexpr char keep[] = "<keep>";   // codeForBox gives nothing: the box keeps its old code
+
+QByteArray gbk(const QString &text)
+{
+    return QStringEncoder("GBK").encode(text);
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A save file long enough for every slot, no two neighbouring bytes alike.
+QByteArray saveImage()
+{
+    QByteArray bytes(0x800, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * 7 + 3) & 0xFF);
+    return bytes;
+}
+
+} // namespace
+
+class TestName : public QObject {
+    Q_OBJECT
+private slots:
+    void readTable_data();
+    void readTable();
+    void listText_data();
+    void listText();
+    void codeForBox_data();
+    void codeForBox();
+    void boxChangedReadsTableAfresh();
+    void writeName_data();
+    void writeName();
+    void writeNameRefusals_data();
+    void writeNameRefusals();
+    void writeNameBacksUpFirst();
+    void writeNameStopsWhenBackupFails();
+    void deliveredTable();
+    void deliveredCodes_data();
+    void deliveredCodes();
+};
+
+void TestName::readTable_data()
+{
+    QTest::addColumn<QByteArray>("bytes");   // empty with isNull: no file
+    QTest::addColumn<QString>("table");
+    QTest::newRow("missing") << QByteArray() << QString();
+    QTest::newRow("empty") << QByteArray("") << QString();
+    QTest::newRow("one record") << QByteArray("\xD1\xC7" "889F\r\n") << QStringLiteral("亚889F");
+    QTest::newRow("no line end") << QByteArray("\xD1\xC7" "889F") << QStringLiteral("亚889F");
+    QTest::newRow("second line ignored") << gbk(QStringLiteral("亚889F\r\n文1234\r\n")) << QStringLiteral("亚889F");
+    QTest::newRow("odd length") << gbk(QStringLiteral("亚889F文88\r\n")) << QStringLiteral("亚889F文88");
+}
+
+void TestName::readTable()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, table);
+    QTemporaryDir appDir;
+    if (!bytes.isNull())
+        writeFile(appDir.filePath("mingzi.txt"), bytes);
+    QCOMPARE(chartable::readTable(appDir.path()), table);
+}
+
+void TestName::listText_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("list");
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("one record") << QStringLiteral("亚889F") << QStringLiteral(" 亚");
+    QTest::newRow("7 characters") << QStringLiteral("亚889F文8") << QStringLiteral(" 亚 文");
+    QTest::newRow("short record") << QStringLiteral("亚88") << QStringLiteral(" 亚");
+    QTest::newRow("duplicates listed") << QStringLiteral("亚889F亚88a0") << QStringLiteral(" 亚 亚");
+}
+
+void TestName::listText()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, list);
+    QCOMPARE(chartable::listText(table), list);
+}
+
+void TestName::codeForBox_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("code");
+
+    QTest::newRow("A") << 1 << "A" << "" << "8260";
+    QTest::newRow("Z") << 4 << "Z" << "" << "8279";
+    QTest::newRow("b") << 2 << "b" << "" << "8282";
+    QTest::newRow("z") << 3 << "z" << "" << "829A";
+    QTest::newRow("0") << 4 << "0" << "" << "824F";
+    QTest::newRow("3") << 3 << "3" << "" << "8252";
+    QTest::newRow("9") << 2 << "9" << "" << "8258";
+    QTest::newRow("fullwidth A") << 2 << "Ａ" << "" << keep;
+    QTest::newRow("punctuation") << 2 << "-" << "" << keep;
+    QTest::newRow("empty box") << 2 << "" << "" << keep;
+    QTest::newRow("empty first box") << 1 << "" << "亚889F" << keep;
+
+    // The table counts for the first box only, and there over the built-in code.
+    QTest::newRow("record over built-in") << 1 << "A" << "A8281" << "8281";
+    QTest::newRow("table ignored in box 2") << 2 << "A" << "A8281" << "8260";
+    QTest::newRow("record of box 1") << 1 << "亚" << "亚889F" << "889F";
+    QTest::newRow("not in table") << 1 << "文" << "亚889F" << keep;
+    QTest::newRow("last record wins") << 1 << "亚" << "亚889F文1234亚88a0" << "88a0";
+    QTest::newRow("code as typed") << 1 << "文" << "文GZ1f" << "GZ1f";
+    QTest::newRow("short last record") << 1 << "文" << "亚889F文88" << "88";
+    QTest::newRow("record starts only") << 1 << "文" << "亚8文9F" << keep;
+
+    // The other boxes know one character.
+    QTest::newRow("亚 in box 2") << 2 << "亚" << "" << "889F";
+    QTest::newRow("亚 in box 4") << 4 << "亚" << "亚88a0" << "889F";
+    QTest::newRow("recorded char in box 3") << 3 << "文" << "文1234" << keep;
+}
+
+void TestName::codeForBox()
+{
+    QFETCH(int, position);
+    QFETCH(QString, text);
+    QFETCH(QString, table);
+    QFETCH(QString, code);
+    QCOMPARE(namecodes::codeForBox(position, text, table).value_or(keep), code);
+}
+
+void TestName::boxChangedReadsTableAfresh()
+{
+    QTemporaryDir appDir;
+    NameCodes codes;
+    namecodes::boxChanged(codes, 1, QStringLiteral("文"), appDir.path());
+    QCOMPARE(codes[0], QString());   // no table yet
+
+    writeFile(appDir.filePath("mingzi.txt"), gbk(QStringLiteral("文1234\r\n")));
+    namecodes::boxChanged(codes, 1, QStringLiteral("文"), appDir.path());
+    namecodes::boxChanged(codes, 2, QStringLiteral("文"), appDir.path());
+    QCOMPARE(codes, (NameCodes{QStringLiteral("1234"), QString(), QString(), QString()}));
+
+    // Clearing or changing to an unknown character keeps the code.
+    namecodes::boxChanged(codes, 1, QString(), appDir.path());
+    namecodes::boxChanged(codes, 1, QStringLiteral("字"), appDir.path());
+    QCOMPARE(codes[0], QStringLiteral("1234"));
+}
+
+void TestName::writeName_data()
+{
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<QByteArray>("field");
+
+    QTest::newRow("letters and digit") << QStringList{"A", "b", "3", ""} << "" << 1
+                                       << QByteArray("\x82\x60\x82\x82\x82\x52\x00\x00", 8);
+    QTest::newRow("亚 in boxes 2..4") << QStringList{"", "亚", "亚", "亚"} << "" << 4
+                                     << QByteArray("\x00\x00\x88\x9F\x88\x9F\x88\x9F", 8);
+    QTest::newRow("lower-case code") << QStringList{"亚", "", "", ""} << "亚88a0" << 2
+                                    << QByteArray("\x88\xA0\x00\x00\x00\x00\x00\x00", 8);
+    QTest::newRow("non-hex code") << QStringList{"文", "", "", ""} << "文GZ1f" << 3
+                                 << QByteArray("\x00\x1F\x00\x00\x00\x00\x00\x00", 8);
+    QTest::newRow("one-character code") << QStringList{"文", "", "", ""} << "文8" << 3
+                                       << QByteArray("\x08\x08\x00\x00\x00\x00\x00\x00", 8);
+    QTest::newRow("three-character code") << QStringList{"文", "", "", ""} << "文889" << 1
+                                         << QByteArray("\x88\x89\x00\x00\x00\x00\x00\x00", 8);
+}
+
+void TestName::writeName()
+{
+    QFETCH(QStringList, boxes);
+    QFETCH(QString, table);
+    QFETCH(int, slot);
+    QFETCH(QByteArray, field);
+
+    QTemporaryDir appDir;
+    writeFile(appDir.filePath("mingzi.txt"), gbk(table + QStringLiteral("\r\n")));
+    NameCodes codes;
+    for (int position = 1; position <= 4; ++position)
+        namecodes::boxChanged(codes, position, boxes[position - 1], appDir.path());
+
+    const QString save = appDir.filePath("save.bin");
+    const QByteArray before = saveImage();
+    writeFile(save, before);
+    SaveBackups backups(appDir.path());
+    QCOMPARE(namewrite::writeName(save, slot, codes, backups), std::nullopt);
+
+    // Exactly the eight bytes of the field change; the three after it belong to something else.
+    QByteArray expected = before;
+    expected.replace(savelayout::offsetOf(slot, savelayout::nameField), savelayout::nameLength, field);
+    QCOMPARE(readFile(save), expected);
+}
+
+void TestName::writeNameRefusals_data()
+{
+    QTest::addColumn<QString>("saveName");   // the path text is AppDir + this
+    QTest::addColumn<bool>("slotChosen");
+    QTest::addColumn<QString>("message");    // empty: no message
+
+    QTest::newRow("empty path") << QString() << true << QStringLiteral("请先填写游戏存档文件的路径！");
+    QTest::newRow("empty path, no slot") << QString() << false << QStringLiteral("请先填写游戏存档文件的路径！");
+    QTest::newRow("no slot") << QStringLiteral("/save.bin") << false << QString();
+    QTest::newRow("missing") << QStringLiteral("/none.bin") << true << QStringLiteral("找不到");
+    QTest::newRow("directory") << QStringLiteral("/folder") << true << QStringLiteral("无法写入");
+}
+
+void TestName::writeNameRefusals()
+{
+    QFETCH(QString, saveName);
+    QFETCH(bool, slotChosen);
+    QFETCH(QString, message);
+
+    QTemporaryDir appDir;
+    writeFile(appDir.filePath("save.bin"), saveImage());
+    QVERIFY(QDir(appDir.path()).mkdir("folder"));
+    const QStringList before = QDir(appDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+    const QString pathText = saveName.isEmpty() ? QString() : appDir.path() + saveName;
+    SaveBackups backups(appDir.path());
+    const NameCodes codes{QStringLiteral("8260"), QStringLiteral("8260"), QStringLiteral("8260"), QStringLiteral("8260")};
+    const std::optional<Message> result = namewrite::writeName(pathText, slotChosen ? std::optional<int>(1) : std::nullopt,
+                                                               codes, backups);
+    if (message.isEmpty()) {
+        QCOMPARE(result, std::nullopt);
+    } else {
+        QVERIFY(result);
+        QVERIFY2(result->text.contains(message), qPrintable(result->text));
+        QCOMPARE(result->title, QStringLiteral("错误"));
+    }
+    if (saveName.isEmpty())
+        QCOMPARE(result->text, message);
+
+    // Nothing written, created or backed up.
+    QCOMPARE(readFile(appDir.filePath("save.bin")), saveImage());
+    QCOMPARE(QDir(appDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+}
+
+void TestName::writeNameBacksUpFirst()
+{
+    QTemporaryDir appDir;
+    const QString save = appDir.filePath("save.bin");
+    writeFile(save, saveImage());
+    SaveBackups backups(appDir.path());
+    NameCodes codes{QStringLiteral("8260")};
+
+    QCOMPARE(namewrite::writeName(save, 1, codes, backups), std::nullopt);
+    codes[0] = QStringLiteral("8281");
+    QCOMPARE(namewrite::writeName(save, 1, codes, backups), std::nullopt);
+
+    // One copy per run, holding the file as it was before the editor touched it.
+    const QDir backupDir(backups.backupDir());
+    const QStringList copies = backupDir.entryList(QDir::Files);
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(readFile(backupDir.filePath(copies.first())), saveImage());
+    QCOMPARE(readFile(save).mid(savelayout::offsetOf(1, savelayout::nameField), 2), QByteArray("\x82\x81"));
+}
+
+void TestName::writeNameStopsWhenBackupFails()
+{
+    QTemporaryDir appDir;
+    const QString save = appDir.filePath("save.bin");
+    writeFile(save, saveImage());
+    writeFile(appDir.filePath("backup"), "a file where the backup folder belongs");
+    SaveBackups backups(appDir.path());
+
+    const std::optional<Message> result = namewrite::writeName(save, 1, {QStringLiteral("8260")}, backups);
+    QVERIFY(result);
+    QCOMPARE(result->title, QStringLiteral("错误"));
+    QCOMPARE(readFile(save), saveImage());
+}
+
+void TestName::deliveredTable()
+{
+    const QByteArray bytes = readFile(QStringLiteral(EDITOR_SOURCE_DIR "/data/mingzi.txt"));
+    QVERIFY(bytes.endsWith("\r\n"));
+    QCOMPARE(bytes.count('\n'), 1);
+    const QString table = chartable::readTable(QStringLiteral(EDITOR_SOURCE_DIR "/data"));
+    QCOMPARE(table.size() % chartable::recordLength, 0);
+    QVERIFY(table.startsWith(QStringLiteral("亚889F")));
+    QVERIFY2(table.size() / chartable::recordLength > 4500, qPrintable(QString::number(table.size() / 5)));
+
+    // Every character once, every code a Shift JIS kanji that decodes back cleanly.
+    QSet<QChar> seen;
+    for (qsizetype i = 0; i < table.size(); i += chartable::recordLength) {
+        const QChar character = table[i];
+        QVERIFY2(!seen.contains(character), qPrintable(QString(character)));
+        seen.insert(character);
+        const QString code = table.mid(i + 1, 4);
+        bool ok = false;
+        const uint value = code.toUInt(&ok, 16);
+        QVERIFY2(ok && code == code.toUpper() && value >= 0x8140, qPrintable(code));
+        QStringDecoder sjis("Shift_JIS");
+        const QString decoded = sjis.decode(QByteArray::fromHex(code.toLatin1()));
+        QVERIFY2(!sjis.hasError() && decoded.size() == 1 && decoded != QChar(QChar::ReplacementCharacter),
+                 qPrintable(QString(character) + code));
+    }
+}
+
+void TestName::deliveredCodes_data()
+{
+    QTest::addColumn<QString>("character");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("japanese");   // what the code shows in the game; alternatives separated by |
+
+    QTest::newRow("亚") << "亚" << "889F" << "亜";
+    QTest::newRow("发") << "发" << "94AD" << "発";
+    QTest::newRow("云") << "云" << "895F" << "雲";
+    QTest::newRow("赵") << "赵" << "E6E2" << "趙";
+    QTest::newRow("龙") << "龙" << "" << "竜|龍";
+    QTest::newRow("国") << "国" << "" << "国";
+    QTest::newRow("张") << "张" << "" << "張";
+    QTest::newRow("关") << "关" << "" << "関";
+}
+
+void TestName::deliveredCodes()
+{
+    QFETCH(QString, character);
+    QFETCH(QString, code);
+    QFETCH(QString, japanese);
+
+    const QString table = chartable::readTable(QStringLiteral(EDITOR_SOURCE_DIR "/data"));
+    const std::optional<QString> recorded = chartable::lookup(table, character);
+    QVERIFY(recorded);
+    if (!code.isEmpty())
+        QCOMPARE(*recorded, code);
+    QStringDecoder sjis("Shift_JIS");
+    const QString decoded = sjis.decode(QByteArray::fromHex(recorded->toLatin1()));
+    QVERIFY2(japanese.split(u'|').contains(decoded), qPrintable(decoded));
+}
+
+QTEST_APPLESS_MAIN(TestName)
+#include "tst_name.moc"

@@ -1,0 +1,135 @@
+// Builds the delivered character table: for every hanzi of GB2312, the Shift JIS code of the
+// form Japanese text writes it in, recorded under the simplified character a player types.
+//
+// usage: mingzi_gen <output mingzi.txt>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QTextStream>
+
+#include <optional>
+
+namespace {
+
+QTextStream out(stdout);
+QTextStream err(stderr);
+
+// GB2312's hanzi in code order: rows B0..F7, columns A1..FE, less D7FA..D7FE which are unassigned.
+QStringList gb2312Hanzi()
+{
+    QStringDecoder gbk("GBK");
+    QStringList characters;
+    for (int high = 0xB0; high <= 0xF7; ++high) {
+        for (int low = 0xA1; low <= 0xFE; ++low) {
+            if (high == 0xD7 && low >= 0xFA)
+                continue;
+            const char bytes[2] = {char(high), char(low)};
+            characters.append(gbk.decode(QByteArrayView(bytes, 2)));
+        }
+    }
+    return characters;
+}
+
+// Converts one character per line with an opencc configuration; one character a line keeps
+// phrase rules out of it. The result has one line per input line.
+std::optional<QStringList> openccLines(const QStringList &lines, const QString &config)
+{
+    QProcess opencc;
+    opencc.start(QStringLiteral("opencc"), {QStringLiteral("-c"), config});
+    if (!opencc.waitForStarted()) {
+        err << "cannot run opencc: " << opencc.errorString() << Qt::endl;
+        return std::nullopt;
+    }
+    opencc.write((lines.join(u'\n') + u'\n').toUtf8());
+    opencc.closeWriteChannel();
+    if (!opencc.waitForFinished(-1) || opencc.exitStatus() != QProcess::NormalExit || opencc.exitCode() != 0) {
+        err << "opencc -c " << config << " failed: " << QString::fromUtf8(opencc.readAllStandardError()) << Qt::endl;
+        return std::nullopt;
+    }
+    QStringList result = QString::fromUtf8(opencc.readAllStandardOutput()).split(u'\n');
+    if (!result.isEmpty() && result.last().isEmpty())
+        result.removeLast();
+    if (result.size() != lines.size()) {
+        err << "opencc -c " << config << " gave " << result.size() << " lines for " << lines.size() << Qt::endl;
+        return std::nullopt;
+    }
+    return result;
+}
+
+// The two-byte Shift JIS code of one character as four upper-case hex digits, when it has
+// one that decodes back to the same character.
+std::optional<QString> shiftJisCode(const QString &character)
+{
+    if (character.size() != 1)
+        return std::nullopt;
+    QStringEncoder encoder("Shift_JIS");
+    const QByteArray bytes = encoder.encode(character);
+    if (encoder.hasError() || bytes.size() != 2)
+        return std::nullopt;
+    QStringDecoder decoder("Shift_JIS");
+    if (QString(decoder.decode(bytes)) != character || decoder.hasError())
+        return std::nullopt;
+    return QString::fromLatin1(bytes.toHex().toUpper());
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 2) {
+        err << "usage: mingzi_gen <output mingzi.txt>" << Qt::endl;
+        return 2;
+    }
+    if (!QStringEncoder("Shift_JIS").isValid() || !QStringDecoder("GBK").isValid()) {
+        err << "this Qt has no Shift_JIS or GBK codec" << Qt::endl;
+        return 1;
+    }
+
+    const QStringList simplified = gb2312Hanzi();
+    const std::optional<QStringList> traditional = openccLines(simplified, QStringLiteral("s2t.json"));
+    if (!traditional)
+        return 1;
+    const std::optional<QStringList> japanese = openccLines(*traditional, QStringLiteral("t2jp.json"));
+    if (!japanese)
+        return 1;
+
+    // The table has always begun with this record.
+    const QString first = QStringLiteral("亚");
+    QString table = first + QStringLiteral("889F");
+    int covered = 1;
+    QStringList missing;
+    for (qsizetype i = 0; i < simplified.size(); ++i) {
+        const QString &character = simplified[i];
+        if (character == first)
+            continue;
+        std::optional<QString> code = shiftJisCode((*japanese)[i]);
+        if (!code)
+            code = shiftJisCode((*traditional)[i]);
+        if (!code)
+            code = shiftJisCode(character);
+        if (code) {
+            table += character + *code;
+            ++covered;
+        } else {
+            missing.append(character);
+        }
+    }
+
+    QStringEncoder gbk("GBK");
+    const QByteArray bytes = gbk.encode(table) + "\r\n";
+    QSaveFile file(args[1]);
+    if (gbk.hasError() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        err << "cannot write " << args[1] << Qt::endl;
+        return 1;
+    }
+
+    out << "covered " << covered << " of " << simplified.size() << " GB2312 hanzi" << Qt::endl;
+    out << "not covered (" << missing.size() << "): " << missing.join(QString()) << Qt::endl;
+    return 0;
+}
