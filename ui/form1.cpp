@@ -2,7 +2,9 @@
 
 #include "datafiles.h"
 #include "fonts.h"
+#include "form3.h"
 #include "message.h"
+#include "namewrite.h"
 #include "selectors.h"
 #include "settings.h"
 #include "twips.h"
@@ -418,14 +420,20 @@ void Form1::nameBoxChanged(int position)
     // again without clearing it.
     if (position <= 3)
         m_text[position + 2]->setEnabled(!text.isEmpty());
+    namecodes::boxChanged(m_nameCodes, position, text, m_appDir);
 }
 
 void Form1::writeName()
 {
+    const int slot = chosenSlot();
+    const std::optional<int> chosen = slot ? std::optional<int>(slot) : std::nullopt;
+    if (std::optional<Message> problem = namewrite::writeName(m_text[1]->text(), chosen, m_nameCodes, m_backups))
+        m_messages.show(*problem);
 }
 
 void Form1::openCharacterTable()
 {
+    Form3::showSingle(m_form3, m_appDir, m_messages, this);
 }
 
 void Form1::closeEvent(QCloseEvent *event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "namecodes.h"
 #include "savebackup.h"
 #include "saveslot.h"
 
@@ -7,6 +8,7 @@
 #include <QWidget>
 #include <array>
 
+class Form3;
 class MessageSink;
 class QLabel;
 class QLineEdit;
@@ -27,7 +29,7 @@ public:
 
     const SlotValues &slotValues() const { return m_slotValues; }
     const QString &modelStem() const { return m_modelStem; }
-    const std::array<QString, 4> &nameCodes() const { return m_nameCodes; }
+    const namecodes::NameCodes &nameCodes() const { return m_nameCodes; }
 
 signals:
     // The exit button wrote lu.dat; the program ends now.
@@ -62,7 +64,7 @@ private:
     SaveBuffer m_saveBuffer;
     SlotValues m_slotValues{};
     QString m_modelStem;
-    std::array<QString, 4> m_nameCodes;
+    namecodes::NameCodes m_nameCodes;
 
     std::array<QRadioButton *, 5> m_option{};    // 1..4
     std::array<QScrollBar *, 12> m_hscroll{};    // 1..11
@@ -70,5 +72,5 @@ private:
     std::array<QLineEdit *, 13> m_text{};        // 1..12
     std::array<QPushButton *, 21> m_command{};   // 1..20
     std::array<QLabel *, 44> m_image{};
-    QPointer<QWidget> m_form3;
+    QPointer<Form3> m_form3;
 };

@@ -1,6 +1,7 @@
 #include "appdirfixture.h"
 #include "fakegame.h"
 #include "form1.h"
+#include "form3.h"
 #include "recordingsink.h"
 #include "roster.h"
 #include "selectors.h"
@@ -117,6 +118,8 @@ private slots:
     void shortFileLeavesValues();
     void appearanceSelectorFollowsPreviewAndStem();
     void byteEditThroughWindow();
+    void nameTypedIntoBoxesIsWritten();
+    void characterTableWindowIsSingle();
 };
 
 void TestForm1::layout_data()
@@ -463,6 +466,51 @@ void TestForm1::byteEditThroughWindow()
     e.sink.messages.clear();
     QTest::mouseClick(e.command(20), Qt::LeftButton);
     QCOMPARE(e.sink.texts(), QStringList{"请先填写游戏存档文件的路径！"});
+}
+
+void TestForm1::nameTypedIntoBoxesIsWritten()
+{
+    Editor e;
+    e.openOnGame();
+    const QByteArray before = readAll(e.game.savePath());
+    // A Chinese character typed as text (keyClicks takes only Latin-1); known through mingzi.txt only.
+    QTest::sendKeyEvent(QTest::Click, e.text(2), Qt::Key_unknown, QStringLiteral("亚"), Qt::NoModifier);
+    QCOMPARE(e.text(2)->text(), QStringLiteral("亚"));
+    QVERIFY(e.text(3)->isEnabled());
+    QTest::keyClicks(e.text(3), "A");
+    QTest::keyClicks(e.text(4), "b");
+    QTest::keyClicks(e.text(5), "3");
+    QTest::mouseClick(e.option(2), Qt::LeftButton);
+    QTest::mouseClick(e.command(9), Qt::LeftButton);
+    QVERIFY(e.sink.messages.isEmpty());
+
+    const qint64 base = offsetOf(2, nameField);
+    QByteArray expected = before;
+    expected.replace(base, nameLength, QByteArray("\x88\x9F\x82\x60\x82\x82\x82\x52"));
+    QCOMPARE(readAll(e.game.savePath()), expected);
+
+    // Emptying box 1 closes box 2 without clearing it; the codes stay.
+    e.text(2)->clear();
+    QVERIFY(!e.text(3)->isEnabled());
+    QCOMPARE(e.text(3)->text(), QStringLiteral("A"));
+    QVERIFY(e.text(4)->isEnabled());
+    QTest::mouseClick(e.option(4), Qt::LeftButton);
+    QTest::mouseClick(e.command(9), Qt::LeftButton);
+    QCOMPARE(readAll(e.game.savePath()).mid(offsetOf(4, nameField), nameLength), expected.mid(base, nameLength));
+}
+
+void TestForm1::characterTableWindowIsSingle()
+{
+    Editor e;
+    e.open();
+    QTest::mouseClick(e.command(4), Qt::LeftButton);
+    QTest::mouseClick(e.command(4), Qt::LeftButton);
+    const QList<Form3 *> tables = e.window->findChildren<Form3 *>();
+    QCOMPARE(tables.size(), 1);
+    QVERIFY(tables.first()->isVisible());
+    QPointer<Form3> table = tables.first();
+    e.window->close();   // the close box closes the table window too
+    QTRY_VERIFY(!table);
 }
 
 QTEST_MAIN(TestForm1)
