@@ -1,8 +1,11 @@
 #pragma once
 
+#include "message.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <optional>
 
 // The one writer of the game's binary files (save file, model files, picture archives).
 // It opens an existing file for update, writes each run at its absolute offset, and
@@ -22,3 +25,6 @@ enum class WriteStatus {
 };
 
 WriteStatus writeInPlace(const QString &programPath, const QList<ByteRun> &runs);
+
+// What the player is told when a write to the save file did not happen; nothing for Ok.
+std::optional<Message> saveWriteMessage(WriteStatus status);

@@ -21,4 +21,7 @@ public:
 namespace messages {
 inline const QString errorTitle = QStringLiteral("错误");
 inline const QString okTitle = QStringLiteral("OK");
+// Every operation that needs a path box asks for it with the same words.
+inline const Message emptySavePath{QStringLiteral("请先填写游戏存档文件的路径！"), errorTitle};
+inline const Message emptyGamePath{QStringLiteral("请先填写游戏执行文件的路径！"), errorTitle};
 }

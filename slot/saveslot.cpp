@@ -41,8 +41,6 @@ std::optional<SlotValues> values(const SaveBuffer &buffer, int slot)
 
 namespace {
 
-const Message emptySavePath{QStringLiteral("请先填写游戏存档文件的路径！"), messages::errorTitle};
-
 // The writes of a commit, in the order they are made.
 QList<ByteRun> commitRuns(int slot, const SlotValues &v)
 {
@@ -73,45 +71,27 @@ std::optional<Message> CommitSlot(const QString &savePathText, int slot, const S
                                   SaveBackups &backups)
 {
     if (savePathText.isEmpty())
-        return emptySavePath;
+        return messages::emptySavePath;
     if (slot < 1 || slot > savelayout::slotCount)
         return std::nullopt;
     if (auto refused = backups.beforeWrite(savePathText))
         return refused;
 
     // The writer never creates a file: a missing save is refused like an unwritable one.
-    switch (writeInPlace(savePathText, commitRuns(slot, values))) {
-    case WriteStatus::Ok:
-        return std::nullopt;
-    case WriteStatus::Missing:
-    case WriteStatus::NoAccess:
+    const WriteStatus status = writeInPlace(savePathText, commitRuns(slot, values));
+    if (status == WriteStatus::Missing || status == WriteStatus::NoAccess)
         return Message{QStringLiteral("记录文件没有找到！"), messages::errorTitle};
-    case WriteStatus::Failed:
-        break;
-    }
-    return Message{QStringLiteral("写入存档文件时出错，存档可能只写入了一部分；写入前的存档已备份在程序目录的 backup 文件夹中。"),
-                   messages::errorTitle};
+    return saveWriteMessage(status);
 }
 
 std::optional<Message> EditSaveByte(const QString &savePathText, const QString &offsetText,
                                     const QString &valueText, SaveBackups &backups)
 {
     if (savePathText.isEmpty())
-        return emptySavePath;
+        return messages::emptySavePath;
     if (auto refused = backups.beforeWrite(savePathText))
         return refused;
 
     const ByteRun run{HexToInt(offsetText), QByteArray(1, char(quint8(HexToInt(valueText))))};
-    switch (writeInPlace(savePathText, {run})) {
-    case WriteStatus::Ok:
-        return std::nullopt;
-    case WriteStatus::Missing:
-        return Message{QStringLiteral("存档文件不存在，没有写入任何内容！"), messages::errorTitle};
-    case WriteStatus::NoAccess:
-        return Message{QStringLiteral("存档文件无法写入（只读、是文件夹或被其他程序占用），没有写入任何内容！"),
-                       messages::errorTitle};
-    case WriteStatus::Failed:
-        break;
-    }
-    return Message{QStringLiteral("写入存档文件时出错！"), messages::errorTitle};
+    return saveWriteMessage(writeInPlace(savePathText, {run}));
 }
