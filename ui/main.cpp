@@ -1,3 +1,4 @@
+#include "appicon.h"
 #include "fonts.h"
 #include "form1.h"
 #include "messagebox.h"
@@ -9,6 +10,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     fonts::install();
+    QApplication::setWindowIcon(appIcon());
 
     // The program keeps its own files beside itself, addressed as AppDir + "\name".
     const QString appDir = QDir::toNativeSeparators(QApplication::applicationDirPath());
