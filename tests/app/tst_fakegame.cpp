@@ -1,3 +1,4 @@
+#include "testfiles.h"
 #include "appdirfixture.h"
 #include "fakegame.h"
 #include "paths.h"
@@ -25,12 +26,6 @@ private slots:
     void keepExistingLeavesFiles();
     void appDir();
 };
-
-static QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 void TestFakeGame::executableGivesGameDir()
 {

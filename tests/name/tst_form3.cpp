@@ -1,3 +1,4 @@
+#include "testfiles.h"
 #include "form3.h"
 #include "recordingsink.h"
 #include "twips.h"
@@ -19,19 +20,6 @@ namespace {
 QByteArray gbk(const QString &text)
 {
     return QStringEncoder("GBK").encode(text);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 template <typename T>
@@ -139,13 +127,13 @@ void TestForm3::focusAndTabOrder()
 
 void TestForm3::listsTableOnce()
 {
-    writeFile(tablePath(), gbk(QStringLiteral("亚889F文8\r\n")));
+    QVERIFY(writeAll(tablePath(), gbk(QStringLiteral("亚889F文8\r\n"))));
     QPointer<Form3> form;
     Form3 *first = Form3::showSingle(form, m_appDir.path(), m_sink, nullptr);
     QCOMPARE(child<QPlainTextEdit>(form, "Text1")->toPlainText(), QStringLiteral(" 亚 文"));
 
     // Opening again keeps the open window and its list.
-    writeFile(tablePath(), gbk(QStringLiteral("字1234\r\n")));
+    QVERIFY(writeAll(tablePath(), gbk(QStringLiteral("字1234\r\n"))));
     QCOMPARE(Form3::showSingle(form, m_appDir.path(), m_sink, nullptr), first);
     QCOMPARE(child<QPlainTextEdit>(form, "Text1")->toPlainText(), QStringLiteral(" 亚 文"));
     form->close();
@@ -194,14 +182,14 @@ void TestForm3::add()
 
     QFile::remove(tablePath());
     if (!before.isNull())
-        writeFile(tablePath(), before);
+        QVERIFY(writeAll(tablePath(), before));
     m_sink.messages.clear();
 
     QPointer<Form3> form;
     Form3::showSingle(form, m_appDir.path(), m_sink, nullptr);
     addThroughWindow(form, character, code);
 
-    QCOMPARE(readFile(tablePath()), after);
+    QCOMPARE(readAll(tablePath()), after);
     if (message.isEmpty()) {
         QVERIFY(m_sink.messages.isEmpty());
     } else {
@@ -232,7 +220,7 @@ void TestForm3::unreadableTableIsKept()
     // A table that exists but cannot be read is not replaced by the new record alone.
     QVERIFY(QDir(appDir.path()).rmdir("mingzi.txt"));
     const QString path = appDir.filePath("mingzi.txt");
-    writeFile(path, gbk(QStringLiteral("亚889F\r\n")));
+    QVERIFY(writeAll(path, gbk(QStringLiteral("亚889F\r\n"))));
     QFile::setPermissions(path, QFile::WriteOwner);
     if (QFile file(path); file.open(QIODevice::ReadOnly)) {
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
@@ -242,13 +230,13 @@ void TestForm3::unreadableTableIsKept()
     Form3::showSingle(form, appDir.path(), m_sink, nullptr);
     addThroughWindow(form, QStringLiteral("字"), QStringLiteral("8A9A"));
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    QCOMPARE(readFile(path), gbk(QStringLiteral("亚889F\r\n")));
+    QCOMPARE(readAll(path), gbk(QStringLiteral("亚889F\r\n")));
     QCOMPARE(m_sink.messages.size(), 1);
 }
 
 void TestForm3::exitAddsNothing()
 {
-    writeFile(tablePath(), gbk(QStringLiteral("亚889F\r\n")));
+    QVERIFY(writeAll(tablePath(), gbk(QStringLiteral("亚889F\r\n"))));
     m_sink.messages.clear();
     QPointer<Form3> form;
     Form3::showSingle(form, m_appDir.path(), m_sink, nullptr);
@@ -256,7 +244,7 @@ void TestForm3::exitAddsNothing()
     type(child<QLineEdit>(form, "Text2"), QStringLiteral("8A9A"));
     QTest::mouseClick(child<QPushButton>(form, "Command1"), Qt::LeftButton);
     QTRY_VERIFY(form.isNull());
-    QCOMPARE(readFile(tablePath()), gbk(QStringLiteral("亚889F\r\n")));
+    QCOMPARE(readAll(tablePath()), gbk(QStringLiteral("亚889F\r\n")));
     QVERIFY(m_sink.messages.isEmpty());
 }
 

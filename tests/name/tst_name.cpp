@@ -1,3 +1,4 @@
+#include "testfiles.h"
 #include "chartable.h"
 #include "namecodes.h"
 #include "namewrite.h"
@@ -21,19 +22,6 @@ constexpr char keep[] = "<keep>";   // codeForBox gives nothing: the box keeps i
 QByteArray gbk(const QString &text)
 {
     return QStringEncoder("GBK").encode(text);
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // A save file long enough for every slot, no two neighbouring bytes alike.
@@ -86,7 +74,7 @@ void TestName::readTable()
     QFETCH(QString, table);
     QTemporaryDir appDir;
     if (!bytes.isNull())
-        writeFile(appDir.filePath("mingzi.txt"), bytes);
+        QVERIFY(writeAll(appDir.filePath("mingzi.txt"), bytes));
     QCOMPARE(chartable::readTable(appDir.path()), table);
 }
 
@@ -159,7 +147,7 @@ void TestName::boxChangedReadsTableAfresh()
     namecodes::boxChanged(codes, 1, QStringLiteral("文"), appDir.path());
     QCOMPARE(codes[0], QString());   // no table yet
 
-    writeFile(appDir.filePath("mingzi.txt"), gbk(QStringLiteral("文1234\r\n")));
+    QVERIFY(writeAll(appDir.filePath("mingzi.txt"), gbk(QStringLiteral("文1234\r\n"))));
     namecodes::boxChanged(codes, 1, QStringLiteral("文"), appDir.path());
     namecodes::boxChanged(codes, 2, QStringLiteral("文"), appDir.path());
     QCOMPARE(codes, (NameCodes{QStringLiteral("1234"), QString(), QString(), QString()}));
@@ -199,21 +187,21 @@ void TestName::writeName()
     QFETCH(QByteArray, field);
 
     QTemporaryDir appDir;
-    writeFile(appDir.filePath("mingzi.txt"), gbk(table + QStringLiteral("\r\n")));
+    QVERIFY(writeAll(appDir.filePath("mingzi.txt"), gbk(table + QStringLiteral("\r\n"))));
     NameCodes codes;
     for (int position = 1; position <= 4; ++position)
         namecodes::boxChanged(codes, position, boxes[position - 1], appDir.path());
 
     const QString save = appDir.filePath("save.bin");
     const QByteArray before = saveImage();
-    writeFile(save, before);
+    QVERIFY(writeAll(save, before));
     SaveBackups backups(appDir.path());
     QCOMPARE(namewrite::writeName(save, slot, codes, backups), std::nullopt);
 
     // Exactly the eight bytes of the field change; the three after it belong to something else.
     QByteArray expected = before;
     expected.replace(savelayout::offsetOf(slot, savelayout::nameField), savelayout::nameLength, field);
-    QCOMPARE(readFile(save), expected);
+    QCOMPARE(readAll(save), expected);
 }
 
 void TestName::writeNameRefusals_data()
@@ -236,7 +224,7 @@ void TestName::writeNameRefusals()
     QFETCH(QString, message);
 
     QTemporaryDir appDir;
-    writeFile(appDir.filePath("save.bin"), saveImage());
+    QVERIFY(writeAll(appDir.filePath("save.bin"), saveImage()));
     QVERIFY(QDir(appDir.path()).mkdir("folder"));
     const QStringList before = QDir(appDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
@@ -256,7 +244,7 @@ void TestName::writeNameRefusals()
         QCOMPARE(result->text, message);
 
     // Nothing written, created or backed up.
-    QCOMPARE(readFile(appDir.filePath("save.bin")), saveImage());
+    QCOMPARE(readAll(appDir.filePath("save.bin")), saveImage());
     QCOMPARE(QDir(appDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
 }
 
@@ -264,7 +252,7 @@ void TestName::writeNameBacksUpFirst()
 {
     QTemporaryDir appDir;
     const QString save = appDir.filePath("save.bin");
-    writeFile(save, saveImage());
+    QVERIFY(writeAll(save, saveImage()));
     SaveBackups backups(appDir.path());
     NameCodes codes{QStringLiteral("8260")};
 
@@ -276,27 +264,27 @@ void TestName::writeNameBacksUpFirst()
     const QDir backupDir(backups.backupDir());
     const QStringList copies = backupDir.entryList(QDir::Files);
     QCOMPARE(copies.size(), 1);
-    QCOMPARE(readFile(backupDir.filePath(copies.first())), saveImage());
-    QCOMPARE(readFile(save).mid(savelayout::offsetOf(1, savelayout::nameField), 2), QByteArray("\x82\x81"));
+    QCOMPARE(readAll(backupDir.filePath(copies.first())), saveImage());
+    QCOMPARE(readAll(save).mid(savelayout::offsetOf(1, savelayout::nameField), 2), QByteArray("\x82\x81"));
 }
 
 void TestName::writeNameStopsWhenBackupFails()
 {
     QTemporaryDir appDir;
     const QString save = appDir.filePath("save.bin");
-    writeFile(save, saveImage());
-    writeFile(appDir.filePath("backup"), "a file where the backup folder belongs");
+    QVERIFY(writeAll(save, saveImage()));
+    QVERIFY(writeAll(appDir.filePath("backup"), "a file where the backup folder belongs"));
     SaveBackups backups(appDir.path());
 
     const std::optional<Message> result = namewrite::writeName(save, 1, {QStringLiteral("8260")}, backups);
     QVERIFY(result);
     QCOMPARE(result->title, QStringLiteral("错误"));
-    QCOMPARE(readFile(save), saveImage());
+    QCOMPARE(readAll(save), saveImage());
 }
 
 void TestName::deliveredTable()
 {
-    const QByteArray bytes = readFile(QStringLiteral(EDITOR_SOURCE_DIR "/data/mingzi.txt"));
+    const QByteArray bytes = readAll(QStringLiteral(EDITOR_SOURCE_DIR "/data/mingzi.txt"));
     QVERIFY(bytes.endsWith("\r\n"));
     QCOMPARE(bytes.count('\n'), 1);
     const QString table = chartable::readTable(QStringLiteral(EDITOR_SOURCE_DIR "/data"));

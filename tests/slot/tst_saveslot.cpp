@@ -1,3 +1,4 @@
+#include "testfiles.h"
 #include "fakegame.h"
 #include "savebackup.h"
 #include "saveslot.h"
@@ -11,18 +12,6 @@
 using namespace savelayout;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
 
 // The offsets at which two byte arrays differ.
 QList<qint64> differences(const QByteArray &a, const QByteArray &b)

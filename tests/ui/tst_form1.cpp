@@ -1,3 +1,4 @@
+#include "testfiles.h"
 #include "appdirfixture.h"
 #include "fakegame.h"
 #include "form1.h"
@@ -22,18 +23,6 @@
 using namespace savelayout;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
 
 // A fake game, an AppDir and the main window on them.
 struct Editor {
