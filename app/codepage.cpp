@@ -3,20 +3,38 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+
 namespace codepage {
 
 namespace {
 constexpr const char *codePageName = "GBK";
+
+// Code page 936 is ASCII below 0x80. Plain ASCII text (most paths) needs no converter, and
+// leaving the converter unloaded saves start-up time and memory.
+bool isAscii(QByteArrayView bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
 }
+
+bool isAscii(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+} // namespace
 
 QString decode(const QByteArray &bytes)
 {
+    if (isAscii(bytes))
+        return QString::fromLatin1(bytes);
     QStringDecoder decoder(codePageName);
     return decoder.decode(bytes);
 }
 
 std::optional<QByteArray> encode(QStringView text)
 {
+    if (isAscii(text))
+        return text.toLatin1();
     QStringEncoder encoder(codePageName);
     QByteArray bytes = encoder.encode(text);
     if (encoder.hasError())

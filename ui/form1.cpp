@@ -159,17 +159,42 @@ QLabel *makeLabel(QWidget *parent, const QString &name, const QString &caption, 
     return label;
 }
 
+QFrame *makeLine(QWidget *parent, const QRect &rect, const QColor &colour)
+{
+    auto *line = new QFrame(parent);
+    line->setGeometry(rect);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, colour);
+    line->setPalette(palette);
+    line->setAutoFillBackground(true);
+    return line;
+}
+
 // An etched line: a dark line with a white line just under it.
 void makeSeparator(QWidget *parent, int top)
 {
     const QRect line = twips::rect(4560, top, 10800 - 4560, 15);
-    auto *dark = new QFrame(parent);
-    dark->setGeometry(line.x(), line.y(), line.width(), 1);
-    dark->setStyleSheet(QStringLiteral("background-color: #808080;"));
-    auto *light = new QFrame(parent);
-    light->setGeometry(line.x(), line.y() + 1, line.width(), 1);
-    light->setStyleSheet(QStringLiteral("background-color: #ffffff;"));
+    makeLine(parent, QRect(line.x(), line.y(), line.width(), 1), QColor(0x80, 0x80, 0x80));
+    makeLine(parent, QRect(line.x(), line.y() + 1, line.width(), 1), Qt::white);
 }
+
+// A preview picture decodes its JPEG when it is first shown on screen, so start-up and
+// quick scrolling decode only what the player actually sees.
+class PreviewLabel : public QLabel {
+public:
+    PreviewLabel(int appearance, QWidget *parent) : QLabel(parent), m_appearance(appearance) {}
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        if (pixmap().isNull())
+            setPixmap(QPixmap(datafiles::preview(m_appearance)));
+        QLabel::showEvent(event);
+    }
+
+private:
+    int m_appearance;
+};
 
 } // namespace
 
@@ -260,7 +285,7 @@ void Form1::buildControls()
     }
 
     for (int i = 0; i < int(m_image.size()); ++i) {
-        auto *image = new QLabel(this);
+        auto *image = new PreviewLabel(i, this);
         image->setObjectName(QStringLiteral("Image1(%1)").arg(i));
         image->setGeometry(twips::rect(i == 0 ? 120 : 240, 2400, 4320, 6180));
         image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -384,11 +409,7 @@ void Form1::showPreview(int appearance)
 {
     for (QLabel *image : m_image)
         image->hide();
-    QLabel *shown = m_image[appearance];
-    // Pictures are decoded when first shown, not all at start.
-    if (shown->pixmap().isNull())
-        shown->setPixmap(QPixmap(datafiles::preview(appearance)));
-    shown->show();
+    m_image[appearance]->show();
 }
 
 void Form1::commitSlot()
