@@ -19,7 +19,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools
     cmake g++ make
     libgl-dev libglx-dev libegl-dev
-    fonts-noto-cjk fonts-arphic-ukai fonts-arphic-uming
+    fonts-noto-cjk fonts-arphic-ukai fonts-arphic-uming fonts-arphic-gbsn00lp fonts-arphic-gkai00mp
 )
 
 missing=()

@@ -11,9 +11,11 @@ const QString kaiFamily = QStringLiteral("楷体_GB2312");
 
 void install()
 {
-    QFont::insertSubstitutions(songFamily, {QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Serif CJK SC"),
+    // The GB2312 Song and Kai faces come first: closest to the design's fonts, and small
+    // files, so start-up maps little of them. A GBK character they lack falls back to the next.
+    QFont::insertSubstitutions(songFamily, {QStringLiteral("AR PL SungtiL GB"), QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Serif CJK SC"),
                                             QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei")});
-    QFont::insertSubstitutions(kaiFamily, {QStringLiteral("AR PL UKai CN"), QStringLiteral("AR PL KaitiM GB"),
+    QFont::insertSubstitutions(kaiFamily, {QStringLiteral("AR PL KaitiM GB"), QStringLiteral("AR PL UKai CN"),
                                            QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC")});
     QApplication::setFont(song(9));
 }
