@@ -11,7 +11,8 @@ WriteStatus writeInPlace(const QString &programPath, const QList<ByteRun> &runs)
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists())
         return WriteStatus::Missing;
-    if (info.isDir())
+    // Only regular files: a folder, a device or a pipe is never written to.
+    if (!info.isFile())
         return WriteStatus::NoAccess;
 
     QFile file(path);

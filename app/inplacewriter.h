@@ -20,7 +20,7 @@ struct ByteRun {
 enum class WriteStatus {
     Ok,
     Missing,    // no file at that path (or a folder of the path is missing)
-    NoAccess,   // the file exists but cannot be opened for writing (read-only, a folder, locked)
+    NoAccess,   // exists but cannot be opened for writing (read-only, locked, a folder, device or pipe)
     Failed,     // opened, but a seek or write failed part-way
 };
 

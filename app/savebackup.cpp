@@ -20,7 +20,8 @@ QString SaveBackups::backupDir() const
 std::optional<Message> SaveBackups::beforeWrite(const QString &savePathText)
 {
     const QFileInfo save(paths::fsPath(savePathText));
-    if (!save.exists() || save.isDir())
+    // Only a regular file is ever written, so only a regular file needs a copy.
+    if (!save.isFile())
         return std::nullopt;
     const QString key = save.canonicalFilePath();
     if (m_done.contains(key))

@@ -12,7 +12,7 @@ namespace textfile {
 std::optional<QString> readFirstLine(const QString &programPath)
 {
     QFile file(paths::fsPath(programPath));
-    if (QFileInfo(file).isDir() || !file.open(QIODevice::ReadOnly))
+    if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
     QByteArray line;
     // Read up to the first line end without loading what follows it.

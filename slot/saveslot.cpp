@@ -13,7 +13,8 @@ namespace saveslot {
 std::optional<SaveBuffer> read(const QString &savePathText)
 {
     const QString path = paths::fsPath(savePathText);
-    if (path.isEmpty() || QFileInfo(path).isDir())
+    // Only regular files: opening a pipe would block, and a device is no save file.
+    if (path.isEmpty() || !QFileInfo(path).isFile())
         return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

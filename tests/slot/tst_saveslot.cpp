@@ -106,6 +106,7 @@ void TestSaveSlot::unreadableFilesAreNotOpened()
     QTemporaryDir dir;
     QVERIFY(!saveslot::read(QString()));
     QVERIFY(!saveslot::read(dir.path()));
+    QVERIFY(!saveslot::read("/dev/zero"));
     QVERIFY(!saveslot::read(dir.filePath("missing.dat")));
     QVERIFY(!saveslot::read(dir.filePath("no folder/missing.dat")));
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
