@@ -27,25 +27,25 @@ struct Place {
     int left, top, width, height;
 };
 
-struct LabelSpec {
+struct LabelDesign {
     const char *name;
     const char *caption;
     Place place;
 };
 
-struct ButtonSpec {
+struct ButtonDesign {
     int number;
     const char *caption;
     Place place;
 };
 
-struct TextSpec {
+struct TextDesign {
     int number;
     Place place;
     int maxLength;   // 0: no limit
 };
 
-struct ScrollSpec {
+struct ScrollDesign {
     int number;
     Place place;
     const char *valueLabel;
@@ -57,7 +57,7 @@ struct ScrollSpec {
 
 constexpr int bottomRowTop = 8640;
 
-const LabelSpec labelSpecs[] = {
+const LabelDesign labelDesigns[] = {
     {"Label6", "自定义存档：", {1920, 120, 1335, 255}},
     {"Label34", "地址：", {1920, 480, 735, 255}},
     {"Label35", "值：", {1920, 840, 735, 255}},
@@ -77,7 +77,7 @@ const LabelSpec labelSpecs[] = {
     {"Label10", "存档文件路径：", {4920, 8160, 1335, 255}},
 };
 
-const ButtonSpec buttonSpecs[] = {
+const ButtonDesign buttonDesigns[] = {
     {20, "确定修改", {1920, 1200, 1455, 375}},
     {4, "支持汉字列表", {8760, 2760, 1575, 375}},
     {9, "修改名字", {8760, 3240, 1575, 375}},
@@ -100,7 +100,7 @@ const ButtonSpec buttonSpecs[] = {
     {3, "退出(&T)", {9120, bottomRowTop, 1575, 375}},
 };
 
-const TextSpec textSpecs[] = {
+const TextDesign textDesigns[] = {
     {12, {2640, 480, 735, 270}, 5},
     {11, {2640, 840, 735, 270}, 2},
     {2, {8760, 2400, 375, 330}, 1},
@@ -118,7 +118,7 @@ const TextSpec textSpecs[] = {
 };
 
 // Selector, its value label, and its heading 240 twips above it.
-const ScrollSpec scrollSpecs[] = {
+const ScrollDesign scrollDesigns[] = {
     {1, {240, 2040, 4335, 255}, "Label1", {1920, 1680, 1455, 375}, nullptr, nullptr, 0},
     {2, {4680, 360, 1815, 255}, "Label4", {4680, 720, 1335, 255}, "Label5", "使用武器：", 1335},
     {3, {4680, 1320, 1815, 255}, "Label8", {4680, 1680, 1335, 255}, "Label7", "使用技能：", 1335},
@@ -233,39 +233,39 @@ void Form1::buildControls()
         m_option[i] = option;
     }
 
-    for (const LabelSpec &spec : labelSpecs)
-        makeLabel(this, QString::fromUtf8(spec.name), QString::fromUtf8(spec.caption), spec.place);
+    for (const LabelDesign &design : labelDesigns)
+        makeLabel(this, QString::fromUtf8(design.name), QString::fromUtf8(design.caption), design.place);
     auto *reminder = findChild<QLabel *>(QStringLiteral("Label27"));
     QPalette red = reminder->palette();
     red.setColor(QPalette::WindowText, Qt::red);
     reminder->setPalette(red);
 
-    for (const ScrollSpec &spec : scrollSpecs) {
+    for (const ScrollDesign &design : scrollDesigns) {
         auto *bar = new QScrollBar(Qt::Horizontal, this);
-        bar->setObjectName(QStringLiteral("HScroll%1").arg(spec.number));
-        bar->setGeometry(rectOf(spec.place));
-        bar->setRange(0, selectors::maximum(spec.number));
+        bar->setObjectName(QStringLiteral("HScroll%1").arg(design.number));
+        bar->setGeometry(rectOf(design.place));
+        bar->setRange(0, selectors::maximum(design.number));
         bar->setPageStep(1);
         bar->setFocusPolicy(Qt::StrongFocus);
-        m_hscroll[spec.number] = bar;
+        m_hscroll[design.number] = bar;
         // Value labels show their own names until start-up replaces them.
-        m_valueLabel[spec.number] = makeLabel(this, QString::fromUtf8(spec.valueLabel),
-                                              QString::fromUtf8(spec.valueLabel), spec.labelPlace);
-        if (spec.heading) {
-            makeLabel(this, QString::fromUtf8(spec.heading), QString::fromUtf8(spec.headingCaption),
-                      {spec.place.left, spec.place.top - 240, spec.headingWidth, 255});
+        m_valueLabel[design.number] = makeLabel(this, QString::fromUtf8(design.valueLabel),
+                                              QString::fromUtf8(design.valueLabel), design.labelPlace);
+        if (design.heading) {
+            makeLabel(this, QString::fromUtf8(design.heading), QString::fromUtf8(design.headingCaption),
+                      {design.place.left, design.place.top - 240, design.headingWidth, 255});
         }
     }
     m_valueLabel[1]->setFont(fonts::kai(15.75, true));
     m_valueLabel[1]->setText(selectors::text(1, 0));
 
-    for (const TextSpec &spec : textSpecs) {
+    for (const TextDesign &design : textDesigns) {
         auto *box = new QLineEdit(this);
-        box->setObjectName(QStringLiteral("Text%1").arg(spec.number));
-        box->setGeometry(rectOf(spec.place));
-        if (spec.maxLength > 0)
-            box->setMaxLength(spec.maxLength);
-        m_text[spec.number] = box;
+        box->setObjectName(QStringLiteral("Text%1").arg(design.number));
+        box->setGeometry(rectOf(design.place));
+        if (design.maxLength > 0)
+            box->setMaxLength(design.maxLength);
+        m_text[design.number] = box;
     }
     for (int n = 2; n <= 5; ++n) {
         m_text[n]->setFont(fonts::song(12));
@@ -276,12 +276,12 @@ void Form1::buildControls()
     m_text[8]->hide();
     m_text[6]->hide();
 
-    for (const ButtonSpec &spec : buttonSpecs) {
-        auto *button = new QPushButton(QString::fromUtf8(spec.caption), this);
-        button->setObjectName(QStringLiteral("Command%1").arg(spec.number));
-        button->setGeometry(rectOf(spec.place));
+    for (const ButtonDesign &design : buttonDesigns) {
+        auto *button = new QPushButton(QString::fromUtf8(design.caption), this);
+        button->setObjectName(QStringLiteral("Command%1").arg(design.number));
+        button->setGeometry(rectOf(design.place));
         button->setAutoDefault(false);
-        m_command[spec.number] = button;
+        m_command[design.number] = button;
     }
 
     for (int i = 0; i < int(m_image.size()); ++i) {
