@@ -3,6 +3,7 @@
 // the file, so the size of the file should not show. Rounds alternate between the two
 // files (2000 unless told); prints the medians and the ratio.
 
+#include "../common/stats.h"
 #include "fakegame.h"
 #include "saveslot.h"
 
@@ -42,13 +43,6 @@ bool timeLoad(const QString &pathText, double *us)
     const std::optional<SlotValues> values = buffer ? saveslot::values(*buffer, slot) : std::nullopt;
     *us = clock.nsecsElapsed() / 1e3;
     return values && *values == FakeGame::slotValues(slot);
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // unrecorded warm-up run of each, and prints the medians and the editor/floor ratios.
 // Needs a display: a real X server (DISPLAY) or QT_QPA_PLATFORM=offscreen.
 
+#include "../common/stats.h"
 #include "appdirfixture.h"
 #include "fakegame.h"
 #include "settings.h"
@@ -75,13 +76,6 @@ std::optional<Sample> runProbe(const QString &program, const QStringList &argume
         return std::nullopt;
     }
     return Sample{elapsedNs / 1e6, peakKb};
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 QString verdict(double ratio, double target)
