@@ -1,10 +1,14 @@
 #include "form1.h"
 
+#include "choosertargets.h"
 #include "datafiles.h"
 #include "fonts.h"
+#include "form2.h"
 #include "form3.h"
+#include "form4.h"
 #include "message.h"
 #include "namewrite.h"
+#include "pathdrop.h"
 #include "selectors.h"
 #include "settings.h"
 #include "twips.h"
@@ -275,6 +279,7 @@ void Form1::buildControls()
     m_text[6]->setText(QStringLiteral("\""));
     m_text[8]->hide();
     m_text[6]->hide();
+    PathDrop::install({m_text[1], m_text[7], m_text[9], m_text[10]});
 
     for (const ButtonDesign &design : buttonDesigns) {
         auto *button = new QPushButton(QString::fromUtf8(design.caption), this);
@@ -328,6 +333,9 @@ void Form1::connectControls()
     connect(m_command[4], &QPushButton::clicked, this, &Form1::openCharacterTable);
     connect(m_command[9], &QPushButton::clicked, this, &Form1::writeName);
     connect(m_command[20], &QPushButton::clicked, this, &Form1::editByte);
+    for (const chooser::Target &t : chooser::targets)
+        connect(m_command[t.button], &QPushButton::clicked, this, [this, n = t.number] { openChooser(n); });
+    connect(m_command[14], &QPushButton::clicked, this, &Form1::openAbout);
 }
 
 void Form1::startUp()
@@ -457,10 +465,26 @@ void Form1::openCharacterTable()
     Form3::showSingle(m_form3, m_appDir, m_messages, this);
 }
 
+void Form1::openChooser(int target)
+{
+    // The one chooser reads Text8 at "确定" to learn which box it serves now.
+    m_text[8]->setText(QString::number(target));
+    Form2::showSingle(m_form2, this, m_messages);
+}
+
+void Form1::openAbout()
+{
+    Form4::showSingle(m_form4, this);
+}
+
 void Form1::closeEvent(QCloseEvent *event)
 {
     // The close box ends the program without saving the paths.
+    if (m_form2)
+        m_form2->close();
     if (m_form3)
         m_form3->close();
+    if (m_form4)
+        m_form4->close();
     event->accept();
 }

@@ -8,7 +8,9 @@
 #include <QWidget>
 #include <array>
 
+class Form2;
 class Form3;
+class Form4;
 class MessageSink;
 class QLabel;
 class QLineEdit;
@@ -56,6 +58,8 @@ private:
     void nameBoxChanged(int position);
     void writeName();
     void openCharacterTable();
+    void openChooser(int target);
+    void openAbout();
 
     QString m_appDir;
     MessageSink &m_messages;
@@ -73,4 +77,6 @@ private:
     std::array<QPushButton *, 21> m_command{};   // 1..20
     std::array<QLabel *, 44> m_image{};
     QPointer<Form3> m_form3;
+    QPointer<Form2> m_form2;
+    QPointer<Form4> m_form4;
 };

@@ -7,7 +7,13 @@ namespace twips {
 
 constexpr int perPixel = 15;
 
-constexpr int toPixels(int twips) { return (twips + perPixel / 2) / perPixel; }
+// Rounds to the nearest pixel, also for the negative offsets of a picture placed partly
+// outside its window.
+constexpr int toPixels(int twips)
+{
+    return twips >= 0 ? (twips + perPixel / 2) / perPixel : -((-twips + perPixel / 2) / perPixel);
+}
+static_assert(toPixels(1440) == 96 && toPixels(-2160) == -144 && toPixels(-3000) == -200);
 
 // A rectangle given as left, top, width, height in twips.
 constexpr QRect rect(int left, int top, int width, int height)

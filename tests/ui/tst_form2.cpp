@@ -1,0 +1,416 @@
+#include "choosertargets.h"
+#include "editorwindow.h"
+#include "form2.h"
+#include "testfiles.h"
+#include "twips.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+template <typename T> T *child(QWidget *form, const char *name)
+{
+    T *widget = form->findChild<T *>(QLatin1String(name));
+    if (!widget)
+        qFatal("no %s", name);
+    return widget;
+}
+
+QListWidgetItem *itemNamed(QListWidget *list, const QString &text)
+{
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->item(i)->text().trimmed() == text)
+            return list->item(i);
+    }
+    qFatal("no item %s", qPrintable(text));
+}
+
+void clickItem(QListWidget *list, const QString &text)
+{
+    QListWidgetItem *item = itemNamed(list, text);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+}
+
+void doubleClickItem(QListWidget *list, const QString &text)
+{
+    QListWidgetItem *item = itemNamed(list, text);
+    const QPoint at = list->visualItemRect(item).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+QStringList texts(QListWidget *list)
+{
+    QStringList result;
+    for (int i = 0; i < list->count(); ++i)
+        result.append(list->item(i)->text().trimmed());
+    return result;
+}
+
+// A folder to browse: two files and a sub-folder with one more.
+struct Folder {
+    QTemporaryDir dir;
+    Folder()
+    {
+        writeAll(dir.filePath("pick.txt"), "a");
+        writeAll(dir.filePath("other.bmp"), "b");
+        QDir(dir.path()).mkdir("sub");
+        writeAll(dir.filePath("sub/inner.jpg"), "c");
+    }
+    QString native(const QString &name = {}) const
+    {
+        return QDir::toNativeSeparators(name.isEmpty() ? dir.path() : dir.filePath(name));
+    }
+};
+
+// The chooser starts where the process is, so each test moves the process first.
+struct CurrentFolder {
+    QString before = QDir::currentPath();
+    explicit CurrentFolder(const QString &path) { QDir::setCurrent(path); }
+    ~CurrentFolder() { QDir::setCurrent(before); }
+};
+
+} // namespace
+
+class TestForm2 : public QObject {
+    Q_OBJECT
+private slots:
+    void targetsAndJoin_data();
+    void targetsAndJoin();
+    void layout();
+    void openedFromEachButton_data();
+    void openedFromEachButton();
+    void switchingTargetsWhileOpen();
+    void emptyPathMessage_data();
+    void emptyPathMessage();
+    void unknownTargetDoesNothing();
+    void saveHandedOverLoadsSlotWhileOpen();
+    void foldersGoUpAndDown();
+    void doubleClickOnFileHandsOver();
+    void unavailableDrive();
+    void driveListHasRootAndHome();
+};
+
+void TestForm2::targetsAndJoin_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QChar>("separator");
+    QTest::addColumn<QString>("joined");
+    QTest::newRow("root here") << "/" << QChar('/') << "/save.dat";
+    QTest::newRow("nested here") << "/games/Varnow" << QChar('/') << "/games/Varnow/save.dat";
+    QTest::newRow("drive root") << "C:\\" << QChar('\\') << "C:\\save.dat";
+    QTest::newRow("nested on a drive") << "C:\\Games" << QChar('\\') << "C:\\Games\\save.dat";
+}
+
+void TestForm2::targetsAndJoin()
+{
+    QFETCH(QString, folder);
+    QFETCH(QChar, separator);
+    QFETCH(QString, joined);
+    QCOMPARE(chooser::joinPath(folder, QStringLiteral("save.dat"), separator), joined);
+
+    QCOMPARE(chooser::targetNumber(QStringLiteral("Text8")), 0);
+    QCOMPARE(chooser::targetNumber(QStringLiteral("3")), 3);
+    QCOMPARE(chooser::targetNumber(QString()), 0);
+}
+
+void TestForm2::layout()
+{
+    EditorWindow e;
+    e.open();
+    QTest::mouseClick(e.command(2), Qt::LeftButton);
+    auto *form = e.window->findChild<Form2 *>();
+    QVERIFY(form && form->isVisible());
+    QCOMPARE(form->windowTitle(), QStringLiteral("请选择记录文件："));
+    QCOMPARE(form->size(), twips::rect(0, 0, 4680, 3570).size());
+    QVERIFY(!form->isModal());
+    QVERIFY(e.window->isEnabled());
+    const struct {
+        const char *name;
+        QRect place;
+    } design[] = {
+        {"Drive1", {120, 120, 1455, 300}}, {"Dir1", {120, 600, 2295, 2400}}, {"File1", {2640, 600, 1935, 2250}},
+        {"Text1", {120, 3120, 2775, 270}}, {"Command1", {3240, 3000, 1215, 375}},
+    };
+    for (const auto &d : design) {
+        auto *widget = child<QWidget>(form, d.name);
+        QCOMPARE(widget->geometry(), twips::rect(d.place.x(), d.place.y(), d.place.width(), d.place.height()));
+    }
+    QCOMPARE(child<QPushButton>(form, "Command1")->text(), QStringLiteral("确定"));
+    // Tab order: Text1, Dir1, File1, Drive1, Command1.
+    QWidget *w = child<QWidget>(form, "Text1");
+    for (const char *next : {"Dir1", "File1", "Drive1", "Command1"}) {
+        w = w->nextInFocusChain();
+        while (w->focusPolicy() == Qt::NoFocus || !w->isVisible())
+            w = w->nextInFocusChain();
+        QCOMPARE(w->objectName(), QLatin1String(next));
+    }
+}
+
+void TestForm2::openedFromEachButton_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<int>("box");
+    QTest::addColumn<QString>("marker");
+    for (const chooser::Target &t : chooser::targets) {
+        QTest::addRow("Command%d fills Text%d", t.button, t.box) << t.button << t.box << QString::number(t.number);
+    }
+}
+
+void TestForm2::openedFromEachButton()
+{
+    QFETCH(int, button);
+    QFETCH(int, box);
+    Folder folder;
+    CurrentFolder here(folder.dir.path());
+    EditorWindow e;
+    e.open();
+    const QString boxBefore = e.text(box)->text();
+
+    QTest::mouseClick(e.command(button), Qt::LeftButton);
+    QFETCH(QString, marker);
+    QCOMPARE(e.text(8)->text(), marker);
+    QPointer<Form2> form = e.window->findChild<Form2 *>();
+    QVERIFY(form);
+    QCOMPARE(form->folder(), folder.native());
+    auto *files = child<QListWidget>(form, "File1");
+    QCOMPARE(texts(files), QStringList({"other.bmp", "pick.txt"}));
+
+    clickItem(files, "pick.txt");
+    QCOMPARE(child<QLineEdit>(form, "Text1")->text(), folder.native("pick.txt"));
+    QCOMPARE(e.text(box)->text(), boxBefore);   // nothing handed over before "确定"
+    QTest::mouseClick(child<QPushButton>(form, "Command1"), Qt::LeftButton);
+    QCOMPARE(e.text(box)->text(), folder.native("pick.txt"));
+    QTRY_VERIFY(form.isNull());
+
+    // The other boxes are untouched.
+    for (const chooser::Target &t : chooser::targets) {
+        if (t.box != box)
+            QVERIFY(e.text(t.box)->text() != folder.native("pick.txt"));
+    }
+    QVERIFY(e.sink.messages.isEmpty());
+}
+
+void TestForm2::switchingTargetsWhileOpen()
+{
+    Folder folder;
+    CurrentFolder here(folder.dir.path());
+    EditorWindow e;
+    e.open();
+    const QString savePath = e.text(1)->text();
+
+    QTest::mouseClick(e.command(2), Qt::LeftButton);
+    QPointer<Form2> form = e.window->findChild<Form2 *>();
+    QVERIFY(form->setFolder(folder.native("sub")));
+    auto *path = child<QLineEdit>(form, "Text1");
+    QTest::keyClicks(path, QStringLiteral("typed by hand"));
+
+    // Another "…" button keeps the open chooser, its folder and its path, for the new box.
+    QTest::mouseClick(e.command(6), Qt::LeftButton);
+    QCOMPARE(e.window->findChildren<Form2 *>().size(), 1);
+    QCOMPARE(e.window->findChild<Form2 *>(), form.data());
+    QCOMPARE(form->folder(), folder.native("sub"));
+    QCOMPARE(path->text(), QStringLiteral("typed by hand"));
+    QCOMPARE(form->windowTitle(), QStringLiteral("请选择记录文件："));
+
+    path->clear();
+    QTest::mouseClick(child<QPushButton>(form, "Command1"), Qt::LeftButton);
+    QCOMPARE(e.sink.messages, QList<Message>({{QStringLiteral("请选择执行文件路径"), QStringLiteral("错误")}}));
+    QVERIFY(form && form->isVisible());
+
+    QTest::keyClicks(path, QStringLiteral(" D:\\b\\game.exe"));
+    QTest::mouseClick(child<QPushButton>(form, "Command1"), Qt::LeftButton);
+    QCOMPARE(e.text(7)->text(), QStringLiteral(" D:\\b\\game.exe"));   // exactly the typed text
+    QCOMPARE(e.text(1)->text(), savePath);
+    QTRY_VERIFY(form.isNull());
+
+    // The next opening starts fresh.
+    QTest::mouseClick(e.command(12), Qt::LeftButton);
+    form = e.window->findChild<Form2 *>();
+    QCOMPARE(form->folder(), folder.native());
+    QVERIFY(child<QLineEdit>(form, "Text1")->text().isEmpty());
+}
+
+void TestForm2::emptyPathMessage_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("game executable") << 6 << "请选择执行文件路径";
+    QTest::newRow("save") << 2 << "请选择记录文件路径";
+    QTest::newRow("portrait") << 8 << "请选择执行文件路径";
+    QTest::newRow("background") << 12 << "请选择执行文件路径";
+}
+
+void TestForm2::emptyPathMessage()
+{
+    QFETCH(int, button);
+    EditorWindow e;
+    e.open();
+    QTest::mouseClick(e.command(button), Qt::LeftButton);
+    QPointer<Form2> form = e.window->findChild<Form2 *>();
+    QTest::mouseClick(child<QPushButton>(form, "Command1"), Qt::LeftButton);
+    QFETCH(QString, message);
+    QCOMPARE(e.sink.messages, QList<Message>({{message, QStringLiteral("错误")}}));
+    QCoreApplication::processEvents();
+    QVERIFY(form && form->isVisible());
+}
+
+void TestForm2::unknownTargetDoesNothing()
+{
+    EditorWindow e;
+    e.open();
+    QTest::mouseClick(e.command(6), Qt::LeftButton);
+    QPointer<Form2> form = e.window->findChild<Form2 *>();
+    e.text(8)->setText(QStringLiteral("Text8"));
+    QTest::mouseClick(child<QPushButton>(form, "Command1"), Qt::LeftButton);   // empty path, no target
+    child<QLineEdit>(form, "Text1")->setText(QStringLiteral("x"));
+    QTest::mouseClick(child<QPushButton>(form, "Command1"), Qt::LeftButton);
+    QVERIFY(e.sink.messages.isEmpty());
+    QCoreApplication::processEvents();
+    QVERIFY(form && form->isVisible());
+    for (const chooser::Target &t : chooser::targets)
+        QVERIFY(e.text(t.box)->text() != QStringLiteral("x"));
+}
+
+void TestForm2::saveHandedOverLoadsSlotWhileOpen()
+{
+    EditorWindow e;
+    e.open();
+    QTest::mouseClick(e.option(3), Qt::LeftButton);
+    e.text(1)->clear();
+    e.sink.messages.clear();
+    QCOMPARE(e.window->slotValues(), FakeGame::slotValues(3));   // still the last load
+
+    // A save of other values, chosen in the chooser.
+    QByteArray other = FakeGame::defaultSaveBytes();
+    using namespace savelayout;
+    other[offsetOf(3, valueFields[Life])] = char(111);
+    const QString otherPath = e.gameRoot.filePath("other.sav");
+    QVERIFY(writeAll(otherPath, other));
+
+    QTest::mouseClick(e.command(2), Qt::LeftButton);
+    QPointer<Form2> form = e.window->findChild<Form2 *>();
+    QVERIFY(form->setFolder(e.gameRoot.path()));
+    bool openDuringLoad = false;
+    SlotValues seen{};
+    connect(e.text(1), &QLineEdit::textChanged, this, [&] {
+        openDuringLoad = form && form->isVisible();
+        seen = e.window->slotValues();
+    });
+    clickItem(child<QListWidget>(form, "File1"), "other.sav");
+    QTest::mouseClick(child<QPushButton>(form, "Command1"), Qt::LeftButton);
+    QVERIFY(openDuringLoad);
+    SlotValues expected = FakeGame::slotValues(3);
+    expected[Life] = 111;
+    QCOMPARE(seen, expected);
+    QCOMPARE(e.text(1)->text(), QDir::toNativeSeparators(otherPath));
+    QTRY_VERIFY(form.isNull());
+
+    // A path that names no file: the save path's own message comes while the chooser is open.
+    QTest::mouseClick(e.command(2), Qt::LeftButton);
+    form = e.window->findChild<Form2 *>();
+    child<QLineEdit>(form, "Text1")->setText(e.gameRoot.filePath("missing.sav"));
+    e.sink.messages.clear();
+    QTest::mouseClick(child<QPushButton>(form, "Command1"), Qt::LeftButton);
+    QCOMPARE(e.sink.texts(), QStringList({QStringLiteral("存档文件不存在！")}));
+    QVERIFY(openDuringLoad);
+    QTRY_VERIFY(form.isNull());   // handed over all the same: the chooser does not check the file
+}
+
+void TestForm2::foldersGoUpAndDown()
+{
+    Folder folder;
+    CurrentFolder here(folder.dir.path());
+    EditorWindow e;
+    e.open();
+    QTest::mouseClick(e.command(8), Qt::LeftButton);
+    Form2 *form = e.window->findChild<Form2 *>();
+    auto *dirs = child<QListWidget>(form, "Dir1");
+    auto *files = child<QListWidget>(form, "File1");
+
+    // The way down from the root, then the sub-folders.
+    QStringList expected{QStringLiteral("/")};
+    expected += folder.dir.path().split(u'/', Qt::SkipEmptyParts);
+    expected += QStringLiteral("sub");
+    QCOMPARE(texts(dirs), expected);
+
+    doubleClickItem(dirs, "sub");
+    QCOMPARE(form->folder(), folder.native("sub"));
+    QCOMPARE(texts(files), QStringList({"inner.jpg"}));
+    clickItem(files, "inner.jpg");
+    QCOMPARE(child<QLineEdit>(form, "Text1")->text(), folder.native("sub/inner.jpg"));
+
+    doubleClickItem(dirs, QFileInfo(folder.dir.path()).fileName());
+    QCOMPARE(form->folder(), folder.native());
+    QCOMPARE(texts(files), QStringList({"other.bmp", "pick.txt"}));
+    // The chosen path stays until another file is clicked.
+    QCOMPARE(child<QLineEdit>(form, "Text1")->text(), folder.native("sub/inner.jpg"));
+
+    doubleClickItem(dirs, "/");
+    QCOMPARE(form->folder(), QStringLiteral("/"));
+}
+
+void TestForm2::doubleClickOnFileHandsOver()
+{
+    Folder folder;
+    CurrentFolder here(folder.dir.path());
+    EditorWindow e;
+    e.open();
+    QTest::mouseClick(e.command(12), Qt::LeftButton);
+    QPointer<Form2> form = e.window->findChild<Form2 *>();
+    doubleClickItem(child<QListWidget>(form, "File1"), "other.bmp");
+    QCOMPARE(e.text(10)->text(), folder.native("other.bmp"));
+    QTRY_VERIFY(form.isNull());
+    QVERIFY(e.sink.messages.isEmpty());
+}
+
+void TestForm2::unavailableDrive()
+{
+    QTemporaryDir root;
+    QDir(root.path()).mkdir("disk");
+    QDir(root.path()).mkdir("stick");
+    writeAll(root.filePath("disk/on-disk.dat"), "d");
+    EditorWindow e;
+    e.open();
+    Form2 form(e.window.get(), e.sink,
+               {{QStringLiteral("disk"), root.filePath("disk")}, {QStringLiteral("stick"), root.filePath("stick")}});
+    form.show();
+    QVERIFY(form.setFolder(root.filePath("disk")));
+    auto *drive = child<QComboBox>(&form, "Drive1");
+    drive->setCurrentIndex(0);
+
+    // The stick is pulled out after the list was made.
+    QVERIFY(QDir(root.filePath("stick")).removeRecursively());
+    QTest::keyClick(drive, Qt::Key_Down);
+    QCOMPARE(e.sink.messages, QList<Message>({{QStringLiteral("该驱动器无效!"), QStringLiteral("错误")}}));
+    QCOMPARE(drive->currentText(), QStringLiteral("stick"));
+    QCOMPARE(form.folder(), QDir::toNativeSeparators(root.filePath("disk")));
+    QCOMPARE(texts(child<QListWidget>(&form, "File1")), QStringList({"on-disk.dat"}));
+
+    // Back to a drive that is there: the lists follow it.
+    QDir(root.path()).mkdir("stick");
+    writeAll(root.filePath("stick/on-stick.dat"), "s");
+    e.sink.messages.clear();
+    QTest::keyClick(drive, Qt::Key_Up);
+    QTest::keyClick(drive, Qt::Key_Down);
+    QVERIFY(e.sink.messages.isEmpty());
+    QCOMPARE(form.folder(), QDir::toNativeSeparators(root.filePath("stick")));
+    QCOMPARE(texts(child<QListWidget>(&form, "File1")), QStringList({"on-stick.dat"}));
+}
+
+void TestForm2::driveListHasRootAndHome()
+{
+    const QList<drivelist::Drive> list = drivelist::drives();
+    QVERIFY(list.size() >= 2);
+    QCOMPARE(list[0].path, QStringLiteral("/"));
+    QCOMPARE(list[1].path, QDir::toNativeSeparators(QDir::homePath()));
+    QCOMPARE(drivelist::driveOf(list, QDir::homePath() + QStringLiteral("/games")), 1);
+    QCOMPARE(drivelist::driveOf(list, QStringLiteral("/")), 0);
+}
+
+QTEST_MAIN(TestForm2)
+#include "tst_form2.moc"

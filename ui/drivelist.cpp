@@ -1,0 +1,71 @@
+#include "drivelist.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStorageInfo>
+
+namespace drivelist {
+
+namespace {
+
+void add(QList<Drive> &list, const QString &label, const QString &path)
+{
+    const QString native = QDir::toNativeSeparators(QDir::cleanPath(path));
+    for (const Drive &d : list) {
+        if (d.path == native)
+            return;
+    }
+    list.append({label, native});
+}
+
+bool isUnder(const QString &folder, const QString &root)
+{
+    if (folder == root)
+        return true;
+    const QString prefix = root.endsWith(QDir::separator()) ? root : root + QDir::separator();
+    return folder.startsWith(prefix);
+}
+
+} // namespace
+
+QList<Drive> drives()
+{
+    QList<Drive> list;
+#ifdef Q_OS_WIN
+    for (const QFileInfo &drive : QDir::drives())
+        add(list, QDir::toNativeSeparators(drive.absolutePath()), drive.absolutePath());
+#else
+    add(list, QStringLiteral("/"), QStringLiteral("/"));
+    add(list, QStringLiteral("~ ") + QDir::homePath(), QDir::homePath());
+    for (const QStorageInfo &volume : QStorageInfo::mountedVolumes()) {
+        if (!volume.isValid() || !volume.isReady())
+            continue;
+        const QString label = volume.displayName() == volume.rootPath()
+            ? volume.rootPath()
+            : volume.rootPath() + QStringLiteral(" [") + volume.displayName() + u']';
+        add(list, label, volume.rootPath());
+    }
+    // Wine keeps one link per drive letter: c: -> ../drive_c, z: -> /.
+    const QDir dosDevices(QDir::homePath() + QStringLiteral("/.wine/dosdevices"));
+    const QStringList letters = dosDevices.entryList({QStringLiteral("?:")}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &letter : letters) {
+        const QString path = dosDevices.filePath(letter);
+        if (QFileInfo(path).isDir())
+            list.append({letter + QStringLiteral(" (Wine)"), QDir::toNativeSeparators(path)});
+    }
+#endif
+    return list;
+}
+
+int driveOf(const QList<Drive> &list, const QString &folder)
+{
+    const QString native = QDir::toNativeSeparators(folder);
+    int best = -1;
+    for (int i = 0; i < list.size(); ++i) {
+        if (isUnder(native, list[i].path) && (best < 0 || list[i].path.size() > list[best].path.size()))
+            best = i;
+    }
+    return best;
+}
+
+} // namespace drivelist
