@@ -47,7 +47,12 @@ fi
 export LANG="${LANG:-C.UTF-8}"
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
-cmake --build build -j"$(nproc)"
+if [[ "$mode" == run ]]; then
+    # Running needs only the editor, its script runner and the demo game.
+    cmake --build build -j"$(nproc)" --target editor_run_deps
+else
+    cmake --build build -j"$(nproc)"
+fi
 
 case "$mode" in
 run)
