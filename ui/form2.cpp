@@ -159,7 +159,9 @@ void Form2::fileActivated(QListWidgetItem *item)
 
 QLineEdit *Form2::mainBox(int number) const
 {
-    return m_main ? m_main->findChild<QLineEdit *>(QStringLiteral("Text%1").arg(number)) : nullptr;
+    // Only the main window's own boxes: the chooser and the character table have a Text1 too.
+    return m_main ? m_main->findChild<QLineEdit *>(QStringLiteral("Text%1").arg(number), Qt::FindDirectChildrenOnly)
+                  : nullptr;
 }
 
 void Form2::handOver()

@@ -29,7 +29,7 @@ struct EditorWindow {
     }
     template <typename T> T *get(const QString &name) const
     {
-        T *widget = window->findChild<T *>(name);
+        T *widget = window->findChild<T *>(name, Qt::FindDirectChildrenOnly);
         if (!widget)
             qFatal("no control %s", qPrintable(name));
         return widget;
