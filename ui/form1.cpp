@@ -5,6 +5,7 @@
 #include "form3.h"
 #include "message.h"
 #include "namewrite.h"
+#include "picturebuttons.h"
 #include "selectors.h"
 #include "settings.h"
 #include "twips.h"
@@ -328,6 +329,16 @@ void Form1::connectControls()
     connect(m_command[4], &QPushButton::clicked, this, &Form1::openCharacterTable);
     connect(m_command[9], &QPushButton::clicked, this, &Form1::writeName);
     connect(m_command[20], &QPushButton::clicked, this, &Form1::editByte);
+
+    using pictures::Region;
+    connect(m_command[10], &QPushButton::clicked, this, [this] { importPicture(Region::NewFemaleBackground, 10); });
+    connect(m_command[15], &QPushButton::clicked, this, [this] { importPicture(Region::NewMaleBackground, 10); });
+    connect(m_command[7], &QPushButton::clicked, this, [this] { importPicture(Region::NewFemalePortrait, 9); });
+    connect(m_command[18], &QPushButton::clicked, this, [this] { importPicture(Region::NewMalePortrait, 9); });
+    connect(m_command[13], &QPushButton::clicked, this, [this] { restorePicture(Region::NewFemaleBackground); });
+    connect(m_command[16], &QPushButton::clicked, this, [this] { restorePicture(Region::NewMaleBackground); });
+    connect(m_command[11], &QPushButton::clicked, this, [this] { restorePicture(Region::NewFemalePortrait); });
+    connect(m_command[17], &QPushButton::clicked, this, [this] { restorePicture(Region::NewMalePortrait); });
 }
 
 void Form1::startUp()
@@ -455,6 +466,16 @@ void Form1::writeName()
 void Form1::openCharacterTable()
 {
     Form3::showSingle(m_form3, m_appDir, m_messages, this);
+}
+
+void Form1::importPicture(pictures::Region region, int sourceBox)
+{
+    picturebuttons::importClicked(region, m_text[sourceBox]->text(), m_text[7]->text(), m_appDir, m_messages);
+}
+
+void Form1::restorePicture(pictures::Region region)
+{
+    picturebuttons::restoreClicked(region, m_text[7]->text(), m_appDir, m_messages);
 }
 
 void Form1::closeEvent(QCloseEvent *event)

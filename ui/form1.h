@@ -1,6 +1,7 @@
 #pragma once
 
 #include "namecodes.h"
+#include "pictureregions.h"
 #include "savebackup.h"
 #include "saveslot.h"
 
@@ -56,6 +57,8 @@ private:
     void nameBoxChanged(int position);
     void writeName();
     void openCharacterTable();
+    void importPicture(pictures::Region region, int sourceBox);
+    void restorePicture(pictures::Region region);
 
     QString m_appDir;
     MessageSink &m_messages;
