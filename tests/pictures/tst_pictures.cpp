@@ -151,6 +151,7 @@ private slots:
 
     void importChangesOnlyThePicture_data();
     void importChangesOnlyThePicture();
+    void gameFoldersOfOtherCase();
     void bothRowsOfAKindTakeThePicture();
     void shorterRestoreLeavesImportedTail();
     void restoreOfUntouchedRegionChangesNothing_data();
@@ -247,6 +248,29 @@ void TestPictures::importChangesOnlyThePicture()
                            : Region::NewFemaleBackground),
              other);
     QCOMPARE(readAll(f.keptCopyPath(region)), FakeGame::pictureBytes(fakeRegion(region)));
+    // The kept copy is written through a temporary file that is renamed: nothing else stays.
+    QCOMPARE(QDir(f.appDir.filePath("3")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+             QStringList{QFileInfo(f.keptCopyPath(region)).fileName()});
+}
+
+// A game copied onto a case-sensitive disk rarely keeps the case the program writes.
+void TestPictures::gameFoldersOfOtherCase()
+{
+    QTemporaryDir root;
+    const FakeGame game(root.path(), {.mixedCase = true});
+    FakeAppDir appDir;
+    const QString gameText = QDir::toNativeSeparators(game.executablePath());
+    const Region region = Region::NewFemalePortrait;
+    const QString archive = game.regionArchivePath(fakeRegion(region));
+    QVERIFY(archive.contains("Media/Data/Common/High"));
+    const QByteArray before = readAll(archive);
+    QTemporaryDir sources;
+    writeAll(sources.filePath("p.bmp"), noise(500, 1));
+    QCOMPARE(pictures::importPicture(pictures::planImport(region, sources.filePath("p.bmp"), gameText, appDir.path())),
+             importedMessage);
+    QCOMPARE(readAll(archive).mid(regionOf(region).base, 500), noise(500, 1));
+    QCOMPARE(pictures::restorePicture(region, gameText, appDir.path()), restoredMessage);
+    QCOMPARE(readAll(archive), before);
 }
 
 void TestPictures::bothRowsOfAKindTakeThePicture()
