@@ -1,6 +1,7 @@
 #include "appdirfixture.h"
 #include "fakegame.h"
 #include "form1.h"
+#include "messagebox.h"
 #include "recordingsink.h"
 #include "testfiles.h"
 
@@ -8,7 +9,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -95,6 +99,8 @@ private slots:
     void answerYesImports();
     void badInputShowsOnlyTheError_data();
     void badInputShowsOnlyTheError();
+    void realQuestionBoxDefaultsToNo_data();
+    void realQuestionBoxDefaultsToNo();
 };
 
 // Import into each region, then restore each: the game's own pictures are back byte for
@@ -213,6 +219,48 @@ void TestPictureWindow::badInputShowsOnlyTheError()
     QCOMPARE(readAll(e.game.archivePath(FakeGame::Archive::Backgrounds)), backgrounds);
     QCOMPARE(readAll(e.game.archivePath(FakeGame::Archive::Portraits)), portraits);
     QCOMPARE(QDir(e.appDir.filePath("3")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
+void TestPictureWindow::realQuestionBoxDefaultsToNo_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("Enter") << int(Qt::Key_Return) << false;
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << false;
+    QTest::newRow("Y") << int(Qt::Key_Y) << true;
+}
+
+// The real box: the title and text, Yes and No, no icon, and "no" unless the player says yes.
+void TestPictureWindow::realQuestionBoxDefaultsToNo()
+{
+    QFETCH(int, key);
+    QFETCH(bool, answer);
+    MessageBoxSink sink;
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::Warning;
+    QMessageBox::StandardButtons buttons;
+    bool noIsDefault = false;
+    QTimer::singleShot(0, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            title = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            buttons = box->standardButtons();
+            noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
+            QTest::keyClick(box, Qt::Key(key));
+        }
+    });
+    // Whatever goes wrong, the box does not stay open.
+    QTimer::singleShot(5000, [] {
+        if (QWidget *box = QApplication::activeModalWidget())
+            box->close();
+    });
+    QCOMPARE(sink.ask({QStringLiteral("仍然导入吗？"), QStringLiteral("请确认")}), answer);
+    QCOMPARE(title, QStringLiteral("请确认"));
+    QCOMPARE(text, QStringLiteral("仍然导入吗？"));
+    QCOMPARE(icon, QMessageBox::NoIcon);
+    QCOMPARE(buttons, QMessageBox::Yes | QMessageBox::No);
+    QVERIFY(noIsDefault);
 }
 
 QTEST_MAIN(TestPictureWindow)
