@@ -5,20 +5,22 @@
 #include <QFile>
 #include <QFileInfo>
 
-WriteStatus writeInPlace(const QString &programPath, const QList<ByteRun> &runs)
-{
-    const QString path = paths::fsPath(programPath);
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists())
-        return WriteStatus::Missing;
-    // Only regular files: a folder, a device or a pipe is never written to.
-    if (!info.isFile())
-        return WriteStatus::NoAccess;
+#ifndef Q_OS_WIN
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
+namespace {
+
+#ifdef Q_OS_WIN
+WriteStatus writeRuns(const QString &path, const QList<ByteRun> &runs)
+{
     QFile file(path);
-    // ReadWrite keeps the content; only Truncate or WriteOnly would cut it.
-    if (!file.open(QIODevice::ReadWrite))
-        return WriteStatus::NoAccess;
+    // ReadWrite keeps the content; only Truncate or WriteOnly would cut it. ReadWrite alone
+    // would create a file that vanished since the check; ExistingOnly never does.
+    if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+        return file.exists() ? WriteStatus::NoAccess : WriteStatus::Missing;
     for (const ByteRun &run : runs) {
         if (!file.seek(run.offset) || file.write(run.bytes) != run.bytes.size())
             return WriteStatus::Failed;
@@ -27,6 +29,53 @@ WriteStatus writeInPlace(const QString &programPath, const QList<ByteRun> &runs)
         return WriteStatus::Failed;
     file.close();
     return file.error() == QFileDevice::NoError ? WriteStatus::Ok : WriteStatus::Failed;
+}
+#else
+// One pwrite per run, straight from the caller's bytes: a picture goes into a multi-megabyte
+// archive at the cost of the write itself. The file is opened without O_CREAT or O_TRUNC, so
+// it is never created or cut, even if it vanished since the check.
+WriteStatus writeRuns(const QString &path, const QList<ByteRun> &runs)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? WriteStatus::Missing : WriteStatus::NoAccess;
+    bool written = true;
+    for (const ByteRun &run : runs) {
+        const char *data = run.bytes.constData();
+        qint64 left = run.bytes.size();
+        qint64 offset = run.offset;
+        while (written && left > 0) {
+            const ssize_t n = ::pwrite(fd, data, size_t(left), off_t(offset));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                written = false;   // a full disk, an I/O error, a negative offset
+                break;
+            }
+            data += n;
+            offset += n;
+            left -= n;
+        }
+    }
+    // close reports some write errors late (network file systems); it counts as a failure.
+    if (::close(fd) != 0)
+        written = false;
+    return written ? WriteStatus::Ok : WriteStatus::Failed;
+}
+#endif
+
+} // namespace
+
+WriteStatus writeInPlace(const QString &programPath, const QList<ByteRun> &runs)
+{
+    const QString path = paths::fsPath(programPath);
+    if (path.isEmpty())
+        return WriteStatus::Missing;
+    // Only regular files: a folder, a device or a pipe is never written to.
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return info.exists() ? WriteStatus::NoAccess : WriteStatus::Missing;
+    return writeRuns(path, runs);
 }
 
 std::optional<Message> saveWriteMessage(WriteStatus status)

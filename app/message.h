@@ -16,6 +16,8 @@ class MessageSink {
 public:
     virtual ~MessageSink() = default;
     virtual void show(const Message &message) = 0;
+    // A yes/no question; true only for "yes" ("no" is the default answer).
+    virtual bool ask(const Message &question) = 0;
 };
 
 namespace messages {

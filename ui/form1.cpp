@@ -9,6 +9,7 @@
 #include "message.h"
 #include "namewrite.h"
 #include "pathdrop.h"
+#include "picturebuttons.h"
 #include "selectors.h"
 #include "settings.h"
 #include "twips.h"
@@ -336,6 +337,16 @@ void Form1::connectControls()
     for (const chooser::Target &t : chooser::targets)
         connect(m_command[t.button], &QPushButton::clicked, this, [this, n = t.number] { openChooser(n); });
     connect(m_command[14], &QPushButton::clicked, this, &Form1::openAbout);
+
+    using pictures::Region;
+    connect(m_command[10], &QPushButton::clicked, this, [this] { importPicture(Region::NewFemaleBackground, 10); });
+    connect(m_command[15], &QPushButton::clicked, this, [this] { importPicture(Region::NewMaleBackground, 10); });
+    connect(m_command[7], &QPushButton::clicked, this, [this] { importPicture(Region::NewFemalePortrait, 9); });
+    connect(m_command[18], &QPushButton::clicked, this, [this] { importPicture(Region::NewMalePortrait, 9); });
+    connect(m_command[13], &QPushButton::clicked, this, [this] { restorePicture(Region::NewFemaleBackground); });
+    connect(m_command[16], &QPushButton::clicked, this, [this] { restorePicture(Region::NewMaleBackground); });
+    connect(m_command[11], &QPushButton::clicked, this, [this] { restorePicture(Region::NewFemalePortrait); });
+    connect(m_command[17], &QPushButton::clicked, this, [this] { restorePicture(Region::NewMalePortrait); });
 }
 
 void Form1::startUp()
@@ -475,6 +486,16 @@ void Form1::openChooser(int target)
 void Form1::openAbout()
 {
     Form4::showSingle(m_form4, this);
+}
+
+void Form1::importPicture(pictures::Region region, int sourceBox)
+{
+    picturebuttons::importClicked(region, m_text[sourceBox]->text(), m_text[7]->text(), m_appDir, m_messages);
+}
+
+void Form1::restorePicture(pictures::Region region)
+{
+    picturebuttons::restoreClicked(region, m_text[7]->text(), m_appDir, m_messages);
 }
 
 void Form1::closeEvent(QCloseEvent *event)

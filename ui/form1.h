@@ -1,6 +1,7 @@
 #pragma once
 
 #include "namecodes.h"
+#include "pictureregions.h"
 #include "savebackup.h"
 #include "saveslot.h"
 
@@ -60,6 +61,8 @@ private:
     void openCharacterTable();
     void openChooser(int target);
     void openAbout();
+    void importPicture(pictures::Region region, int sourceBox);
+    void restorePicture(pictures::Region region);
 
     QString m_appDir;
     MessageSink &m_messages;

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageWriter>
 
 namespace {
 
@@ -61,14 +62,53 @@ QImage makePicture(FakeGame::Region region)
     return image;
 }
 
-QByteArray encodePicture(FakeGame::Region region)
+QByteArray encode(const QImage &image, const char *format, bool progressive = false)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    const bool saved = isBackground(region) ? makePicture(region).save(&buffer, "JPEG", 85)
-                                            : makePicture(region).save(&buffer, "BMP");
-    return saved ? bytes : QByteArray();
+    QImageWriter writer(&buffer, format);
+    if (qstrcmp(format, "JPEG") == 0)
+        writer.setQuality(85);
+    writer.setProgressiveScanWrite(progressive);
+    return writer.write(image) ? bytes : QByteArray();
+}
+
+// An Exif APP1 segment that carries a small JPEG thumbnail of the picture, put after the
+// JFIF header: the thumbnail's own SOI and EOI then lie inside the picture.
+QByteArray withThumbnail(const QByteArray &jpeg, const QImage &image)
+{
+    const QByteArray thumbnail = encode(image.scaled(80, 60), "JPEG");
+    if (jpeg.size() < 20 || thumbnail.isEmpty())
+        return QByteArray();
+    const auto le16 = [](int v) { return QByteArray{char(v & 0xFF), char(v >> 8 & 0xFF)}; };
+    const auto le32 = [&](int v) { return le16(v & 0xFFFF) + le16(v >> 16 & 0xFFFF); };
+    const auto entry = [&](int tag, int type, int value) { return le16(tag) + le16(type) + le32(1) + le32(value); };
+    // TIFF header, an empty IFD0, and IFD1 naming the thumbnail (JPEG compression, offset, length).
+    QByteArray tiff = QByteArrayLiteral("II*\0") + le32(8) + le16(0) + le32(14);
+    tiff += le16(3) + entry(0x0103, 3, 6) + entry(0x0201, 4, 56) + entry(0x0202, 4, int(thumbnail.size())) + le32(0);
+    tiff += thumbnail;
+    const QByteArray body = QByteArrayLiteral("Exif\0\0") + tiff;
+    const QByteArray segment = QByteArrayLiteral("\xFF\xE1") + char((body.size() + 2) >> 8) + char((body.size() + 2) & 0xFF) + body;
+    const int app0Length = (quint8(jpeg[4]) << 8 | quint8(jpeg[5])) + 2;   // JFIF segment after SOI
+    return jpeg.left(2 + app0Length) + segment + jpeg.mid(2 + app0Length);
+}
+
+// The two backgrounds are a progressive JPEG (new female) and a baseline JPEG with an
+// embedded thumbnail (new male); the portraits a 24-bit (new male) and an 8-bit BMP.
+QByteArray encodePicture(FakeGame::Region region)
+{
+    const QImage image = makePicture(region);
+    switch (region) {
+    case FakeGame::NewFemaleBackground:
+        return encode(image, "JPEG", true);
+    case FakeGame::NewMaleBackground:
+        return withThumbnail(encode(image, "JPEG"), image);
+    case FakeGame::NewFemalePortrait:
+        return encode(image.convertToFormat(QImage::Format_Indexed8), "BMP");
+    default:
+        return encode(image, "BMP");
+    }
 }
 
 } // namespace

@@ -4,10 +4,16 @@
 
 #include <QList>
 
-// A message sink for tests: records every message instead of showing a modal box.
+// A message sink for tests: records every message instead of showing a modal box, and
+// answers every question with the preset answer.
 class RecordingSink : public MessageSink {
 public:
     void show(const Message &message) override { messages.append(message); }
+    bool ask(const Message &question) override
+    {
+        questions.append(question);
+        return answer;
+    }
     QStringList texts() const
     {
         QStringList result;
@@ -16,4 +22,6 @@ public:
         return result;
     }
     QList<Message> messages;
+    bool answer = false;
+    QList<Message> questions;
 };

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QtGlobal>
+#include <array>
+#include <string_view>
+
+// The four pictures of the game's two custom bodies that the editor replaces, each at a
+// fixed byte offset in one of the game's picture archives. The archives are never parsed:
+// the base offsets are all the editor knows of them.
+namespace pictures {
+
+enum class Region { NewFemaleBackground, NewMaleBackground, NewFemalePortrait, NewMalePortrait };
+constexpr int regionCount = 4;
+
+enum class Kind { Background, Portrait };
+
+struct PictureRegion {
+    Region region;
+    Kind kind;
+    std::string_view archive;    // relative to GameDir, as the game's platform writes it
+    qint64 base;                 // offset of the picture's first byte
+    qint64 room;                 // bytes up to the next picture; 0 where nothing is known
+    std::string_view keptCopy;   // appended to AppDir: the game's own picture, for restore
+};
+
+constexpr std::string_view backgroundArchive = "media\\data\\etc\\low\\charasel_dds.pd2";
+constexpr std::string_view portraitArchive = "media\\data\\common\\high\\face.pd2";
+
+// In each archive the new-male picture lies just below the new-female one, so its room
+// ends where the new-female picture begins. Nothing bounds the new-female pictures.
+constexpr std::array<PictureRegion, regionCount> regions = {{
+    {Region::NewFemaleBackground, Kind::Background, backgroundArchive, 0x61F3F0, 0, "\\3\\b.jpg"},
+    {Region::NewMaleBackground, Kind::Background, backgroundArchive, 0x610580, 0x61F3F0 - 0x610580, "\\3\\c.jpg"},
+    {Region::NewFemalePortrait, Kind::Portrait, portraitArchive, 0x25B680, 0, "\\3\\a.bmp"},
+    {Region::NewMalePortrait, Kind::Portrait, portraitArchive, 0x24D600, 0x25B680 - 0x24D600, "\\3\\d.bmp"},
+}};
+
+constexpr const PictureRegion &regionOf(Region region)
+{
+    return regions[int(region)];
+}
+
+static_assert(regionOf(Region::NewFemaleBackground).base == 6419440 && regionOf(Region::NewFemaleBackground).base == 0x61F3F0);
+static_assert(regionOf(Region::NewMaleBackground).base == 6358400 && regionOf(Region::NewMaleBackground).base == 0x610580);
+static_assert(regionOf(Region::NewFemalePortrait).base == 2471552 && regionOf(Region::NewFemalePortrait).base == 0x25B680);
+static_assert(regionOf(Region::NewMalePortrait).base == 2414080 && regionOf(Region::NewMalePortrait).base == 0x24D600);
+static_assert(regionOf(Region::NewMaleBackground).room == 61040 && regionOf(Region::NewMaleBackground).room == 0xEE70);
+static_assert(regionOf(Region::NewMalePortrait).room == 57472 && regionOf(Region::NewMalePortrait).room == 0xE080);
+static_assert(regionOf(Region::NewFemaleBackground).keptCopy == "\\3\\b.jpg" && regionOf(Region::NewMaleBackground).keptCopy == "\\3\\c.jpg");
+static_assert(regionOf(Region::NewFemalePortrait).keptCopy == "\\3\\a.bmp" && regionOf(Region::NewMalePortrait).keptCopy == "\\3\\d.bmp");
+static_assert([] {
+    for (int i = 0; i < regionCount; ++i) {
+        if (int(regions[i].region) != i)
+            return false;
+    }
+    return true;
+}());
+
+// The window's advice for the new-female background ("最好不要超过68.3K").
+constexpr qint64 advisedFemaleBackgroundBytes = 68300 * 1024 / 1000;
+static_assert(advisedFemaleBackgroundBytes == 69939);
+
+} // namespace pictures

@@ -1,0 +1,267 @@
+#include "appdirfixture.h"
+#include "fakegame.h"
+#include "form1.h"
+#include "messagebox.h"
+#include "recordingsink.h"
+#include "testfiles.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// The rows of the window: import and restore button, source box, region and kept copy.
+struct Row {
+    int importButton;
+    int restoreButton;
+    int sourceBox;
+    FakeGame::Region region;
+    const char *keptCopy;
+};
+constexpr std::array<Row, 4> rows = {{
+    {10, 13, 10, FakeGame::NewFemaleBackground, "3/b.jpg"},
+    {15, 16, 10, FakeGame::NewMaleBackground, "3/c.jpg"},
+    {7, 11, 9, FakeGame::NewFemalePortrait, "3/a.bmp"},
+    {18, 17, 9, FakeGame::NewMalePortrait, "3/d.bmp"},
+}};
+
+QByteArray encoded(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    return image.save(&buffer, format, 60) ? bytes : QByteArray();
+}
+
+// The player's own pictures: plain colours, of the sizes the game wants.
+QByteArray playerBackground()
+{
+    QImage image(640, 480, QImage::Format_RGB32);
+    image.fill(qRgb(20, 140, 60));
+    return encoded(image, "JPEG");
+}
+
+QByteArray playerPortrait()
+{
+    QImage image(104, 138, QImage::Format_RGB32);
+    image.fill(qRgb(200, 30, 30));
+    return encoded(image, "BMP");
+}
+
+struct Editor {
+    QTemporaryDir gameRoot;
+    FakeGame game{gameRoot.path()};
+    FakeAppDir appDir;
+    QTemporaryDir sources;
+    RecordingSink sink;
+    std::unique_ptr<Form1> window;
+
+    Editor()
+    {
+        appDir.writeLuDat(QDir::toNativeSeparators(game.savePath()) + QStringLiteral("〓")
+                          + QDir::toNativeSeparators(game.executablePath()));
+        window = std::make_unique<Form1>(appDir.path(), sink);
+        window->startUp();
+        window->show();
+    }
+    QLineEdit *text(int n) const { return window->findChild<QLineEdit *>(QStringLiteral("Text%1").arg(n)); }
+    void click(int n) const
+    {
+        QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("Command%1").arg(n)), Qt::LeftButton);
+    }
+    QString source(const QString &name, const QByteArray &bytes)
+    {
+        writeAll(sources.filePath(name), bytes);
+        return QDir::toNativeSeparators(sources.filePath(name));
+    }
+    QByteArray archive(FakeGame::Region region) const { return readAll(game.regionArchivePath(region)); }
+};
+
+const Message imported{QStringLiteral("图片导入成功~！"), QStringLiteral("OK")};
+const Message restored{QStringLiteral("图片还原成功~！"), QStringLiteral("OK")};
+
+} // namespace
+
+class TestPictureWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void importAndRestoreEveryRegion();
+    void answerNoWritesNothing();
+    void answerYesImports();
+    void badInputShowsOnlyTheError_data();
+    void badInputShowsOnlyTheError();
+    void realQuestionBoxDefaultsToNo_data();
+    void realQuestionBoxDefaultsToNo();
+};
+
+// Import into each region, then restore each: the game's own pictures are back byte for
+// byte, from kept copies that equal what the fake install put at the bases.
+void TestPictureWindow::importAndRestoreEveryRegion()
+{
+    Editor e;
+    QVERIFY(e.game.isValid());
+    const QByteArray background = playerBackground(), portrait = playerPortrait();
+    e.text(10)->setText(e.source("背景.jpg", background));
+    e.text(9)->setText(e.source("头像.bmp", portrait));
+    std::array<QByteArray, FakeGame::RegionCount> before;
+    for (int r = 0; r < FakeGame::RegionCount; ++r)
+        before[r] = e.archive(FakeGame::Region(r));
+
+    for (const Row &row : rows)
+        e.click(row.importButton);
+    QCOMPARE(e.sink.messages, QList<Message>(4, imported));
+    QVERIFY(e.sink.questions.isEmpty());
+    for (const Row &row : rows) {
+        const QByteArray picture = row.sourceBox == 10 ? background : portrait;
+        QCOMPARE(e.archive(row.region).mid(FakeGame::regions[row.region].offset, picture.size()), picture);
+        QCOMPARE(readAll(e.appDir.filePath(row.keptCopy)), FakeGame::pictureBytes(row.region));
+    }
+
+    e.sink.messages.clear();
+    e.text(9)->clear();
+    e.text(10)->clear();
+    for (const Row &row : rows)
+        e.click(row.restoreButton);
+    QCOMPARE(e.sink.messages, QList<Message>(4, restored));
+    // Where the player's picture was longer than the game's, its tail stays; nothing else
+    // of either archive differs from the install.
+    std::array<QByteArray, FakeGame::RegionCount> expected = before;
+    for (const Row &row : rows) {
+        const qint64 base = FakeGame::regions[row.region].offset;
+        const QByteArray game = FakeGame::pictureBytes(row.region);
+        const QByteArray picture = row.sourceBox == 10 ? background : portrait;
+        QCOMPARE(e.archive(row.region).mid(base, game.size()), game);
+        for (const Row &same : rows) {
+            if (FakeGame::regions[same.region].archive == FakeGame::regions[row.region].archive
+                && picture.size() > game.size())
+                expected[same.region].replace(base + game.size(), picture.size() - game.size(), picture.mid(game.size()));
+        }
+    }
+    for (const Row &row : rows)
+        QVERIFY(e.archive(row.region) == expected[row.region]);
+}
+
+void TestPictureWindow::answerNoWritesNothing()
+{
+    Editor e;
+    QImage png(300, 200, QImage::Format_RGB32);
+    png.fill(Qt::blue);
+    e.text(10)->setText(e.source("bg.png", encoded(png, "PNG")));
+    const QByteArray before = e.archive(FakeGame::NewFemaleBackground);
+    e.sink.answer = false;
+    e.click(10);
+    QCOMPARE(e.sink.questions.size(), 1);
+    QVERIFY(e.sink.questions[0].text.contains(QStringLiteral("PNG 图片，300 X 200")));
+    QVERIFY(e.sink.messages.isEmpty());
+    QCOMPARE(e.archive(FakeGame::NewFemaleBackground), before);
+    QVERIFY(!QFileInfo::exists(e.appDir.filePath("3/b.jpg")));
+}
+
+void TestPictureWindow::answerYesImports()
+{
+    Editor e;
+    const QByteArray jpeg = playerBackground();
+    e.text(9)->setText(e.source("portrait.jpg", jpeg));
+    e.sink.answer = true;
+    e.click(18);
+    QCOMPARE(e.sink.questions.size(), 1);
+    QCOMPARE(e.sink.messages, QList<Message>{imported});
+    const qint64 base = FakeGame::regions[FakeGame::NewMalePortrait].offset;
+    QCOMPARE(e.archive(FakeGame::NewMalePortrait).mid(base, jpeg.size()), jpeg);
+}
+
+void TestPictureWindow::badInputShowsOnlyTheError_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("gamePath");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("empty background box") << 10 << QString() << true << "请先填写背景图片的路径！";
+    QTest::newRow("empty portrait box") << 7 << QString() << true << "请先填写小头像的路径！";
+    QTest::newRow("empty game path, import") << 15 << "bg.jpg" << false << "请先填写游戏执行文件的路径！";
+    QTest::newRow("empty game path, restore") << 16 << QString() << false << "请先填写游戏执行文件的路径！";
+    QTest::newRow("blank-only source path") << 15 << "   " << true << "找不到背景图片";
+    QTest::newRow("restore without kept copy") << 17 << QString() << true << "找不到原图备份";
+    QTest::newRow("folder as source") << 18 << "." << true << "不是普通文件";
+}
+
+void TestPictureWindow::badInputShowsOnlyTheError()
+{
+    QFETCH(int, button);
+    QFETCH(QString, source);
+    QFETCH(bool, gamePath);
+    QFETCH(QString, says);
+    Editor e;
+    const int box = button == 10 || button == 15 ? 10 : 9;
+    if (source == "bg.jpg")
+        source = e.source(source, playerBackground());
+    else if (source == ".")
+        source = QDir::toNativeSeparators(e.sources.path());
+    e.text(box)->setText(source);
+    if (!gamePath)
+        e.text(7)->clear();
+    const QByteArray backgrounds = readAll(e.game.archivePath(FakeGame::Archive::Backgrounds));
+    const QByteArray portraits = readAll(e.game.archivePath(FakeGame::Archive::Portraits));
+    e.click(button);
+    QCOMPARE(e.sink.messages.size(), 1);
+    QCOMPARE(e.sink.messages[0].title, QStringLiteral("错误"));
+    QVERIFY2(e.sink.messages[0].text.contains(says), qPrintable(e.sink.messages[0].text));
+    QVERIFY(e.sink.questions.isEmpty());
+    QCOMPARE(readAll(e.game.archivePath(FakeGame::Archive::Backgrounds)), backgrounds);
+    QCOMPARE(readAll(e.game.archivePath(FakeGame::Archive::Portraits)), portraits);
+    QCOMPARE(QDir(e.appDir.filePath("3")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
+void TestPictureWindow::realQuestionBoxDefaultsToNo_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("Enter") << int(Qt::Key_Return) << false;
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << false;
+    QTest::newRow("Y") << int(Qt::Key_Y) << true;
+}
+
+// The real box: the title and text, Yes and No, no icon, and "no" unless the player says yes.
+void TestPictureWindow::realQuestionBoxDefaultsToNo()
+{
+    QFETCH(int, key);
+    QFETCH(bool, answer);
+    MessageBoxSink sink;
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::Warning;
+    QMessageBox::StandardButtons buttons;
+    bool noIsDefault = false;
+    QTimer::singleShot(0, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            title = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            buttons = box->standardButtons();
+            noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
+            QTest::keyClick(box, Qt::Key(key));
+        }
+    });
+    // Whatever goes wrong, the box does not stay open.
+    QTimer::singleShot(5000, [] {
+        if (QWidget *box = QApplication::activeModalWidget())
+            box->close();
+    });
+    QCOMPARE(sink.ask({QStringLiteral("仍然导入吗？"), QStringLiteral("请确认")}), answer);
+    QCOMPARE(title, QStringLiteral("请确认"));
+    QCOMPARE(text, QStringLiteral("仍然导入吗？"));
+    QCOMPARE(icon, QMessageBox::NoIcon);
+    QCOMPARE(buttons, QMessageBox::Yes | QMessageBox::No);
+    QVERIFY(noIsDefault);
+}
+
+QTEST_MAIN(TestPictureWindow)
+#include "tst_picturewindow.moc"

@@ -1,0 +1,26 @@
+#include "picturebuttons.h"
+
+#include "message.h"
+#include "pictures.h"
+
+namespace picturebuttons {
+
+void importClicked(pictures::Region region, const QString &sourceText, const QString &gameText, const QString &appDir,
+                   MessageSink &messages)
+{
+    const pictures::ImportPlan plan = pictures::planImport(region, sourceText, gameText, appDir);
+    if (!plan.refusal) {
+        for (const Message &question : plan.questions) {
+            if (!messages.ask(question))
+                return;
+        }
+    }
+    messages.show(pictures::importPicture(plan));
+}
+
+void restoreClicked(pictures::Region region, const QString &gameText, const QString &appDir, MessageSink &messages)
+{
+    messages.show(pictures::restorePicture(region, gameText, appDir));
+}
+
+} // namespace picturebuttons

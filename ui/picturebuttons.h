@@ -1,0 +1,17 @@
+#pragma once
+
+#include "pictureregions.h"
+
+#include <QString>
+
+class MessageSink;
+
+// The eight picture buttons of the main window: import asks the import's questions, stops
+// at the first "no", and then writes; both show what came of it.
+namespace picturebuttons {
+
+void importClicked(pictures::Region region, const QString &sourceText, const QString &gameText, const QString &appDir,
+                   MessageSink &messages);
+void restoreClicked(pictures::Region region, const QString &gameText, const QString &appDir, MessageSink &messages);
+
+} // namespace picturebuttons
