@@ -9,6 +9,9 @@
 #include <array>
 
 class Form3;
+namespace costume {
+class ScriptLauncher;
+}
 class MessageSink;
 class QLabel;
 class QLineEdit;
@@ -30,6 +33,8 @@ public:
     const SlotValues &slotValues() const { return m_slotValues; }
     const QString &modelStem() const { return m_modelStem; }
     const namecodes::NameCodes &nameCodes() const { return m_nameCodes; }
+    // Replaces the platform's script launcher (tests give it the runner they built).
+    void useScriptLauncher(costume::ScriptLauncher *launcher);
 
 signals:
     // The exit button wrote lu.dat; the program ends now.
@@ -56,6 +61,8 @@ private:
     void nameBoxChanged(int position);
     void writeName();
     void openCharacterTable();
+    void costumeBackup();
+    void weaponFix();
 
     QString m_appDir;
     MessageSink &m_messages;
@@ -73,4 +80,5 @@ private:
     std::array<QPushButton *, 21> m_command{};   // 1..20
     std::array<QLabel *, 44> m_image{};
     QPointer<Form3> m_form3;
+    costume::ScriptLauncher *m_launcher = nullptr;
 };
