@@ -17,7 +17,14 @@
 #include <QTemporaryFile>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -100,6 +107,119 @@ void planFolder(const ScriptLine &line, QList<Copy> &plan)
     }
 }
 
+#ifdef Q_OS_UNIX
+// The temporary file is made with the permissions the target will have, and the bytes go
+// from file to file inside the kernel where it can, so a backup of thousands of model files
+// costs about what cp costs.
+QString copyToTemporary(const QString &sourcePath, const QFileInfo &target, const QFileInfo &source)
+{
+    const QByteArray from = QFile::encodeName(sourcePath);
+    const int in = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return QStringLiteral("无法读取源文件：%1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    // A replaced file keeps its permissions; a new one gets the usual ones (less the umask),
+    // read-only when the source is.
+    struct stat existing;
+    const bool replacing = ::stat(QFile::encodeName(target.filePath()).constData(), &existing) == 0;
+    const mode_t mode = replacing ? 0600 : (source.permissions() & QFileDevice::WriteOwner ? 0666 : 0444);
+    QByteArray temporary;
+    int out = -1;
+    static int serial = 0;
+    for (int attempt = 0; out < 0 && attempt < 100; ++attempt) {
+        temporary = QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName()
+                                      + QStringLiteral(".%1-%2.tmp").arg(::getpid()).arg(++serial));
+        out = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (out < 0 && errno != EEXIST)
+            break;
+    }
+    if (out < 0) {
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        ::close(in);
+        return QStringLiteral("无法在目标文件夹中建立临时文件：%1").arg(why);
+    }
+
+    QString problem;
+    if (replacing && ::fchmod(out, existing.st_mode & 07777) != 0)
+        problem = QStringLiteral("无法设置临时文件的权限：%1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    bool inKernel = problem.isEmpty();
+    QByteArray buffer;
+    while (problem.isEmpty()) {
+        ssize_t got;
+        if (inKernel) {
+            got = ::copy_file_range(in, nullptr, out, nullptr, copyChunk, 0);
+            if (got < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+                inKernel = false;
+                continue;
+            }
+        } else {
+            if (buffer.isEmpty())
+                buffer.resize(copyChunk);
+            got = ::read(in, buffer.data(), size_t(buffer.size()));
+            for (ssize_t done = 0; got > 0 && done < got;) {
+                const ssize_t put = ::write(out, buffer.constData() + done, size_t(got - done));
+                if (put < 0) {
+                    if (errno == EINTR)
+                        continue;
+                    got = -1;
+                    break;
+                }
+                done += put;
+            }
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            problem = QStringLiteral("复制时出错：%1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+            break;
+        }
+        if (got == 0)
+            break;
+    }
+    ::close(in);
+    if (::close(out) != 0 && problem.isEmpty())
+        problem = QStringLiteral("写入时出错：%1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    if (problem.isEmpty() && ::rename(temporary.constData(), QFile::encodeName(target.filePath()).constData()) != 0)
+        problem = QStringLiteral("无法替换目标文件：%1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    if (!problem.isEmpty())
+        ::unlink(temporary.constData());
+    return problem;
+}
+#else
+QString copyToTemporary(const QString &sourcePath, const QFileInfo &target, const QFileInfo &source)
+{
+    QFile in(sourcePath);
+    if (!in.open(QIODevice::ReadOnly))
+        return QStringLiteral("无法读取源文件：%1").arg(in.errorString());
+    QTemporaryFile out(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    if (!out.open())
+        return QStringLiteral("无法在目标文件夹中建立临时文件：%1").arg(out.errorString());
+    QByteArray buffer(copyChunk, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = in.read(buffer.data(), copyChunk);
+        if (got < 0)
+            return QStringLiteral("读取源文件时出错：%1").arg(in.errorString());
+        if (got == 0)
+            break;
+        if (out.write(buffer.constData(), got) != got)
+            return QStringLiteral("写入时出错：%1").arg(out.errorString());
+    }
+    if (!out.flush())
+        return QStringLiteral("写入时出错：%1").arg(out.errorString());
+    out.setPermissions(target.exists() ? target.permissions() : source.permissions());
+    out.close();
+    if (out.error() != QFileDevice::NoError)
+        return QStringLiteral("写入时出错：%1").arg(out.errorString());
+
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(out.fileName().toStdU16String()),
+                            std::filesystem::path(target.filePath().toStdU16String()), error);
+    if (error)
+        return QStringLiteral("无法替换目标文件：%1").arg(QString::fromLocal8Bit(error.message()));
+    out.setAutoRemove(false);
+    return QString();
+}
+#endif
+
 QString copyOver(const QString &sourcePath, QString targetPath)
 {
     const QFileInfo source(sourcePath);
@@ -125,39 +245,9 @@ QString copyOver(const QString &sourcePath, QString targetPath)
         return QStringLiteral("目标文件夹不存在");
     }
 
-    QFile in(sourcePath);
-    if (!in.open(QIODevice::ReadOnly))
-        return QStringLiteral("无法读取源文件：%1").arg(in.errorString());
-
     // The copy goes to a temporary file beside the target and is renamed over it, so a
     // failed or cut-off copy never leaves a half-written model file.
-    QTemporaryFile out(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
-    if (!out.open())
-        return QStringLiteral("无法在目标文件夹中建立临时文件：%1").arg(out.errorString());
-    QByteArray buffer(copyChunk, Qt::Uninitialized);
-    for (;;) {
-        const qint64 got = in.read(buffer.data(), copyChunk);
-        if (got < 0)
-            return QStringLiteral("读取源文件时出错：%1").arg(in.errorString());
-        if (got == 0)
-            break;
-        if (out.write(buffer.constData(), got) != got)
-            return QStringLiteral("写入时出错：%1").arg(out.errorString());
-    }
-    if (!out.flush())
-        return QStringLiteral("写入时出错：%1").arg(out.errorString());
-    out.setPermissions(target.exists() ? target.permissions() : source.permissions());
-    out.close();
-    if (out.error() != QFileDevice::NoError)
-        return QStringLiteral("写入时出错：%1").arg(out.errorString());
-
-    std::error_code error;
-    std::filesystem::rename(std::filesystem::path(out.fileName().toStdU16String()),
-                            std::filesystem::path(targetPath.toStdU16String()), error);
-    if (error)
-        return QStringLiteral("无法替换目标文件：%1").arg(QString::fromLocal8Bit(error.message()));
-    out.setAutoRemove(false);
-    return QString();
+    return copyToTemporary(sourcePath, target, source);
 }
 
 } // namespace
