@@ -38,7 +38,7 @@ CostumeProgress::CostumeProgress(costume::RunnerJob *job, QWidget *parent)
     layout->addWidget(m_bar);
     layout->addWidget(m_failures, 1);
     layout->addWidget(m_close, 0, Qt::AlignRight);
-    resize(440, 130);
+    resize(560, 130);
 
     connect(job, &costume::RunnerJob::progressed, this, &CostumeProgress::update);
     connect(job, &costume::RunnerJob::finished, this, &CostumeProgress::finish);
@@ -64,10 +64,10 @@ void CostumeProgress::update()
 
     const auto &failures = m_job->failures();
     for (; m_listed < failures.size(); ++m_listed)
-        m_failures->addItem(failures[m_listed].what + QStringLiteral("：") + failures[m_listed].why);
+        m_failures->addItem(failures[m_listed].what + QStringLiteral("\n    ") + failures[m_listed].why);
     if (!failures.isEmpty() && m_failures->isHidden()) {
         m_failures->show();
-        resize(width(), 300);
+        resize(width(), 320);
         show();
     }
 }

@@ -186,9 +186,6 @@ void TestCostumeWindow::failedCopiesStayListed()
     QCOMPARE(failures->count(), 3);
     QVERIFY(failures->item(0)->text().contains(QStringLiteral("源文件不存在")));
     QVERIFY(progress->findChild<QLabel *>(QStringLiteral("CostumeProgressStatus"))->text().contains(QStringLiteral("0 / 3")));
-    // Where a picture of the window is wanted (for the README), the test leaves one.
-    if (const QString shot = qEnvironmentVariable("EDITOR_PROGRESS_SCREENSHOT"); !shot.isEmpty())
-        QVERIFY(progress->grab().save(shot));
     QTest::mouseClick(progress->findChild<QPushButton *>(QStringLiteral("CostumeProgressClose")), Qt::LeftButton);
     QTRY_VERIFY(editor.progressWindows().isEmpty());
 }
