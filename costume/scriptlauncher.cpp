@@ -64,10 +64,13 @@ void RunnerJob::processEnded(int exitCode, bool crashed)
 std::optional<Message> CommandWindowLauncher::start(const QStringList &scriptPaths)
 {
     for (const QString &script : scriptPaths) {
+        // The script runs in its own folder and is named without it: the command line of
+        // cmd.exe would expand a %...% of AppDir.
+        const QFileInfo file(paths::fsPath(script));
         QProcess process;
         process.setProgram(QStringLiteral("cmd.exe"));
-        process.setArguments({QStringLiteral("/c"), paths::fsPath(script)});
-        process.setWorkingDirectory(QFileInfo(paths::fsPath(script)).absolutePath());
+        process.setArguments({QStringLiteral("/c"), file.fileName()});
+        process.setWorkingDirectory(file.absolutePath());
 #ifdef Q_OS_WIN
         // A console of its own, in a normal window, so the player sees what the copy does.
         process.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments *args) {

@@ -185,8 +185,7 @@ void makeSeparator(QWidget *parent, int top)
 // The player's own picture in AppDir\previews replaces the built-in one.
 QPixmap previewPicture(const QString &appDir, int appearance)
 {
-    const QString own = rosterfile::playerPreview(appDir, appearance);
-    QPixmap picture(own.isEmpty() ? QString() : own);
+    const QPixmap picture(rosterfile::playerPreview(appDir, appearance));
     return picture.isNull() ? QPixmap(datafiles::preview(appearance)) : picture;
 }
 

@@ -129,6 +129,7 @@ private slots:
 
     void commitSwapsCostume();
     void failedCopiesStayListed();
+    void exitLetsCopiesFinish();
     void sameScriptsForAllSlots_data();
     void sameScriptsForAllSlots();
     void weaponFix_data();
@@ -188,6 +189,19 @@ void TestCostumeWindow::failedCopiesStayListed()
     QVERIFY(progress->findChild<QLabel *>(QStringLiteral("CostumeProgressStatus"))->text().contains(QStringLiteral("0 / 3")));
     QTest::mouseClick(progress->findChild<QPushButton *>(QStringLiteral("CostumeProgressClose")), Qt::LeftButton);
     QTRY_VERIFY(editor.progressWindows().isEmpty());
+}
+
+void TestCostumeWindow::exitLetsCopiesFinish()
+{
+    Editor editor;
+    // Enough files that the runner is still copying when the window goes.
+    for (int i = 0; i < 1500; ++i)
+        QVERIFY(writeAll(editor.game.modelFilePath(QStringLiteral("extra%1.xkm").arg(i)), QByteArray(4096, 'x')));
+    editor.open();
+    editor.click(5);
+    editor.window.reset();
+    const QStringList model = QDir(editor.game.modelDir()).entryList(QDir::Files);
+    QCOMPARE(QDir(editor.appDir.filePath(QStringLiteral("1"))).entryList(QDir::Files), model);
 }
 
 void TestCostumeWindow::sameScriptsForAllSlots_data()
