@@ -126,6 +126,8 @@ std::optional<Message> RunnerLauncher::start(const QStringList &scriptPaths)
                        messages::errorTitle};
     }
     m_jobs.append(job);
+    // A finished run is let go once its watchers have read its outcome.
+    connect(job, &RunnerJob::finished, job, &QObject::deleteLater, Qt::QueuedConnection);
     emit jobStarted(job);
     return std::nullopt;
 }
