@@ -23,8 +23,27 @@ QList<Officer> loadRoster()
 
 } // namespace
 
-const QList<Officer> &OfficerRoster()
+const QList<Officer> &builtInRoster()
 {
     static const QList<Officer> roster = loadRoster();
     return roster;
+}
+
+namespace {
+QList<Officer> &rosterInUse()
+{
+    static QList<Officer> roster = builtInRoster();
+    return roster;
+}
+} // namespace
+
+const QList<Officer> &OfficerRoster()
+{
+    return rosterInUse();
+}
+
+void setOfficerRoster(const QList<Officer> &roster)
+{
+    Q_ASSERT(roster.size() == rosterSize);
+    rosterInUse() = roster;
 }

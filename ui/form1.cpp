@@ -1,6 +1,8 @@
 #include "form1.h"
 
 #include "choosertargets.h"
+#include "costumeops.h"
+#include "costumeprogress.h"
 #include "datafiles.h"
 #include "fonts.h"
 #include "form2.h"
@@ -10,6 +12,8 @@
 #include "namewrite.h"
 #include "pathdrop.h"
 #include "picturebuttons.h"
+#include "rosterfile.h"
+#include "scriptlauncher.h"
 #include "selectors.h"
 #include "settings.h"
 #include "twips.h"
@@ -183,22 +187,31 @@ void makeSeparator(QWidget *parent, int top)
     makeLine(parent, QRect(line.x(), line.y() + 1, line.width(), 1), Qt::white);
 }
 
+// The player's own picture in AppDir\previews replaces the built-in one.
+QPixmap previewPicture(const QString &appDir, int appearance)
+{
+    const QPixmap picture(rosterfile::playerPreview(appDir, appearance));
+    return picture.isNull() ? QPixmap(datafiles::preview(appearance)) : picture;
+}
+
 // A preview picture decodes its JPEG when it is first shown on screen, so start-up and
 // quick scrolling decode only what the player actually sees.
 class PreviewLabel : public QLabel {
 public:
-    PreviewLabel(int appearance, QWidget *parent) : QLabel(parent), m_appearance(appearance) {}
+    PreviewLabel(int appearance, const QString &appDir, QWidget *parent)
+        : QLabel(parent), m_appearance(appearance), m_appDir(appDir) {}
 
 protected:
     void showEvent(QShowEvent *event) override
     {
         if (pixmap().isNull())
-            setPixmap(QPixmap(datafiles::preview(m_appearance)));
+            setPixmap(previewPicture(m_appDir, m_appearance));
         QLabel::showEvent(event);
     }
 
 private:
     int m_appearance;
+    QString m_appDir;
 };
 
 } // namespace
@@ -221,6 +234,7 @@ Form1::Form1(QString appDir, MessageSink &messages, QWidget *parent)
     buildControls();
     setTabOrder();
     connectControls();
+    useScriptLauncher(costume::makeScriptLauncher(this));
 
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect frame = rect();
@@ -291,7 +305,7 @@ void Form1::buildControls()
     }
 
     for (int i = 0; i < int(m_image.size()); ++i) {
-        auto *image = new PreviewLabel(i, this);
+        auto *image = new PreviewLabel(i, m_appDir, this);
         image->setObjectName(QStringLiteral("Image1(%1)").arg(i));
         image->setGeometry(twips::rect(i == 0 ? 120 : 240, 2400, 4320, 6180));
         image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -347,10 +361,15 @@ void Form1::connectControls()
     connect(m_command[16], &QPushButton::clicked, this, [this] { restorePicture(Region::NewMaleBackground); });
     connect(m_command[11], &QPushButton::clicked, this, [this] { restorePicture(Region::NewFemalePortrait); });
     connect(m_command[17], &QPushButton::clicked, this, [this] { restorePicture(Region::NewMalePortrait); });
+    connect(m_command[5], &QPushButton::clicked, this, &Form1::costumeBackup);
+    connect(m_command[19], &QPushButton::clicked, this, &Form1::weaponFix);
 }
 
 void Form1::startUp()
 {
+    // A roster.txt in AppDir names the player's own game's officers and model files.
+    if (std::optional<Message> problem = rosterfile::install(m_appDir))
+        m_messages.show(*problem);
     // Every separator of the line fills both boxes; the last one decides.
     if (const std::optional<QString> line = settings::readLine(m_appDir)) {
         for (const settings::Split &split : settings::walkLine(*line)) {
@@ -438,6 +457,12 @@ void Form1::commitSlot()
         return;
     }
     // The costume change of the costume selector follows a successful slot write here.
+    if (const int costume = m_hscroll[selectors::costume]->value()) {
+        if (std::optional<Message> problem = CostumeSwap(m_appDir, m_text[6]->text(), m_text[7]->text(),
+                                                         m_hscroll[selectors::appearance]->value(), m_modelStem,
+                                                         costume, *m_launcher))
+            m_messages.show(*problem);
+    }
 }
 
 void Form1::editByte()
@@ -496,6 +521,28 @@ void Form1::importPicture(pictures::Region region, int sourceBox)
 void Form1::restorePicture(pictures::Region region)
 {
     picturebuttons::restoreClicked(region, m_text[7]->text(), m_appDir, m_messages);
+}
+
+void Form1::useScriptLauncher(costume::ScriptLauncher *launcher)
+{
+    delete m_launcher;
+    m_launcher = launcher;
+    m_launcher->setParent(this);
+    connect(m_launcher, &costume::ScriptLauncher::jobStarted, this,
+            [this](costume::RunnerJob *job) { CostumeProgress::watch(job, this); });
+}
+
+void Form1::costumeBackup()
+{
+    if (std::optional<Message> problem = CostumeBackup(m_appDir, m_text[6]->text(), m_text[7]->text(), *m_launcher))
+        m_messages.show(*problem);
+}
+
+void Form1::weaponFix()
+{
+    if (std::optional<Message> problem = WeaponFix(m_text[7]->text(), m_hscroll[selectors::appearance]->value(),
+                                                   m_modelStem, m_hscroll[selectors::weapon]->value()))
+        m_messages.show(*problem);
 }
 
 void Form1::closeEvent(QCloseEvent *event)

@@ -12,6 +12,9 @@
 class Form2;
 class Form3;
 class Form4;
+namespace costume {
+class ScriptLauncher;
+}
 class MessageSink;
 class QLabel;
 class QLineEdit;
@@ -33,6 +36,8 @@ public:
     const SlotValues &slotValues() const { return m_slotValues; }
     const QString &modelStem() const { return m_modelStem; }
     const namecodes::NameCodes &nameCodes() const { return m_nameCodes; }
+    // Replaces the platform's script launcher (tests give it the runner they built).
+    void useScriptLauncher(costume::ScriptLauncher *launcher);
 
 signals:
     // The exit button wrote lu.dat; the program ends now.
@@ -63,6 +68,8 @@ private:
     void openAbout();
     void importPicture(pictures::Region region, int sourceBox);
     void restorePicture(pictures::Region region);
+    void costumeBackup();
+    void weaponFix();
 
     QString m_appDir;
     MessageSink &m_messages;
@@ -82,4 +89,5 @@ private:
     QPointer<Form3> m_form3;
     QPointer<Form2> m_form2;
     QPointer<Form4> m_form4;
+    costume::ScriptLauncher *m_launcher = nullptr;
 };

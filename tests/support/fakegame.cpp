@@ -185,8 +185,9 @@ QStringList FakeGame::m2FileNames(const QString &stem)
 
 QByteArray FakeGame::modelFileContent(const QString &fileName)
 {
-    // The program patches a byte at 0x84 of the .ini files, so they are longer than that.
-    const int length = fileName.endsWith(QLatin1String(".ini"), Qt::CaseInsensitive) ? 0x100 : 0x40;
+    // The weapon fix writes four bytes at 0x84 of an .ini file, and a swap can put any
+    // costume file in its place, so every model file reaches past 0x88.
+    const int length = fileName.endsWith(QLatin1String(".ini"), Qt::CaseInsensitive) ? 0x100 : 0x90;
     const QByteArray line = fileName.toUtf8() + '\n';
     QByteArray bytes;
     while (bytes.size() < length)

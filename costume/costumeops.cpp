@@ -1,0 +1,154 @@
+#include "costumeops.h"
+
+#include "codepage.h"
+#include "costumerule.h"
+#include "inplacewriter.h"
+#include "paths.h"
+#include "roster.h"
+#include "scriptlauncher.h"
+#include "scripttext.h"
+#include "textfile.h"
+
+#include <QFileInfo>
+
+namespace {
+
+using costume::swapScriptCount;
+
+Message error(const QString &text)
+{
+    return Message{text, messages::errorTitle};
+}
+
+QString scriptPath(const QString &appDir, int script)
+{
+    const std::u16string_view name = costume::scriptNames.at(script);
+    return paths::appFile(appDir, QString::fromUtf16(name.data(), qsizetype(name.size())));
+}
+
+// The game directory, or what to say when the box gives none.
+std::optional<Message> gameDirOf(const QString &gameExecutableText, QString &gameDir)
+{
+    if (gameExecutableText.isEmpty())
+        return messages::emptyGamePath;
+    const std::optional<QString> dir = GameDir(gameExecutableText);
+    if (!dir)
+        return error(QStringLiteral("游戏执行文件的路径太短，得不出游戏目录：它应以 23 个字符长的游戏执行文件名结尾。"));
+    gameDir = *dir;
+    return std::nullopt;
+}
+
+// A path that a script line cannot carry: a double quote would end the quoted path early,
+// and a character outside code page 936 would reach the command interpreter as "?".
+std::optional<Message> scriptPathProblem(const QString &path)
+{
+    if (path.contains(u'"'))
+        return error(QStringLiteral("路径中含有双引号（\"），无法写入复制脚本，没有复制任何文件：\n%1").arg(path));
+    if (!codepage::encode(path))
+        return error(QStringLiteral("路径中含有 GBK 编码无法表示的字符，无法写入复制脚本，没有复制任何文件：\n%1").arg(path));
+    return std::nullopt;
+}
+
+std::optional<Message> writeScript(const QString &path, const QString &text)
+{
+    // Any result but Ok leaves the old file as it was.
+    if (textfile::replaceWithLine(path, text) != textfile::WriteResult::Ok)
+        return error(QStringLiteral("无法写入脚本文件，没有复制任何文件：\n%1").arg(path));
+    return std::nullopt;
+}
+
+std::optional<Message> noStemOfItsOwn(int appearance, const QString &what)
+{
+    if (appearance >= 0 && appearance < rosterSize)
+        return std::nullopt;
+    return error(QStringLiteral("新男、新女没有自己的模型文件，%1。").arg(what));
+}
+
+} // namespace
+
+std::optional<Message> CostumeBackup(const QString &appDir, const QString &quote, const QString &gameExecutableText,
+                                     costume::ScriptLauncher &launcher)
+{
+    QString gameDir;
+    if (auto problem = gameDirOf(gameExecutableText, gameDir))
+        return problem;
+    for (const QString &path : {appDir, gameDir}) {
+        if (auto problem = scriptPathProblem(path))
+            return problem;
+    }
+    const QString script = scriptPath(appDir, 0);
+    // The writer ends the text with the last line's CR LF.
+    if (auto problem = writeScript(script, costume::backupScript(appDir, gameDir, quote).join(QStringLiteral("\r\n"))))
+        return problem;
+    return launcher.start({script});
+}
+
+std::optional<Message> CostumeSwap(const QString &appDir, const QString &quote, const QString &gameExecutableText,
+                                   int appearance, const QString &modelStem, int costume,
+                                   costume::ScriptLauncher &launcher)
+{
+    if (costume < 1 || costume > costume::costumeCount)
+        return std::nullopt;
+    if (auto problem = noStemOfItsOwn(appearance, QStringLiteral("不能更换服装；武将的其他修改已经写入存档")))
+        return problem;
+    QString gameDir;
+    if (auto problem = gameDirOf(gameExecutableText, gameDir))
+        return problem;
+    for (const QString &path : {appDir, gameDir}) {
+        if (auto problem = scriptPathProblem(path))
+            return problem;
+    }
+
+    // All three scripts are written before the first one starts.
+    QStringList scripts;
+    for (int script = 0; script < swapScriptCount; ++script) {
+        scripts.append(scriptPath(appDir, script));
+        const QString line = costume::swapLine(appDir, gameDir, modelStem, quote, costume, script);
+        if (auto problem = writeScript(scripts.back(), line))
+            return problem;
+    }
+    return launcher.start(scripts);
+}
+
+std::optional<Message> WeaponFix(const QString &gameExecutableText, int appearance, const QString &modelStem,
+                                 int weapon)
+{
+    if (gameExecutableText.isEmpty())
+        return messages::emptyGamePath;
+    if (weapon < 0 || weapon >= costume::weaponCount)
+        return std::nullopt;
+    if (auto problem = noStemOfItsOwn(appearance, QStringLiteral("不能修正武器位置")))
+        return problem;
+    QString gameDir;
+    if (auto problem = gameDirOf(gameExecutableText, gameDir))
+        return problem;
+
+    const QString model = gameDir + QStringLiteral("media\\data\\model\\") + modelStem + QStringLiteral(".ini");
+    const QFileInfo info(paths::fsPath(model));
+    // The fix changes a field of an existing model file; it never makes one up.
+    if (!info.exists())
+        return error(QStringLiteral("找不到模型文件，没有修改：\n%1").arg(model));
+    if (!info.isFile())
+        return error(QStringLiteral("这不是一个普通的模型文件，没有修改：\n%1").arg(model));
+    if (info.size() < costume::weaponFieldEnd) {
+        return error(QStringLiteral("模型文件只有 %1 字节，不足 %2 字节，不是这个武将的模型文件，没有修改：\n%3")
+                         .arg(info.size())
+                         .arg(costume::weaponFieldEnd)
+                         .arg(model));
+    }
+
+    QByteArray field(4, '\0');
+    field[0] = char(costume::weaponCodes[weapon]);
+    const ByteRun run{costume::weaponCodeOffset, field};
+    switch (writeInPlace(model, {run})) {
+    case WriteStatus::Ok:
+        return std::nullopt;
+    case WriteStatus::Missing:
+        return error(QStringLiteral("找不到模型文件，没有修改：\n%1").arg(model));
+    case WriteStatus::NoAccess:
+        return error(QStringLiteral("模型文件无法写入（只读或被其他程序占用），没有修改：\n%1").arg(model));
+    case WriteStatus::Failed:
+        break;
+    }
+    return error(QStringLiteral("写入模型文件时出错：\n%1").arg(model));
+}

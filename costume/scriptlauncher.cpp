@@ -1,0 +1,172 @@
+#include "scriptlauncher.h"
+
+#include "paths.h"
+#include "runnerreport.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace costume {
+
+RunnerJob::RunnerJob(QProcess *process, QObject *parent)
+    : QObject(parent)
+    , m_process(process)
+{
+    process->setParent(this);
+    connect(process, &QProcess::readyReadStandardOutput, this, &RunnerJob::readOutput);
+    connect(process, &QProcess::finished, this,
+            [this](int exitCode, QProcess::ExitStatus status) { processEnded(exitCode, status == QProcess::CrashExit); });
+}
+
+void RunnerJob::readOutput()
+{
+    m_pending += m_process->readAllStandardOutput();
+    qsizetype end;
+    while ((end = m_pending.indexOf('\n')) >= 0) {
+        const RunnerReport report = parseReportLine(QString::fromUtf8(m_pending.first(end)));
+        m_pending.remove(0, end + 1);
+        switch (report.kind) {
+        case RunnerReport::Kind::Total:
+            m_total += report.total;
+            break;
+        case RunnerReport::Kind::Copied:
+            ++m_copied;
+            break;
+        case RunnerReport::Kind::Failed:
+            m_failures.append({report.what, report.why});
+            break;
+        case RunnerReport::Kind::Unknown:
+            break;
+        }
+    }
+    emit progressed();
+}
+
+void RunnerJob::processEnded(int exitCode, bool crashed)
+{
+    readOutput();
+    // A runner that ended badly without saying why still counts as a failure.
+    if ((crashed || exitCode != 0) && m_failures.isEmpty()) {
+        m_failures.append({runnerFileName(), crashed ? QStringLiteral("复制程序异常结束")
+                                                     : QStringLiteral("复制程序以错误码 %1 结束").arg(exitCode)});
+    }
+    m_running = false;
+    emit finished();
+}
+
+std::optional<Message> CommandWindowLauncher::start(const QStringList &scriptPaths)
+{
+    for (const QString &script : scriptPaths) {
+        // The script runs in its own folder and is named without it: the command line of
+        // cmd.exe would expand a %...% of AppDir.
+        const QFileInfo file(paths::fsPath(script));
+        QProcess process;
+        process.setProgram(QStringLiteral("cmd.exe"));
+        process.setArguments({QStringLiteral("/c"), file.fileName()});
+        process.setWorkingDirectory(file.absolutePath());
+#ifdef Q_OS_WIN
+        // A console of its own, in a normal window, so the player sees what the copy does.
+        process.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments *args) {
+            args->flags &= ~DWORD(CREATE_NO_WINDOW | DETACHED_PROCESS);
+            args->flags |= CREATE_NEW_CONSOLE;
+        });
+#endif
+        if (!process.startDetached())
+            return Message{QStringLiteral("无法启动脚本：%1").arg(script), messages::errorTitle};
+    }
+    return std::nullopt;
+}
+
+RunnerLauncher::RunnerLauncher(QString runnerPath, QObject *parent)
+    : ScriptLauncher(parent)
+    , m_runnerPath(std::move(runnerPath))
+{
+}
+
+RunnerLauncher::~RunnerLauncher()
+{
+    // The windows that watch the jobs are going too; only the copies matter now.
+    for (const QPointer<RunnerJob> &job : std::as_const(m_jobs)) {
+        if (job)
+            job->blockSignals(true);
+    }
+    waitForJobs(exitWaitMsecs);
+}
+
+std::optional<Message> RunnerLauncher::start(const QStringList &scriptPaths)
+{
+    const QFileInfo runner(m_runnerPath);
+    if (!runner.isFile() || !runner.isExecutable()) {
+        return Message{QStringLiteral("找不到复制服装文件的程序 %1。请把它与修改器放在同一个文件夹中"
+                                      "（重新安装修改器即可），再试一次。")
+                           .arg(QDir::toNativeSeparators(m_runnerPath)),
+                       messages::errorTitle};
+    }
+    QStringList arguments;
+    for (const QString &script : scriptPaths)
+        arguments.append(paths::fsPath(script));
+
+    auto *process = new QProcess;
+    process->setProcessChannelMode(QProcess::SeparateChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    auto *job = new RunnerJob(process, this);
+    process->start(m_runnerPath, arguments);
+    if (!process->waitForStarted()) {
+        const QString why = process->errorString();
+        delete job;
+        return Message{QStringLiteral("无法启动复制服装文件的程序 %1：%2").arg(QDir::toNativeSeparators(m_runnerPath), why),
+                       messages::errorTitle};
+    }
+    m_jobs.append(job);
+    // A finished run is let go once its watchers have read its outcome.
+    connect(job, &RunnerJob::finished, job, &QObject::deleteLater, Qt::QueuedConnection);
+    emit jobStarted(job);
+    return std::nullopt;
+}
+
+bool RunnerLauncher::waitForJobs(int msecs)
+{
+    const QDeadlineTimer deadline(msecs);
+    bool allDone = true;
+    for (const QPointer<RunnerJob> &job : std::as_const(m_jobs)) {
+        if (!job || !job->isRunning())
+            continue;
+        if (!job->process()->waitForFinished(int(std::max<qint64>(deadline.remainingTime(), 1))))
+            allDone = false;
+    }
+    m_jobs.removeIf([](const QPointer<RunnerJob> &job) { return !job || !job->isRunning(); });
+    return allDone;
+}
+
+QString runnerFileName()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("varnow-runner.exe");
+#else
+    return QStringLiteral("varnow-runner");
+#endif
+}
+
+QString installedRunnerPath()
+{
+    return QCoreApplication::applicationDirPath() + u'/' + runnerFileName();
+}
+
+ScriptLauncher *makeScriptLauncher(QObject *parent)
+{
+#ifdef Q_OS_WIN
+    return new CommandWindowLauncher(parent);
+#else
+    return new RunnerLauncher(installedRunnerPath(), parent);
+#endif
+}
+
+} // namespace costume

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "message.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QProcess;
+
+namespace costume {
+
+// One run of the program's runner on a set of scripts, watched while it copies.
+class RunnerJob : public QObject {
+    Q_OBJECT
+public:
+    struct Failure {
+        QString what;
+        QString why;
+    };
+
+    RunnerJob(QProcess *process, QObject *parent);
+
+    bool isRunning() const { return m_running; }
+    bool succeeded() const { return !m_running && m_failures.isEmpty(); }
+    int total() const { return m_total; }
+    int copied() const { return m_copied; }
+    const QList<Failure> &failures() const { return m_failures; }
+    QProcess *process() const { return m_process; }
+
+signals:
+    void progressed();
+    void finished();
+
+private:
+    void readOutput();
+    void processEnded(int exitCode, bool crashed);
+
+    QProcess *m_process;
+    QByteArray m_pending;
+    bool m_running = true;
+    int m_total = 0;
+    int m_copied = 0;
+    QList<Failure> m_failures;
+};
+
+// Starts the generated scripts beside the editor, which never waits for them.
+class ScriptLauncher : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // Starts the scripts (AppDir paths as the program forms them), one right after the
+    // other: nothing when they run, a message when they could not be started.
+    virtual std::optional<Message> start(const QStringList &scriptPaths) = 0;
+
+signals:
+    // A run the editor can watch (only where the program's own runner does the copying).
+    void jobStarted(costume::RunnerJob *job);
+};
+
+// Where cmd.exe exists: each script in a new console window that shows what it does.
+class CommandWindowLauncher : public ScriptLauncher {
+    Q_OBJECT
+public:
+    using ScriptLauncher::ScriptLauncher;
+    std::optional<Message> start(const QStringList &scriptPaths) override;
+};
+
+// Elsewhere: the program's own runner, installed beside the editor, carries the scripts out.
+class RunnerLauncher : public ScriptLauncher {
+    Q_OBJECT
+public:
+    RunnerLauncher(QString runnerPath, QObject *parent);
+    // Lets running copies finish (a bounded wait) so that none is cut off at exit.
+    ~RunnerLauncher() override;
+
+    std::optional<Message> start(const QStringList &scriptPaths) override;
+    // Waits up to msecs in all for the running jobs; true when none runs any more.
+    bool waitForJobs(int msecs);
+
+    static constexpr int exitWaitMsecs = 60000;
+
+private:
+    QString m_runnerPath;
+    QList<QPointer<RunnerJob>> m_jobs;
+};
+
+// The runner's file name and the runner installed beside the running program.
+QString runnerFileName();
+QString installedRunnerPath();
+
+// The platform's launcher.
+ScriptLauncher *makeScriptLauncher(QObject *parent);
+
+} // namespace costume

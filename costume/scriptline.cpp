@@ -1,0 +1,123 @@
+#include "scriptline.h"
+
+namespace costume {
+
+namespace {
+
+const QString wildcardName = QStringLiteral("*.*");
+
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+ScriptLine refused(const QString &reason)
+{
+    ScriptLine line;
+    line.kind = ScriptLine::Kind::Refused;
+    line.reason = reason;
+    return line;
+}
+
+// Reads a quoted path at pos; moves pos past the closing quote.
+bool readQuoted(QStringView line, qsizetype &pos, QString &raw)
+{
+    if (pos >= line.size() || line[pos] != u'"')
+        return false;
+    const qsizetype close = line.indexOf(u'"', pos + 1);
+    if (close < 0)
+        return false;
+    raw = line.sliced(pos + 1, close - pos - 1).toString();
+    pos = close + 1;
+    return true;
+}
+
+// "%%" is one "%"; a lone "%" would start a variable for the command interpreter.
+bool unescapePercent(const QString &raw, QString &path)
+{
+    path.clear();
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        if (raw[i] != u'%') {
+            path += raw[i];
+            continue;
+        }
+        if (i + 1 >= raw.size() || raw[i + 1] != u'%')
+            return false;
+        path += u'%';
+        ++i;
+    }
+    return true;
+}
+
+// A path that ends in "\*.*" names every file of its folder; any other wildcard is refused.
+bool splitWildcard(const QString &path, QString &folder, bool &wildcard)
+{
+    wildcard = path.endsWith(u'\\' + wildcardName);
+    folder = wildcard ? path.chopped(wildcardName.size() + 1) : path;
+    return !folder.contains(u'*') && !folder.contains(u'?') && !folder.isEmpty();
+}
+
+} // namespace
+
+ScriptLine parseScriptLine(QStringView line)
+{
+    qsizetype pos = 0;
+    while (pos < line.size() && isBlank(line[pos]))
+        ++pos;
+    if (pos == line.size())
+        return {};
+
+    static const QString command = QStringLiteral("copy");
+    if (!line.sliced(pos).startsWith(command, Qt::CaseInsensitive) || pos + command.size() >= line.size()
+        || !isBlank(line[pos + command.size()]))
+        return refused(QStringLiteral("只能执行 copy 命令"));
+    pos += command.size();
+    while (pos < line.size() && isBlank(line[pos]))
+        ++pos;
+
+    QString rawSource, rawTarget;
+    if (!readQuoted(line, pos, rawSource))
+        return refused(QStringLiteral("源路径必须写在一对双引号中"));
+    if (pos >= line.size() || !isBlank(line[pos]))
+        return refused(QStringLiteral("源路径与目标路径之间必须有空格"));
+    while (pos < line.size() && isBlank(line[pos]))
+        ++pos;
+    if (!readQuoted(line, pos, rawTarget))
+        return refused(QStringLiteral("目标路径必须写在一对双引号中"));
+    while (pos < line.size() && isBlank(line[pos]))
+        ++pos;
+    if (pos != line.size())
+        return refused(QStringLiteral("目标路径之后不能再有内容"));
+
+    QString source, target;
+    if (!unescapePercent(rawSource, source) || !unescapePercent(rawTarget, target))
+        return refused(QStringLiteral("路径中的 % 必须写作 %%"));
+
+    ScriptLine result;
+    result.kind = ScriptLine::Kind::Copy;
+    bool targetWildcard = false;
+    if (!splitWildcard(source, result.source, result.wildcard) || !splitWildcard(target, result.target, targetWildcard))
+        return refused(QStringLiteral("路径为空，或通配符不是写在末尾的 \\*.*"));
+    if (result.wildcard != targetWildcard)
+        return refused(QStringLiteral("源路径与目标路径必须同时以 \\*.* 结尾"));
+    return result;
+}
+
+QStringList scriptLines(const QString &text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\r' && text[i] != u'\n')
+            continue;
+        lines.append(text.sliced(start, i - start));
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines.append(text.sliced(start));
+    return lines;
+}
+
+} // namespace costume

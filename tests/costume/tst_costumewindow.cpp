@@ -1,0 +1,370 @@
+// The costume buttons and the commit's costume step on the real main window, offscreen,
+// with the runner run for real on the fake game install.
+
+#include "appdirfixture.h"
+#include "codepage.h"
+#include "costumeprogress.h"
+#include "fakegame.h"
+#include "fonts.h"
+#include "form1.h"
+#include "recordinglauncher.h"
+#include "recordingsink.h"
+#include "roster.h"
+#include "scriptlauncher.h"
+#include "scripttext.h"
+#include "testfiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace savelayout;
+
+namespace {
+
+// A fake game, an AppDir, and the main window on them with the runner that the build made.
+struct Editor {
+    QTemporaryDir gameRoot;
+    FakeGame game{gameRoot.path()};
+    FakeAppDir appDir;
+    RecordingSink sink;
+    std::unique_ptr<Form1> window;
+    costume::ScriptLauncher *launcher = nullptr;
+
+    void open(costume::ScriptLauncher *useLauncher = nullptr)
+    {
+        appDir.writeLuDat(game.savePath() + QStringLiteral("〓") + game.executablePath());
+        window = std::make_unique<Form1>(appDir.path(), sink);
+        launcher = useLauncher ? useLauncher : new costume::RunnerLauncher(QStringLiteral(EDITOR_RUNNER), nullptr);
+        window->useScriptLauncher(launcher);
+        window->startUp();
+        window->show();
+    }
+    bool waitForRunner() const
+    {
+        const bool done = static_cast<costume::RunnerLauncher *>(launcher)->waitForJobs(60000);
+        QCoreApplication::processEvents();
+        return done;
+    }
+    template <typename T> T *get(const QString &name) const
+    {
+        T *widget = window->findChild<T *>(name);
+        if (!widget)
+            qFatal("no control %s", qPrintable(name));
+        return widget;
+    }
+    QScrollBar *scroll(int n) const { return get<QScrollBar>(QStringLiteral("HScroll%1").arg(n)); }
+    void click(int command) const
+    {
+        QTest::mouseClick(get<QPushButton>(QStringLiteral("Command%1").arg(command)), Qt::LeftButton);
+    }
+    void chooseSlot(int slot) const
+    {
+        QTest::mouseClick(get<QRadioButton>(QStringLiteral("Option%1").arg(slot)), Qt::LeftButton);
+    }
+    QList<CostumeProgress *> progressWindows() const
+    {
+        QList<CostumeProgress *> shown;
+        for (CostumeProgress *progress : window->findChildren<CostumeProgress *>()) {
+            if (progress->isVisible())
+                shown.append(progress);
+        }
+        return shown;
+    }
+    QString modelFile(const QString &name) const { return game.modelFilePath(name); }
+    // Every model file's bytes, by name.
+    QMap<QString, QByteArray> modelFiles() const
+    {
+        QMap<QString, QByteArray> files;
+        for (const QString &name : QDir(game.modelDir()).entryList(QDir::Files))
+            files.insert(name, readAll(game.modelFilePath(name)));
+        return files;
+    }
+};
+
+QList<qint64> differingOffsets(const QByteArray &a, const QByteArray &b)
+{
+    QList<qint64> offsets;
+    for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i) {
+        if (i >= a.size() || i >= b.size() || a[i] != b[i])
+            offsets.append(i);
+    }
+    return offsets;
+}
+
+// A roster of the player's own: every name reversed, stems "plyraa".."plyrbp".
+QList<Officer> ownRoster()
+{
+    QList<Officer> roster;
+    for (int i = 0; i < rosterSize; ++i) {
+        QString name = builtInRoster().at(i).displayName;
+        std::reverse(name.begin(), name.end());
+        roster.append({name, QStringLiteral("plyr") + QChar(u'a' + i / 26) + QChar(u'a' + i % 26)});
+    }
+    return roster;
+}
+
+QString rosterText(const QList<Officer> &roster)
+{
+    QString text;
+    for (const Officer &officer : roster)
+        text += officer.displayName + u'\t' + officer.modelStem + QStringLiteral("\r\n");
+    return text;
+}
+
+} // namespace
+
+class TestCostumeWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { fonts::install(); }
+    void init() { setOfficerRoster(builtInRoster()); }
+
+    void commitSwapsCostume();
+    void failedCopiesStayListed();
+    void exitLetsCopiesFinish();
+    void sameScriptsForAllSlots_data();
+    void sameScriptsForAllSlots();
+    void weaponFix_data();
+    void weaponFix();
+    void newBodyIsRefused();
+    void playerRoster_data();
+    void playerRoster();
+    void playerPreview();
+};
+
+void TestCostumeWindow::commitSwapsCostume()
+{
+    Editor editor;
+    QVERIFY(editor.game.isValid() && editor.appDir.isValid());
+    editor.open();
+    editor.click(5);   // 备份服装文件
+    QVERIFY(editor.waitForRunner());
+
+    editor.scroll(1)->setValue(5);
+    editor.scroll(11)->setValue(3);
+    const QString stem = OfficerRoster().at(5).modelStem;
+    QCOMPARE(editor.window->modelStem(), stem);
+    const QByteArray saveBefore = readAll(editor.game.savePath());
+    editor.click(1);   // 确认修改
+    QVERIFY(editor.waitForRunner());
+
+    QCOMPARE(editor.sink.messages, QList<Message>());
+    QCOMPARE(char(readAll(editor.game.savePath())[offsetOf(1, valueFields[Appearance])]), char(5));
+    QVERIFY(readAll(editor.game.savePath()) != saveBefore);
+    for (const char *ending : {".ini", ".xkm", ".xft"}) {
+        const QString target = stem + QLatin1String(ending);
+        const QString source = stem + QLatin1Char('1') + QLatin1String(ending);
+        QCOMPARE(readAll(editor.modelFile(target)), FakeGame::modelFileContent(source));
+    }
+    // Success stays silent: no progress window stays open.
+    QTRY_VERIFY(editor.progressWindows().isEmpty());
+}
+
+void TestCostumeWindow::failedCopiesStayListed()
+{
+    Editor editor;
+    QVERIFY(editor.game.isValid());
+    editor.open();
+    // No backup was taken: the three sources are missing.
+    const QMap<QString, QByteArray> before = editor.modelFiles();
+    editor.scroll(1)->setValue(5);
+    editor.scroll(11)->setValue(5);
+    editor.click(1);
+    QVERIFY(editor.waitForRunner());
+
+    QCOMPARE(editor.modelFiles(), before);
+    QTRY_COMPARE(editor.progressWindows().size(), 1);
+    CostumeProgress *progress = editor.progressWindows()[0];
+    auto *failures = progress->findChild<QListWidget *>(QStringLiteral("CostumeProgressFailures"));
+    QCOMPARE(failures->count(), 3);
+    QVERIFY(failures->item(0)->text().contains(QStringLiteral("源文件不存在")));
+    QVERIFY(progress->findChild<QLabel *>(QStringLiteral("CostumeProgressStatus"))->text().contains(QStringLiteral("0 / 3")));
+    QTest::mouseClick(progress->findChild<QPushButton *>(QStringLiteral("CostumeProgressClose")), Qt::LeftButton);
+    QTRY_VERIFY(editor.progressWindows().isEmpty());
+}
+
+void TestCostumeWindow::exitLetsCopiesFinish()
+{
+    Editor editor;
+    // Enough files that the runner is still copying when the window goes.
+    for (int i = 0; i < 1500; ++i)
+        QVERIFY(writeAll(editor.game.modelFilePath(QStringLiteral("extra%1.xkm").arg(i)), QByteArray(4096, 'x')));
+    editor.open();
+    editor.click(5);
+    editor.window.reset();
+    const QStringList model = QDir(editor.game.modelDir()).entryList(QDir::Files);
+    QCOMPARE(QDir(editor.appDir.filePath(QStringLiteral("1"))).entryList(QDir::Files), model);
+}
+
+void TestCostumeWindow::sameScriptsForAllSlots_data()
+{
+    QTest::addColumn<int>("costume");
+    for (int costume = 1; costume <= 6; ++costume)
+        QTest::addRow("%d", costume) << costume;
+}
+
+void TestCostumeWindow::sameScriptsForAllSlots()
+{
+    QFETCH(int, costume);
+    Editor editor;
+    auto *launcher = new RecordingLauncher;
+    editor.open(launcher);
+    const QString stem = OfficerRoster().at(9).modelStem;
+    const QString gameDir = editor.game.gameDir();
+    QList<QByteArray> expected;
+    for (int script = 0; script < 3; ++script) {
+        expected.append(*codepage::encode(costume::swapLine(editor.appDir.path(), gameDir, stem, QStringLiteral("\""),
+                                                            costume, script))
+                        + "\r\n");
+    }
+    const QStringList names{"fuzhuang.bat", "fuzhuang2.bat", "fuzhuang3.bat"};
+    for (int slot = 1; slot <= 4; ++slot) {
+        for (const QString &name : names)
+            QFile::remove(editor.appDir.filePath(name));
+        editor.chooseSlot(slot);
+        // Loading the slot moves the appearance; the gender and the slot play no part.
+        editor.scroll(1)->setValue(9);
+        editor.scroll(10)->setValue(slot % 2);
+        editor.scroll(11)->setValue(costume);
+        editor.click(1);
+        QCOMPARE(editor.sink.messages, QList<Message>());
+        for (int script = 0; script < 3; ++script)
+            QCOMPARE(readAll(editor.appDir.filePath(names[script])), expected[script]);
+    }
+    QCOMPARE(launcher->started.size(), 4);
+    // Costume 0 keeps the current files: no script is written.
+    editor.scroll(11)->setValue(0);
+    for (const QString &name : names)
+        QFile::remove(editor.appDir.filePath(name));
+    editor.click(1);
+    QCOMPARE(launcher->started.size(), 4);
+    QVERIFY(!QFileInfo::exists(editor.appDir.filePath(names[0])));
+}
+
+void TestCostumeWindow::weaponFix_data()
+{
+    QTest::addColumn<int>("weapon");
+    QTest::addColumn<QByteArray>("field");
+    QTest::newRow("0") << 0 << QByteArray::fromHex("53000000");
+    QTest::newRow("8") << 8 << QByteArray::fromHex("57000000");
+    QTest::newRow("39") << 39 << QByteArray::fromHex("21000000");
+    QTest::newRow("46") << 46 << QByteArray::fromHex("56000000");
+}
+
+void TestCostumeWindow::weaponFix()
+{
+    QFETCH(int, weapon);
+    QFETCH(QByteArray, field);
+    Editor editor;
+    editor.open();
+    editor.scroll(1)->setValue(12);
+    editor.scroll(2)->setValue(weapon);
+    const QMap<QString, QByteArray> before = editor.modelFiles();
+    const QByteArray saveBefore = readAll(editor.game.savePath());
+    editor.click(19);   // 武器位置修正
+
+    QCOMPARE(editor.sink.messages, QList<Message>());
+    const QString ini = OfficerRoster().at(12).modelStem + QStringLiteral(".ini");
+    const QMap<QString, QByteArray> after = editor.modelFiles();
+    QCOMPARE(after[ini].mid(0x84, 4), field);
+    QCOMPARE(differingOffsets(before[ini], after[ini]).isEmpty() ? 0 : differingOffsets(before[ini], after[ini]).first(),
+             qint64(0x84));
+    for (qint64 offset : differingOffsets(before[ini], after[ini]))
+        QVERIFY(offset >= 0x84 && offset < 0x88);
+    QMap<QString, QByteArray> others = after;
+    others[ini] = before[ini];
+    QCOMPARE(others, before);
+    QCOMPARE(readAll(editor.game.savePath()), saveBefore);
+}
+
+void TestCostumeWindow::newBodyIsRefused()
+{
+    Editor editor;
+    editor.open();
+    editor.click(5);
+    QVERIFY(editor.waitForRunner());
+    const QMap<QString, QByteArray> before = editor.modelFiles();
+    QFile::remove(editor.appDir.filePath(QStringLiteral("fuzhuang.bat")));
+
+    editor.scroll(1)->setValue(41);
+    editor.scroll(1)->setValue(42);   // the stem of 41 stays behind, unused
+    editor.scroll(11)->setValue(1);
+    editor.click(1);
+    QVERIFY(editor.waitForRunner());
+    QCOMPARE(editor.sink.messages.size(), 1);
+    QVERIFY(editor.sink.messages[0].text.contains(QStringLiteral("新男、新女")));
+    // The slot's own bytes are written all the same; no script, no model file changes.
+    QCOMPARE(char(readAll(editor.game.savePath())[offsetOf(1, valueFields[Appearance])]), char(42));
+    QVERIFY(!QFileInfo::exists(editor.appDir.filePath(QStringLiteral("fuzhuang.bat"))));
+
+    editor.click(19);
+    QCOMPARE(editor.sink.messages.size(), 2);
+    QVERIFY(editor.sink.messages[1].text.contains(QStringLiteral("不能修正武器位置")));
+    QCOMPARE(editor.modelFiles(), before);
+}
+
+void TestCostumeWindow::playerRoster_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("problem");   // empty: the file is used
+    const QString text = rosterText(ownRoster());
+    QTest::newRow("code page 936") << *codepage::encode(text) << "";
+    QTest::newRow("UTF-8") << text.toUtf8() << "";
+    QTest::newRow("41 rows") << *codepage::encode(rosterText(ownRoster().first(41))) << "第 42 行";
+    QTest::newRow("repeated stem") << codepage::encode(text)->replace("plyrab", "plyraa") << "第 2 行";
+}
+
+void TestCostumeWindow::playerRoster()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, problem);
+    Editor editor;
+    QVERIFY(writeAll(editor.appDir.filePath(QStringLiteral("roster.txt")), bytes));
+    // The player's game has the model files of the player's stems.
+    const QString stem = ownRoster().at(5).modelStem;
+    QVERIFY(writeAll(editor.modelFile(stem + QStringLiteral(".ini")), QByteArray(0x100, 'p')));
+    editor.open();
+    editor.scroll(1)->setValue(5);
+    editor.click(19);
+
+    const QList<Officer> &shown = problem.isEmpty() ? ownRoster() : builtInRoster();
+    QCOMPARE(editor.get<QLabel>(QStringLiteral("Label1"))->text(), shown.at(5).displayName);
+    QCOMPARE(editor.get<QLabel>(QStringLiteral("Label4"))->text(), shown.at(editor.scroll(2)->value()).displayName);
+    QCOMPARE(editor.window->modelStem(), shown.at(5).modelStem);
+    if (problem.isEmpty()) {
+        QCOMPARE(editor.sink.messages, QList<Message>());
+        QCOMPARE(readAll(editor.modelFile(stem + QStringLiteral(".ini"))).mid(0x84, 4), QByteArray::fromHex("53000000"));
+    } else {
+        // One message at start-up, with the line; the fix went to the built-in stem's file.
+        QCOMPARE(editor.sink.messages.size(), 1);
+        QVERIFY2(editor.sink.messages[0].text.contains(problem), qPrintable(editor.sink.messages[0].text));
+        QCOMPARE(readAll(editor.modelFile(stem + QStringLiteral(".ini"))), QByteArray(0x100, 'p'));
+    }
+}
+
+void TestCostumeWindow::playerPreview()
+{
+    Editor editor;
+    QImage picture(100, 60, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QVERIFY(QDir(editor.appDir.path()).mkpath(QStringLiteral("previews")));
+    QVERIFY(picture.save(editor.appDir.filePath(QStringLiteral("previews/05.jpg")), "JPEG"));
+    // A file that is no picture falls back to the built-in one.
+    QVERIFY(writeAll(editor.appDir.filePath(QStringLiteral("previews/06.jpg")), "not a picture"));
+    editor.open();
+    editor.scroll(1)->setValue(5);
+    QCOMPARE(editor.get<QLabel>(QStringLiteral("Image1(5)"))->pixmap().size(), QSize(100, 60));
+    editor.scroll(1)->setValue(6);
+    QCOMPARE(editor.get<QLabel>(QStringLiteral("Image1(6)"))->pixmap().size(), QSize(288, 412));
+}
+
+QTEST_MAIN(TestCostumeWindow)
+#include "tst_costumewindow.moc"
