@@ -16,6 +16,8 @@ class MessageSink {
 public:
     virtual ~MessageSink() = default;
     virtual void show(const Message &message) = 0;
+    // A yes/no question; true for yes. The real sink has "no" as its default button.
+    virtual bool ask(const Message &question) = 0;
 };
 
 namespace messages {

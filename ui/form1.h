@@ -7,8 +7,12 @@
 #include <QPointer>
 #include <QWidget>
 #include <array>
+#include <memory>
 
 class Form3;
+class NameBoxMarks;
+class SavePathWatch;
+class WriteNote;
 class MessageSink;
 class QLabel;
 class QLineEdit;
@@ -22,6 +26,7 @@ class Form1 : public QWidget {
     Q_OBJECT
 public:
     Form1(QString appDir, MessageSink &messages, QWidget *parent = nullptr);
+    ~Form1() override;
 
     // Restores the paths from lu.dat, lets every selector show its text, and chooses slot 1.
     // Runs once, before the window is first shown.
@@ -45,7 +50,8 @@ private:
 
     int chosenSlot() const;
     void loadSlot(int slot);
-    void onSavePathChanged();
+    bool onSavePathChanged();
+    void reportMissingSave();
     void applySlot(int slot);
     void showSelection(int selector);
     void showPreview(int appearance);
@@ -56,6 +62,7 @@ private:
     void nameBoxChanged(int position);
     void writeName();
     void openCharacterTable();
+    void noteWrite(const QWidget *button, const QString &what);
 
     QString m_appDir;
     MessageSink &m_messages;
@@ -73,4 +80,7 @@ private:
     std::array<QPushButton *, 21> m_command{};   // 1..20
     std::array<QLabel *, 44> m_image{};
     QPointer<Form3> m_form3;
+    SavePathWatch *m_savePathWatch = nullptr;
+    std::unique_ptr<NameBoxMarks> m_nameMarks;
+    WriteNote *m_writeNote = nullptr;
 };

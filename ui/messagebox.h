@@ -9,6 +9,7 @@ class MessageBoxSink : public MessageSink {
 public:
     explicit MessageBoxSink(QWidget *parent = nullptr) : m_parent(parent) {}
     void show(const Message &message) override;
+    bool ask(const Message &question) override;
     void setParent(QWidget *parent) { m_parent = parent; }
 
 private:

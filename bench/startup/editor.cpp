@@ -17,6 +17,7 @@ namespace {
 class RecordingSink : public MessageSink {
 public:
     void show(const Message &message) override { recorded.append(message); }
+    bool ask(const Message &) override { return false; }
     QList<Message> recorded;
 };
 

@@ -8,6 +8,11 @@
 class RecordingSink : public MessageSink {
 public:
     void show(const Message &message) override { messages.append(message); }
+    bool ask(const Message &question) override
+    {
+        questions.append(question);
+        return answer;
+    }
     QStringList texts() const
     {
         QStringList result;
@@ -16,4 +21,6 @@ public:
         return result;
     }
     QList<Message> messages;
+    bool answer = false;          // the answer to every question
+    QList<Message> questions;
 };
