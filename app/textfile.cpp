@@ -36,6 +36,32 @@ std::optional<QString> readFirstLine(const QString &programPath, qint64 limit, b
     return codepage::decode(line);
 }
 
+namespace {
+
+// Rewrites an existing file through its own inode: the new bytes go over the old ones from
+// the start, and only then is the file cut to their length. If a write fails, the bytes it
+// may have changed are put back, so the old content stays.
+WriteResult rewriteInPlace(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+        return WriteResult::Failed;
+    const QByteArray old = file.read(bytes.size());
+    if (file.error() != QFileDevice::NoError || !file.seek(0))
+        return WriteResult::Failed;
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        file.unsetError();
+        if (file.seek(0))
+            file.write(old);
+        file.flush();
+        file.resize(std::max<qint64>(file.size(), old.size()));
+        return WriteResult::Failed;
+    }
+    return file.resize(bytes.size()) ? WriteResult::Ok : WriteResult::Failed;
+}
+
+} // namespace
+
 WriteResult replaceWithLine(const QString &programPath, const QString &line)
 {
     const std::optional<QByteArray> encoded = codepage::encode(line);
@@ -55,11 +81,14 @@ WriteResult replaceWithLine(const QString &programPath, const QString &line)
     if (info.exists() && !info.isWritable())
         return WriteResult::Failed;
 
-    QSaveFile file(info.exists() ? info.canonicalFilePath() : path);
-    // A writable file in a folder that refuses new files is rewritten in place.
+    const QString target = info.exists() ? info.canonicalFilePath() : path;
+    QSaveFile file(target);
+    // A writable file in a folder that refuses new files is rewritten in place. QSaveFile
+    // falls back by itself only for a folder without write permission (EACCES); an immutable
+    // or read-only-mounted folder (EPERM, EROFS) is handled below the same way.
     file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly))
-        return WriteResult::Failed;
+        return info.exists() ? rewriteInPlace(target, bytes) : WriteResult::Failed;
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
         file.commit();

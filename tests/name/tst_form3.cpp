@@ -170,6 +170,9 @@ void TestForm3::add_data()
     QTest::newRow("both empty") << table << "" << "" << table << "请添写要添加的字";
     QTest::newRow("no character") << table << "" << "889F" << table << "请添写要添加的字";
     QTest::newRow("no GBK code") << table << "한" << "889F" << table << "GBK";
+    // The boxes' length limits cut an emoji in two: half a character is never stored.
+    QTest::newRow("emoji cut in code box") << table << "字" << "888😀" << table << "GBK";
+    QTest::newRow("emoji cut in character box") << table << "😀" << "889F" << table << "GBK";
 }
 
 void TestForm3::add()
