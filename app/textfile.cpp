@@ -87,7 +87,9 @@ WriteResult replaceWithLine(const QString &programPath, const QString &line)
     // falls back by itself only for a folder without write permission (EACCES); an immutable
     // or read-only-mounted folder (EPERM, EROFS) is handled below the same way.
     file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so that write() itself reports a full disk: a buffered write "succeeds"
+    // and the failure of the flush inside commit() has been seen to go unreported.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return info.exists() ? rewriteInPlace(target, bytes) : WriteResult::Failed;
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();

@@ -34,8 +34,9 @@ T *child(QWidget *form, const char *name)
 // Types text as keystrokes; Chinese arrives the way an input method commits it, one character a key.
 void type(QWidget *widget, const QString &text)
 {
-    for (QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    // One key per character, also for a character outside the BMP (two UTF-16 units).
+    for (char32_t c : text.toUcs4())
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString::fromUcs4(&c, 1), Qt::NoModifier);
 }
 
 // Types into Form3's boxes and presses 确认添加; the window closes itself either way.
