@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 SaveBackups::SaveBackups(QString appDir)
     : m_appDir(std::move(appDir))
@@ -19,12 +20,18 @@ QString SaveBackups::backupDir() const
 
 std::optional<Message> SaveBackups::beforeWrite(const QString &savePathText)
 {
+    m_lastCopy.clear();
     const QFileInfo save(paths::fsPath(savePathText));
     // Only a regular file is ever written, so only a regular file needs a copy.
     if (!save.isFile())
         return std::nullopt;
     const QString key = save.canonicalFilePath();
     if (m_done.contains(key))
+        return std::nullopt;
+
+    // A save that cannot be written gets no copy: the write that follows fails and reports it,
+    // and a copy of a file that was never changed would only bury the real ones.
+    if (QFile probe(save.filePath()); !probe.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
         return std::nullopt;
 
     const auto refuse = [](const QString &why) {
@@ -45,12 +52,18 @@ std::optional<Message> SaveBackups::beforeWrite(const QString &savePathText)
     if (!source.copy(target))
         return refuse(source.errorString());
 
-    // Copies sort by their time stamp; keep the newest ones of this file name.
-    const QString copyPattern = save.fileName() + u'.' + QString(8, u'?') + u'-' + QString(6, u'?') + u'*';
-    QStringList copies = dir.entryList({copyPattern}, QDir::Files, QDir::Name);
+    // Copies sort by their time stamp; keep the newest ones of this file name. The name is
+    // matched literally: a save named "x*.sav" is no wildcard pattern.
+    static const QRegularExpression stamp(QStringLiteral("^\\.\\d{8}-\\d{6}(-\\d+)?$"));
+    QStringList copies;
+    for (const QString &name : dir.entryList(QDir::Files, QDir::Name)) {
+        if (name.startsWith(save.fileName()) && stamp.match(QStringView(name).mid(save.fileName().size())).hasMatch())
+            copies.append(name);
+    }
     while (copies.size() > keptPerName)
         QFile::remove(dir.filePath(copies.takeFirst()));
 
     m_done.insert(key);
+    m_lastCopy = target;
     return std::nullopt;
 }

@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QString>
 #include <optional>
+#include <utility>
 
 // Keeps a copy of a save file as it was before the editor's first write to it in a run,
 // in AppDir\backup\ (never beside the game's files), as "<file name>.<yyyyMMdd-HHmmss>".
@@ -22,7 +23,12 @@ public:
 
     QString backupDir() const;
 
+    // The copy the last beforeWrite made, and forgets it: empty when that call made none
+    // (the file was copied earlier in this run, or needed no copy).
+    QString takeNewCopy() { return std::exchange(m_lastCopy, QString()); }
+
 private:
     QString m_appDir;
     QSet<QString> m_done;   // canonical paths already copied in this run
+    QString m_lastCopy;
 };

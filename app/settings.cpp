@@ -13,9 +13,17 @@ QList<Split> walkLine(const QString &line)
     return splits;
 }
 
+std::optional<Split> lastSplit(const QString &line)
+{
+    const qsizetype i = line.lastIndexOf(separator);
+    if (i < 0)
+        return std::nullopt;
+    return Split{line.left(i), line.mid(i + 1)};
+}
+
 std::optional<QString> readLine(const QString &appDir)
 {
-    return textfile::readFirstLine(paths::appFile(appDir, fileName));
+    return textfile::readFirstLine(paths::appFile(appDir, fileName), lineLimit);
 }
 
 std::optional<Message> write(const QString &appDir, const QString &savePath, const QString &gamePath)
@@ -26,10 +34,13 @@ std::optional<Message> write(const QString &appDir, const QString &savePath, con
     case textfile::WriteResult::NotEncodable:
         return Message{QStringLiteral("路径中有无法保存的字符，设置文件 lu.dat 没有改动，两个路径这次没有保存。"),
                        messages::errorTitle};
+    case textfile::WriteResult::NotRegular:
+        return Message{QStringLiteral("设置文件 lu.dat 不是普通文件（设备、管道或目录），没有改动，两个路径这次没有保存。"),
+                       messages::errorTitle};
     case textfile::WriteResult::Failed:
         break;
     }
-    return Message{QStringLiteral("设置文件 lu.dat 无法写入（文件或目录只读？），两个路径这次没有保存。"),
+    return Message{QStringLiteral("设置文件 lu.dat 无法写入（文件只读或磁盘已满？），原文件没有改动，两个路径这次没有保存。"),
                    messages::errorTitle};
 }
 

@@ -21,7 +21,15 @@ struct Split {
 // character to the last: start-up fills both boxes at every separator, so the last one decides.
 QList<Split> walkLine(const QString &line);
 
-// The first line of AppDir\lu.dat; nothing when the file is missing or unreadable.
+// The split that decides: the one at the last separator (start-up fills the boxes once,
+// with what a walk over every separator would leave in them); nothing without a separator.
+std::optional<Split> lastSplit(const QString &line);
+
+// lu.dat holds two paths; no real line comes near this, and a huge file is never read whole.
+constexpr qint64 lineLimit = 64 * 1024;
+
+// The first line of AppDir\lu.dat, at most lineLimit bytes of it; nothing when the file is
+// missing, unreadable or no regular file.
 std::optional<QString> readLine(const QString &appDir);
 
 // Rewrites lu.dat; a message when it could not be written, and the old file stays.

@@ -9,41 +9,93 @@
 
 namespace textfile {
 
-std::optional<QString> readFirstLine(const QString &programPath)
+std::optional<QString> readFirstLine(const QString &programPath, qint64 limit, bool *cut)
 {
+    if (cut)
+        *cut = false;
     QFile file(paths::fsPath(programPath));
+    // isFile() follows links: a link to a regular file is read, a link to a device is not.
     if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
     QByteArray line;
-    // Read up to the first line end without loading what follows it.
+    // Read up to the first line end, or the limit, without loading what follows.
     QByteArray chunk;
-    while (!(chunk = file.read(64 * 1024)).isEmpty()) {
+    bool ended = false;
+    while (line.size() < limit && !(chunk = file.read(std::min<qint64>(64 * 1024, limit - line.size()))).isEmpty()) {
         const QByteArray first = codepage::firstLine(chunk);
         line += first;
-        if (first.size() < chunk.size())
+        if (first.size() < chunk.size()) {
+            ended = true;
             break;
+        }
     }
+    if (cut && !ended && line.size() >= limit)
+        *cut = !file.atEnd();
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
     return codepage::decode(line);
 }
+
+namespace {
+
+// Rewrites an existing file through its own inode: the new bytes go over the old ones from
+// the start, and only then is the file cut to their length. If a write fails, the bytes it
+// may have changed are put back, so the old content stays.
+WriteResult rewriteInPlace(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+        return WriteResult::Failed;
+    const QByteArray old = file.read(bytes.size());
+    if (file.error() != QFileDevice::NoError || !file.seek(0))
+        return WriteResult::Failed;
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        file.unsetError();
+        if (file.seek(0))
+            file.write(old);
+        file.flush();
+        file.resize(std::max<qint64>(file.size(), old.size()));
+        return WriteResult::Failed;
+    }
+    return file.resize(bytes.size()) ? WriteResult::Ok : WriteResult::Failed;
+}
+
+} // namespace
 
 WriteResult replaceWithLine(const QString &programPath, const QString &line)
 {
     const std::optional<QByteArray> encoded = codepage::encode(line);
     if (!encoded)
         return WriteResult::NotEncodable;
+    const QByteArray bytes = *encoded + "\r\n";
 
     const QString path = paths::fsPath(programPath);
     const QFileInfo info(path);
+    // QSaveFile follows a link and renames its temporary file over the target: over a
+    // device node that would replace the device itself. Only a regular file is replaced.
+    if (info.isSymLink() && !info.exists())
+        return WriteResult::NotRegular;   // a dangling link: creating its target is not ours to do
+    if (info.exists() && !info.isFile())
+        return WriteResult::NotRegular;
     // The atomic rename would replace a read-only file; respect the protection instead.
-    if (info.exists() && (info.isDir() || !info.isWritable()))
+    if (info.exists() && !info.isWritable())
         return WriteResult::Failed;
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    const QString target = info.exists() ? info.canonicalFilePath() : path;
+    QSaveFile file(target);
+    // A writable file in a folder that refuses new files is rewritten in place. QSaveFile
+    // falls back by itself only for a folder without write permission (EACCES); an immutable
+    // or read-only-mounted folder (EPERM, EROFS) is handled below the same way.
+    file.setDirectWriteFallback(true);
+    // Unbuffered, so that write() itself reports a full disk: a buffered write "succeeds"
+    // and the failure of the flush inside commit() has been seen to go unreported.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return info.exists() ? rewriteInPlace(target, bytes) : WriteResult::Failed;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        file.commit();
         return WriteResult::Failed;
-    file.write(*encoded + "\r\n");
+    }
     return file.commit() ? WriteResult::Ok : WriteResult::Failed;
 }
 

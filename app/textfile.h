@@ -6,16 +6,28 @@
 // The program's own one-line text files (lu.dat, mingzi.txt, scripts), in code page 936.
 namespace textfile {
 
-// The decoded first line without its line end; nothing when the file cannot be read.
-std::optional<QString> readFirstLine(const QString &programPath);
+// Reading never takes more than this many bytes of a first line unless asked to: a file
+// of unknown size (a 1 GiB file without a line end) must not be loaded whole.
+constexpr qint64 defaultLineLimit = 1024 * 1024;
+
+// The decoded first line without its line end; nothing when the file cannot be read or is
+// no regular file (a FIFO would block, a device never ends). A first line longer than
+// `limit` bytes is cut there, and `cut` (when given) tells whether it was.
+std::optional<QString> readFirstLine(const QString &programPath, qint64 limit = defaultLineLimit,
+                                     bool *cut = nullptr);
 
 enum class WriteResult {
     Ok,
     NotEncodable,   // a character has no code in code page 936; the file is left as it was
     Failed,         // the file could not be written; the file is left as it was
+    NotRegular,     // the path names (or links to) a device, FIFO, socket or folder: left alone
 };
 
-// Replaces the whole file with the line and CR LF, atomically: a failure leaves the old content.
+// Replaces the whole file with the line and CR LF. Only a missing or regular file is
+// replaced (a link to a regular file is followed); every write and the commit are checked.
+// The new content goes to a temporary file that is renamed over the old one, so a failure
+// leaves the old content; when the folder refuses new files, a writable file is rewritten
+// in place instead.
 WriteResult replaceWithLine(const QString &programPath, const QString &line);
 
 } // namespace textfile

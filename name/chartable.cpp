@@ -48,28 +48,37 @@ std::optional<Message> addRecord(const QString &appDir, const QString &character
     if (code.size() != codeLength)
         return Message{QStringLiteral("请添写4位的16进制值"), messages::errorTitle};
 
+    // Every record must be exactly 5 characters of code page 936, or every record after it
+    // would be read shifted: a character cut in half by a box's length limit is refused.
+    const QString record = character + code;
+    if (character.size() != 1 || record.size() != recordLength || !codepage::encode(record))
+        return Message{QStringLiteral("“%1”不是一个字加4位16进制值（或含有无法用GBK编码保存的字符），汉字列表文件 mingzi.txt 没有改动。")
+                           .arg(record),
+                       messages::errorTitle};
+
     const QString path = tablePath(appDir);
     // Only a missing file counts as an empty table here: rewriting a table that exists but
     // could not be read would throw away every record in it.
-    const std::optional<QString> table = textfile::readFirstLine(path);
-    if (!table && QFileInfo::exists(paths::fsPath(path)))
+    // A table cut at the read limit would lose its end, so it is not rewritten either.
+    bool cut = false;
+    const std::optional<QString> table = textfile::readFirstLine(path, textfile::defaultLineLimit, &cut);
+    if ((!table && QFileInfo::exists(paths::fsPath(path))) || cut)
         return Message{QStringLiteral("汉字列表文件 mingzi.txt 无法读取，“%1”没有添加。").arg(character),
                        messages::errorTitle};
 
-    const QString record = character + code;
     switch (textfile::replaceWithLine(path, table.value_or(QString()) + record)) {
     case textfile::WriteResult::Ok:
         return std::nullopt;
     case textfile::WriteResult::NotEncodable:
-        if (!codepage::encode(record))
-            return Message{QStringLiteral("“%1”含有无法用GBK编码保存的字符，汉字列表文件 mingzi.txt 没有改动。").arg(record),
-                           messages::errorTitle};
         return Message{QStringLiteral("汉字列表文件 mingzi.txt 中有无法识别的内容，无法重新保存，文件没有改动。"),
+                       messages::errorTitle};
+    case textfile::WriteResult::NotRegular:
+        return Message{QStringLiteral("汉字列表文件 mingzi.txt 不是普通文件（设备、管道或目录），“%1”没有添加。").arg(character),
                        messages::errorTitle};
     case textfile::WriteResult::Failed:
         break;
     }
-    return Message{QStringLiteral("汉字列表文件 mingzi.txt 无法写入（文件或目录只读？），“%1”没有添加。").arg(character),
+    return Message{QStringLiteral("汉字列表文件 mingzi.txt 无法写入（文件只读或磁盘已满？），原文件没有改动，“%1”没有添加。").arg(character),
                    messages::errorTitle};
 }
 

@@ -37,12 +37,52 @@ std::optional<QString> codeForBox(int position, const QString &text, const QStri
     return code;
 }
 
-void boxChanged(NameCodes &codes, int position, const QString &text, const QString &appDir)
+std::optional<QString> boxChanged(NameCodes &codes, int position, const QString &text, const QString &appDir)
 {
     Q_ASSERT(position >= 1 && position <= positionCount);
     const QString table = position == 1 ? chartable::readTable(appDir) : QString();
-    if (std::optional<QString> code = codeForBox(position, text, table))
+    std::optional<QString> code = codeForBox(position, text, table);
+    if (code)
         codes[position - 1] = *code;
+    return code;
+}
+
+BoxNote noteForBox(const QString &text, const std::optional<QString> &ownCode, const QString &heldCode)
+{
+    const QString written = heldCode.isEmpty() ? QStringLiteral("0000") : heldCode;
+    if (text.isEmpty())
+        return {QStringLiteral("空：将写入编码 %1").arg(written), false};
+    if (ownCode)
+        return {QStringLiteral("“%1”的编码 %2").arg(text, written), false};
+    if (heldCode.isEmpty())
+        return {QStringLiteral("没有编码，将写入 0000（空）"), true};
+    return {QStringLiteral("没有编码，将写入上一个字的编码 %1").arg(written), true};
+}
+
+std::array<QString, positionCount> decodeName(const QByteArray &nameBytes, const QString &tableText)
+{
+    std::array<QString, positionCount> name;
+    for (int n = 0; n < positionCount && 2 * n + 1 < nameBytes.size(); ++n) {
+        const int value = (uchar(nameBytes[2 * n]) << 8) | uchar(nameBytes[2 * n + 1]);
+        if (value == 0)
+            continue;
+        const QString code = hex4(value);
+        QString character = QStringLiteral("？");
+        for (QChar c = u'0'; !character.isEmpty() && c <= u'z'; c = QChar(c.unicode() + 1)) {
+            if (builtInCode(QString(c)) == code) {
+                character = QString(c);
+                break;
+            }
+        }
+        if (code == u"889F")
+            character = QStringLiteral("亚");
+        for (qsizetype i = 0; i + chartable::recordLength <= tableText.size(); i += chartable::recordLength) {
+            if (tableText.mid(i + 1, chartable::codeLength).toUpper() == code)
+                character = tableText.mid(i, 1);
+        }
+        name[n] = character;
+    }
+    return name;
 }
 
 } // namespace namecodes

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <array>
 #include <optional>
@@ -24,7 +25,24 @@ std::optional<QString> builtInCode(const QString &text);
 std::optional<QString> codeForBox(int position, const QString &text, const QString &tableText);
 
 // The same for a change of box `position`, updating `codes`. The first box reads
-// AppDir\mingzi.txt afresh each time, so records added meanwhile count.
-void boxChanged(NameCodes &codes, int position, const QString &text, const QString &appDir);
+// AppDir\mingzi.txt afresh each time, so records added meanwhile count. Returns the code the
+// text has (codeForBox's answer).
+std::optional<QString> boxChanged(NameCodes &codes, int position, const QString &text, const QString &appDir);
+
+// What a name box tells the player about the code its position will write: the tool tip,
+// and whether the box holds a character that has no code of its own (the write then stores
+// the code an earlier character left, or 0000).
+struct BoxNote {
+    QString toolTip;
+    bool characterWithoutCode = false;
+};
+
+// `ownCode` is codeForBox's answer for the box's text, `heldCode` the code the position holds.
+BoxNote noteForBox(const QString &text, const std::optional<QString> &ownCode, const QString &heldCode);
+
+// The name a save holds, one character per position, read back through the built-in codes,
+// "亚" and the table text (the last record of a code wins); an empty position (00 00) gives an
+// empty text, a code nothing knows gives "？".
+std::array<QString, positionCount> decodeName(const QByteArray &nameBytes, const QString &tableText);
 
 } // namespace namecodes

@@ -64,7 +64,12 @@ constexpr qint64 minimumLength(int slot)
     return offsetOf(slot, valueFields[Weapon]) + 1;
 }
 
+// What a load keeps of the save file: through the last slot's name field, the furthest
+// byte the window shows (the name as the boxes' placeholder).
+constexpr qint64 headLength = offsetOf(slotCount, nameField) + nameLength;
+
 static_assert(offsetOf(3, valueFields[Appearance]) == 0x724);
+static_assert(headLength == 0x784 && headLength >= minimumLength(slotCount));
 static_assert(offsetOf(3, valueFields[Life]) == 0x4D9);
 static_assert(offsetOf(1, valueFields[Gender]) == 0x6B3);
 static_assert(offsetOf(4, nameField) == 0x77C);

@@ -21,8 +21,8 @@ std::optional<SaveBuffer> read(const QString &savePathText)
         return std::nullopt;
     SaveBuffer buffer;
     buffer.length = file.size();
-    buffer.head = file.read(std::min(buffer.length, savelayout::minimumLength(savelayout::slotCount)));
-    if (buffer.head.size() < std::min(buffer.length, savelayout::minimumLength(savelayout::slotCount)))
+    buffer.head = file.read(std::min(buffer.length, savelayout::headLength));
+    if (buffer.head.size() < std::min(buffer.length, savelayout::headLength))
         return std::nullopt;
     return buffer;
 }
@@ -36,6 +36,14 @@ std::optional<SlotValues> values(const SaveBuffer &buffer, int slot)
     for (int e = 0; e < savelayout::EntryCount; ++e)
         result[e] = quint8(buffer.head[savelayout::offsetOf(slot, savelayout::valueFields[e])]);
     return result;
+}
+
+std::optional<QByteArray> nameBytes(const SaveBuffer &buffer, int slot)
+{
+    const qint64 base = savelayout::offsetOf(slot, savelayout::nameField);
+    if (buffer.head.size() < base + savelayout::nameLength)
+        return std::nullopt;
+    return buffer.head.mid(base, savelayout::nameLength);
 }
 
 } // namespace saveslot

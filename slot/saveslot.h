@@ -10,7 +10,7 @@
 class SaveBackups;
 
 // What a slot load keeps of the save file: its size and its bytes up to the end of the
-// last slot's attribute bytes. Loading reads no more than that, so a huge file costs the
+// last slot's name field (the window shows the name too). Loading reads no more than that, so a huge file costs the
 // same as a small one, and the window behaves as if the whole file had been read.
 struct SaveBuffer {
     qint64 length = 0;
@@ -25,6 +25,9 @@ std::optional<SaveBuffer> read(const QString &savePathText);
 
 // The slot's ten values, or nothing when the file is shorter than the slot needs.
 std::optional<SlotValues> values(const SaveBuffer &buffer, int slot);
+
+// The eight bytes of the slot's name field, or nothing when the file is too short for them.
+std::optional<QByteArray> nameBytes(const SaveBuffer &buffer, int slot);
 
 } // namespace saveslot
 

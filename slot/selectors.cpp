@@ -89,4 +89,28 @@ std::optional<QString> modelStem(int appearance)
     return OfficerRoster().at(appearance).modelStem;
 }
 
+QString outOfRangeText(int value)
+{
+    return QStringLiteral("%1（超出范围）").arg(value);
+}
+
+std::optional<Message> outOfRangeMessage(int slot, const QList<OutOfRange> &values)
+{
+    if (values.isEmpty())
+        return std::nullopt;
+    // The selectors' headings, as the window shows them.
+    static const QString headings[count] = {
+        QStringLiteral("武将外型"), QStringLiteral("使用武器"), QStringLiteral("使用技能"), QStringLiteral("声音"),
+        QStringLiteral("体力"),     QStringLiteral("无双"),     QStringLiteral("攻击力"),   QStringLiteral("防御力"),
+        QStringLiteral("道具数"),   QStringLiteral("性别"),     QStringLiteral("服装"),
+    };
+    QStringList parts;
+    for (const OutOfRange &v : values)
+        parts.append(QStringLiteral("%1 %2（最大 %3）").arg(headings[v.selector - 1]).arg(v.value).arg(maximum(v.selector)));
+    return Message{QStringLiteral("自建武将%1的存档中有超出范围的值：%2。\n这些选择条没有移动；不移动它们，确认修改时原值照样写回。")
+                       .arg(slot)
+                       .arg(parts.join(QStringLiteral("、"))),
+                   QStringLiteral("注意")};
+}
+
 } // namespace selectors

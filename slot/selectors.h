@@ -1,6 +1,9 @@
 #pragma once
 
+#include "message.h"
 #include "savelayout.h"
+
+#include <QList>
 
 #include <QString>
 #include <optional>
@@ -28,5 +31,17 @@ int selectorOf(savelayout::Entry entry);
 
 // The model-file stem of an appearance; the two custom bodies (42, 43) have none.
 std::optional<QString> modelStem(int appearance);
+
+// A loaded value beyond its selector's range: the selector stays, its label shows this.
+QString outOfRangeText(int value);   // "250（超出范围）"
+
+struct OutOfRange {
+    int selector;
+    int value;
+};
+
+// One message naming every value of the slot that its selector cannot show; nothing when
+// there is none.
+std::optional<Message> outOfRangeMessage(int slot, const QList<OutOfRange> &values);
 
 } // namespace selectors

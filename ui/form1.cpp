@@ -3,22 +3,28 @@
 #include "choosertargets.h"
 #include "costumeops.h"
 #include "costumeprogress.h"
+#include "chartable.h"
 #include "datafiles.h"
+#include "focusscrollbar.h"
 #include "fonts.h"
 #include "form2.h"
 #include "form3.h"
 #include "form4.h"
 #include "message.h"
+#include "nameboxmarks.h"
 #include "namewrite.h"
 #include "pathdrop.h"
 #include "picturebuttons.h"
 #include "rosterfile.h"
 #include "scriptlauncher.h"
+#include "savepathwatch.h"
 #include "selectors.h"
 #include "settings.h"
 #include "twips.h"
+#include "writenote.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -236,12 +242,16 @@ Form1::Form1(QString appDir, MessageSink &messages, QWidget *parent)
     connectControls();
     useScriptLauncher(costume::makeScriptLauncher(this));
 
+    m_writeNote = new WriteNote(this);
+
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect frame = rect();
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
 }
+
+Form1::~Form1() = default;
 
 void Form1::buildControls()
 {
@@ -260,7 +270,7 @@ void Form1::buildControls()
     reminder->setPalette(red);
 
     for (const ScrollDesign &design : scrollDesigns) {
-        auto *bar = new QScrollBar(Qt::Horizontal, this);
+        auto *bar = new FocusScrollBar(Qt::Horizontal, this);
         bar->setObjectName(QStringLiteral("HScroll%1").arg(design.number));
         bar->setGeometry(rectOf(design.place));
         bar->setRange(0, selectors::maximum(design.number));
@@ -290,6 +300,7 @@ void Form1::buildControls()
         m_text[n]->setFont(fonts::song(12));
         m_text[n]->setEnabled(n == 2);
     }
+    m_nameMarks = std::make_unique<NameBoxMarks>(std::array{m_text[2], m_text[3], m_text[4], m_text[5]});
     m_text[8]->setText(QStringLiteral("Text8"));
     m_text[6]->setText(QStringLiteral("\""));
     m_text[8]->hide();
@@ -337,7 +348,7 @@ void Form1::connectControls()
                 loadSlot(i);
         });
     }
-    connect(m_text[1], &QLineEdit::textChanged, this, &Form1::onSavePathChanged);
+    m_savePathWatch = new SavePathWatch(m_text[1], [this] { return onSavePathChanged(); }, [this] { reportMissingSave(); });
     for (int s = 1; s <= selectors::count; ++s)
         connect(m_hscroll[s], &QScrollBar::valueChanged, this, [this, s] { showSelection(s); });
     for (int n = 1; n <= 4; ++n)
@@ -370,16 +381,18 @@ void Form1::startUp()
     // A roster.txt in AppDir names the player's own game's officers and model files.
     if (std::optional<Message> problem = rosterfile::install(m_appDir))
         m_messages.show(*problem);
-    // Every separator of the line fills both boxes; the last one decides.
+    // Every separator of the line would fill both boxes; only the last one's split is
+    // applied, so the save path is checked once, whatever the line holds.
     if (const std::optional<QString> line = settings::readLine(m_appDir)) {
-        for (const settings::Split &split : settings::walkLine(*line)) {
-            m_text[1]->setText(split.savePath);
-            m_text[7]->setText(split.gamePath);
+        if (const std::optional<settings::Split> split = settings::lastSplit(*line)) {
+            m_text[1]->setText(split->savePath);
+            m_text[7]->setText(split->gamePath);
         }
     }
     for (int s = 1; s <= selectors::count; ++s)
         showSelection(s);
     m_option[1]->setChecked(true);
+    m_command[1]->setFocus();   // the first control of the tab order
 }
 
 int Form1::chosenSlot() const
@@ -400,16 +413,22 @@ void Form1::loadSlot(int slot)
     applySlot(slot);
 }
 
-void Form1::onSavePathChanged()
+bool Form1::onSavePathChanged()
 {
+    // The message for a path that names no readable file is the watch's to give.
     const std::optional<SaveBuffer> buffer = saveslot::read(m_text[1]->text());
-    if (!buffer) {
-        m_messages.show({QStringLiteral("存档文件不存在！"), messages::errorTitle});
-        return;
-    }
+    if (!buffer)
+        return false;
     m_saveBuffer = *buffer;
     if (const int slot = chosenSlot())
         applySlot(slot);
+    return true;
+}
+
+void Form1::reportMissingSave()
+{
+    if (!saveslot::read(m_text[1]->text()))
+        m_messages.show({QStringLiteral("存档文件不存在！"), messages::errorTitle});
 }
 
 void Form1::applySlot(int slot)
@@ -418,15 +437,24 @@ void Form1::applySlot(int slot)
     if (!values)
         return;
     m_slotValues = *values;
-    // Selectors move in slot value order and stop at the first value their range cannot
-    // show: a scroll bar would clamp it silently.
+    // A value a selector cannot show (a scroll bar would clamp it silently) leaves that
+    // selector where it is and shows the raw value, marked; SlotValues keeps it, so a commit
+    // writes it back unchanged unless the player moves that selector.
+    QList<selectors::OutOfRange> outOfRange;
     for (int e = 0; e < savelayout::EntryCount; ++e) {
-        QScrollBar *bar = m_hscroll[selectors::selectorOf(savelayout::Entry(e))];
+        const int selector = selectors::selectorOf(savelayout::Entry(e));
         const int value = m_slotValues[e];
-        if (value > bar->maximum())
-            break;
-        bar->setValue(value);
+        if (value > m_hscroll[selector]->maximum()) {
+            m_valueLabel[selector]->setText(selectors::outOfRangeText(value));
+            outOfRange.append({selector, value});
+            continue;
+        }
+        m_hscroll[selector]->setValue(value);
+        m_valueLabel[selector]->setText(selectors::text(selector, value));   // also when it did not move
     }
+    m_nameMarks->showSavedName(saveslot::nameBytes(m_saveBuffer, slot), chartable::readTable(m_appDir));
+    if (std::optional<Message> report = selectors::outOfRangeMessage(slot, outOfRange))
+        m_messages.show(*report);
 }
 
 void Form1::showSelection(int selector)
@@ -456,6 +484,7 @@ void Form1::commitSlot()
         m_messages.show(*problem);
         return;
     }
+    noteWrite(m_command[1], QStringLiteral("已写入自建武将%1的属性").arg(chosenSlot()));
     // The costume change of the costume selector follows a successful slot write here.
     if (const int costume = m_hscroll[selectors::costume]->value()) {
         if (std::optional<Message> problem = CostumeSwap(m_appDir, m_text[6]->text(), m_text[7]->text(),
@@ -469,6 +498,8 @@ void Form1::editByte()
 {
     if (std::optional<Message> problem = EditSaveByte(m_text[1]->text(), m_text[12]->text(), m_text[11]->text(), m_backups))
         m_messages.show(*problem);
+    else
+        noteWrite(m_command[20], QStringLiteral("已在地址 %1 写入值 %2").arg(m_text[12]->text(), m_text[11]->text()));
 }
 
 void Form1::exitProgram()
@@ -481,19 +512,30 @@ void Form1::exitProgram()
 void Form1::nameBoxChanged(int position)
 {
     const QString text = m_text[position + 1]->text();
+    // Half a character (an emoji cut by the one-character limit) is no character: drop it.
+    if (text.size() == 1 && text[0].isSurrogate()) {
+        m_text[position + 1]->clear();
+        return;
+    }
     // Each of the first three boxes opens the next one; emptying it closes the next one
     // again without clearing it.
     if (position <= 3)
         m_text[position + 2]->setEnabled(!text.isEmpty());
-    namecodes::boxChanged(m_nameCodes, position, text, m_appDir);
+    const std::optional<QString> own = namecodes::boxChanged(m_nameCodes, position, text, m_appDir);
+    m_nameMarks->mark(position, own, m_nameCodes[position - 1]);
 }
 
 void Form1::writeName()
 {
     const int slot = chosenSlot();
     const std::optional<int> chosen = slot ? std::optional<int>(slot) : std::nullopt;
+    if (std::optional<Message> question = m_nameMarks->questionBeforeWrite();
+        question && chosen && !m_text[1]->text().isEmpty() && !m_messages.ask(*question))
+        return;
     if (std::optional<Message> problem = namewrite::writeName(m_text[1]->text(), chosen, m_nameCodes, m_backups))
         m_messages.show(*problem);
+    else if (chosen)
+        noteWrite(m_command[9], QStringLiteral("已写入自建武将%1的名字").arg(slot));
 }
 
 void Form1::openCharacterTable()
@@ -543,6 +585,14 @@ void Form1::weaponFix()
     if (std::optional<Message> problem = WeaponFix(m_text[7]->text(), m_hscroll[selectors::appearance]->value(),
                                                    m_modelStem, m_hscroll[selectors::weapon]->value()))
         m_messages.show(*problem);
+}
+
+void Form1::noteWrite(const QWidget *button, const QString &what)
+{
+    QString text = what;
+    if (const QString copy = m_backups.takeNewCopy(); !copy.isEmpty())
+        text += QStringLiteral("\n写入前的存档已备份到：%1").arg(QDir::toNativeSeparators(copy));
+    m_writeNote->showNear(button, text);
 }
 
 void Form1::closeEvent(QCloseEvent *event)

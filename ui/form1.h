@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <array>
+#include <memory>
 
 class Form2;
 class Form3;
@@ -15,6 +16,9 @@ class Form4;
 namespace costume {
 class ScriptLauncher;
 }
+class NameBoxMarks;
+class SavePathWatch;
+class WriteNote;
 class MessageSink;
 class QLabel;
 class QLineEdit;
@@ -28,6 +32,7 @@ class Form1 : public QWidget {
     Q_OBJECT
 public:
     Form1(QString appDir, MessageSink &messages, QWidget *parent = nullptr);
+    ~Form1() override;
 
     // Restores the paths from lu.dat, lets every selector show its text, and chooses slot 1.
     // Runs once, before the window is first shown.
@@ -53,7 +58,8 @@ private:
 
     int chosenSlot() const;
     void loadSlot(int slot);
-    void onSavePathChanged();
+    bool onSavePathChanged();
+    void reportMissingSave();
     void applySlot(int slot);
     void showSelection(int selector);
     void showPreview(int appearance);
@@ -70,6 +76,7 @@ private:
     void restorePicture(pictures::Region region);
     void costumeBackup();
     void weaponFix();
+    void noteWrite(const QWidget *button, const QString &what);
 
     QString m_appDir;
     MessageSink &m_messages;
@@ -90,4 +97,7 @@ private:
     QPointer<Form2> m_form2;
     QPointer<Form4> m_form4;
     costume::ScriptLauncher *m_launcher = nullptr;
+    SavePathWatch *m_savePathWatch = nullptr;
+    std::unique_ptr<NameBoxMarks> m_nameMarks;
+    WriteNote *m_writeNote = nullptr;
 };

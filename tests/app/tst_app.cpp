@@ -6,8 +6,11 @@
 #include "savebackup.h"
 #include "settings.h"
 #include "textfile.h"
+#include "faultfiles.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,6 +34,11 @@ private slots:
     void writeSettings_data();
     void writeSettings();
     void unwritableSettingsKeepOldFile();
+    void settingsReadIsBounded();
+    void rewriteRefusesWhatIsNoRegularFile_data();
+    void rewriteRefusesWhatIsNoRegularFile();
+    void rewriteOnFullDiskKeepsOldFile();
+    void rewriteInPlaceWhenFolderRefusesNewFiles();
 
     void gameDir_data();
     void gameDir();
@@ -42,6 +50,8 @@ private slots:
     void backupKeepsOldBytesOncePerRun();
     void backupKeepsNewestCopies();
     void backupFailureIsReported();
+    void backupMatchesNamesLiterally();
+    void backupSkipsUnwritableSave();
 };
 
 void TestApp::hexToInt_data()
@@ -83,6 +93,13 @@ void TestApp::codePage()
     QCOMPARE(codepage::firstLine("ab\ncd"), QByteArray("ab"));
     QCOMPARE(codepage::firstLine("ab\rcd"), QByteArray("ab"));
     QCOMPARE(codepage::firstLine("abc"), QByteArray("abc"));
+    // Half an emoji (a box's length limit cut it) is dropped by the converter without an
+    // error: it must count as text the code page cannot hold.
+    const QString emoji = QStringLiteral("😀");
+    QVERIFY(!codepage::encode(QStringLiteral("亚") + emoji[0]));
+    QVERIFY(!codepage::encode(emoji.mid(1) + u'a'));
+    QVERIFY(!codepage::encode(emoji));
+    QVERIFY(!codepage::encode(u"𠀀"));
 }
 
 void TestApp::walkLine_data()
@@ -111,6 +128,13 @@ void TestApp::walkLine()
         QCOMPARE(splits[i].savePath, saves[i]);
         QCOMPARE(splits[i].gamePath, games[i]);
     }
+    // Start-up applies only the split the walk ends with.
+    const std::optional<settings::Split> last = settings::lastSplit(line);
+    QCOMPARE(last.has_value(), !splits.isEmpty());
+    if (last) {
+        QCOMPARE(last->savePath, saves.last());
+        QCOMPARE(last->gamePath, games.last());
+    }
 }
 
 void TestApp::readSettingsLine_data()
@@ -138,6 +162,116 @@ void TestApp::readSettingsLine()
     QCOMPARE(read.has_value(), readable);
     if (readable)
         QCOMPARE(*read, line);
+}
+
+void TestApp::settingsReadIsBounded()
+{
+    // A sparse 1 GiB lu.dat without a line end: only the bound is read.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("lu.dat");
+    QVERIFY(writeAll(path, QByteArray("a\xA1\xFE" "b")));
+    QVERIFY(QFile::resize(path, qint64(1) << 30));
+    const std::optional<QString> line = settings::readLine(dir.path());
+    QVERIFY(line);
+    QCOMPARE(codepage::encode(*line)->size(), settings::lineLimit);
+    QVERIFY(line->startsWith(QStringLiteral("a〓b")));
+    bool cut = false;
+    QCOMPARE(textfile::readFirstLine(path, 100, &cut)->size(), 99);   // 100 bytes, 〓 takes two
+    QVERIFY(cut);
+
+    // 100 000 separators: one split decides.
+    QByteArray separators;
+    for (int i = 0; i < 100000; ++i)
+        separators += "\xA1\xFE";
+    QVERIFY(writeAll(path, separators + "\r\n"));
+    const std::optional<QString> many = textfile::readFirstLine(path, textfile::defaultLineLimit, &cut);
+    QVERIFY(many && !cut);
+    QCOMPARE(settings::lastSplit(*many)->savePath, QString(99999, QChar(0x3013)));
+    QCOMPARE(settings::lastSplit(*many)->gamePath, QString());
+}
+
+void TestApp::rewriteRefusesWhatIsNoRegularFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("viaLink");
+    QTest::newRow("device") << "device" << false;
+    QTest::newRow("link to device") << "device" << true;
+    QTest::newRow("FIFO") << "fifo" << false;
+    QTest::newRow("link to FIFO") << "fifo" << true;
+    QTest::newRow("folder") << "folder" << false;
+    QTest::newRow("dangling link") << "nothing" << true;
+}
+
+void TestApp::rewriteRefusesWhatIsNoRegularFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, viaLink);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(viaLink ? "target" : "lu.dat");
+    if (kind == "device" && !makeDeviceNode(target))
+        QSKIP("cannot make a device node here (not root?)");
+    if (kind == "fifo")
+        QVERIFY(makeFifo(target));
+    if (kind == "folder")
+        QVERIFY(QDir().mkdir(target));
+    if (viaLink)
+        QVERIFY(QFile::link(target, dir.filePath("lu.dat")));
+    const QFileInfo before(target);
+
+    QCOMPARE(textfile::replaceWithLine(dir.filePath("lu.dat"), "a〓b"), textfile::WriteResult::NotRegular);
+    QVERIFY(!textfile::readFirstLine(dir.filePath("lu.dat")));   // never opened: a FIFO would block
+    const std::optional<Message> refused = settings::write(dir.path(), "a", "b");
+    QVERIFY(refused);
+    QCOMPARE(refused->title, QStringLiteral("错误"));
+    // The node is still what it was, and the link still a link.
+    const QFileInfo after(target);
+    QCOMPARE(after.exists(), before.exists());
+    QCOMPARE(after.isFile(), false);
+    QCOMPARE(after.isDir(), before.isDir());
+    QCOMPARE(QFileInfo(dir.filePath("lu.dat")).isSymLink(), viaLink);
+
+    // A link to a regular file is followed: the file gets the line, the link stays.
+    if (viaLink) {
+        QVERIFY(QFile::remove(dir.filePath("lu.dat")));
+        QVERIFY(writeAll(dir.filePath("real.dat"), "old\r\n"));
+        QVERIFY(QFile::link(dir.filePath("real.dat"), dir.filePath("lu.dat")));
+        QCOMPARE(textfile::replaceWithLine(dir.filePath("lu.dat"), "new"), textfile::WriteResult::Ok);
+        QVERIFY(QFileInfo(dir.filePath("lu.dat")).isSymLink());
+        QCOMPARE(readAll(dir.filePath("real.dat")), QByteArray("new\r\n"));
+    }
+}
+
+void TestApp::rewriteOnFullDiskKeepsOldFile()
+{
+    FullDisk disk;
+    if (!disk.isMounted())
+        QSKIP("cannot mount a small tmpfs here (not root?)");
+    const QString path = disk.filePath("lu.dat");
+    QVERIFY(writeAll(path, "C:\\old\xA1\xFE" "D:\\game.exe\r\n"));
+    disk.fill();
+    const QString longPath = QString(16 * 1024, u'p');
+    QCOMPARE(textfile::replaceWithLine(path, longPath + "〓x"), textfile::WriteResult::Failed);
+    QCOMPARE(readAll(path), QByteArray("C:\\old\xA1\xFE" "D:\\game.exe\r\n"));
+    const std::optional<Message> refused = settings::write(disk.filePath(QString()).chopped(1), longPath, "x");
+    QVERIFY(refused);
+    QVERIFY2(refused->text.contains("lu.dat"), qPrintable(refused->text));
+    QCOMPARE(readAll(path), QByteArray("C:\\old\xA1\xFE" "D:\\game.exe\r\n"));
+    QCOMPARE(QDir(disk.filePath(".")).entryList(QDir::Files | QDir::Hidden).size(), 2);   // no temporary file left
+}
+
+void TestApp::rewriteInPlaceWhenFolderRefusesNewFiles()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("app");
+    QVERIFY(QDir().mkdir(folder));
+    const QString path = folder + "/lu.dat";
+    QVERIFY(writeAll(path, "old\r\n"));
+    if (!setImmutable(folder, true))
+        QSKIP("cannot make a folder immutable here (chattr, root)");
+    const auto undo = qScopeGuard([&] { setImmutable(folder, false); });
+    QVERIFY(!QFile(folder + "/new").open(QIODevice::WriteOnly));   // the folder refuses new files
+    QCOMPARE(textfile::replaceWithLine(path, "new〓line"), textfile::WriteResult::Ok);
+    QCOMPARE(readAll(path), QByteArray("new\xA1\xFE" "line\r\n"));
 }
 
 void TestApp::writeSettings_data()
@@ -300,6 +434,41 @@ void TestApp::backupFailureIsReported()
     QCOMPARE(refused->title, QStringLiteral("错误"));
     // Still not done: the next write asks again.
     QVERIFY(backups.beforeWrite(save));
+}
+
+void TestApp::backupMatchesNamesLiterally()
+{
+    // "x*.sav" is a file name, not a pattern: the copies of "xy.sav" are not its copies.
+    QTemporaryDir appDir, game;
+    const QString save = game.filePath("x*.sav");
+    QVERIFY(writeAll(save, "star"));
+    const QDir backupDir(appDir.filePath("backup"));
+    QVERIFY(backupDir.mkpath("."));
+    for (int day = 1; day <= SaveBackups::keptPerName; ++day)
+        QVERIFY(writeAll(backupDir.filePath(QStringLiteral("xy.sav.200001%1-000000").arg(day, 2, 10, QChar('0'))), "xy"));
+
+    SaveBackups backups(appDir.path());
+    QCOMPARE(backups.beforeWrite(save), std::nullopt);
+    const QString copy = backups.takeNewCopy();
+    QVERIFY(QFileInfo(copy).fileName().startsWith("x*.sav."));
+    QCOMPARE(readAll(copy), QByteArray("star"));
+    QCOMPARE(backupDir.entryList({"xy.sav.*"}, QDir::Files).size(), SaveBackups::keptPerName);
+    QVERIFY(backups.takeNewCopy().isEmpty());   // taken once
+}
+
+void TestApp::backupSkipsUnwritableSave()
+{
+    // A save the write cannot change gets no copy; the write itself reports the failure.
+    QTemporaryDir appDir, game;
+    const QString save = game.filePath("save.dat");
+    QVERIFY(writeAll(save, "data"));
+    if (!setImmutable(save, true))
+        QSKIP("cannot make a file immutable here (chattr, root)");
+    const auto undo = qScopeGuard([&] { setImmutable(save, false); });
+    SaveBackups backups(appDir.path());
+    QCOMPARE(backups.beforeWrite(save), std::nullopt);
+    QVERIFY(backups.takeNewCopy().isEmpty());
+    QVERIFY(QDir(appDir.filePath("backup")).entryList(QDir::Files).isEmpty());
 }
 
 QTEST_APPLESS_MAIN(TestApp)

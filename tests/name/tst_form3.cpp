@@ -34,8 +34,9 @@ T *child(QWidget *form, const char *name)
 // Types text as keystrokes; Chinese arrives the way an input method commits it, one character a key.
 void type(QWidget *widget, const QString &text)
 {
-    for (QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    // One key per character, also for a character outside the BMP (two UTF-16 units).
+    for (char32_t c : text.toUcs4())
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString::fromUcs4(&c, 1), Qt::NoModifier);
 }
 
 // Types into Form3's boxes and presses 确认添加; the window closes itself either way.
@@ -170,6 +171,9 @@ void TestForm3::add_data()
     QTest::newRow("both empty") << table << "" << "" << table << "请添写要添加的字";
     QTest::newRow("no character") << table << "" << "889F" << table << "请添写要添加的字";
     QTest::newRow("no GBK code") << table << "한" << "889F" << table << "GBK";
+    // The boxes' length limits cut an emoji in two: half a character is never stored.
+    QTest::newRow("emoji cut in code box") << table << "字" << "888😀" << table << "GBK";
+    QTest::newRow("emoji cut in character box") << table << "😀" << "889F" << table << "GBK";
 }
 
 void TestForm3::add()

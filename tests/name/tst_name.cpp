@@ -5,6 +5,7 @@
 #include "savebackup.h"
 #include "savelayout.h"
 #include "textfile.h"
+#include "faultfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,6 +55,12 @@ private slots:
     void deliveredTable();
     void deliveredCodes_data();
     void deliveredCodes();
+    void addRecordKeepsTableOnFaults_data();
+    void addRecordKeepsTableOnFaults();
+    void boxNotes_data();
+    void boxNotes();
+    void decodeName_data();
+    void decodeName();
 };
 
 void TestName::readTable_data()
@@ -306,6 +313,15 @@ void TestName::deliveredTable()
         const QString decoded = sjis.decode(QByteArray::fromHex(code.toLatin1()));
         QVERIFY2(!sjis.hasError() && decoded.size() == 1 && decoded != QChar(QChar::ReplacementCharacter),
                  qPrintable(QString(character) + code));
+        // JIS X 0208 only: the vendor rows (85-87, ED-FC) may be missing from the game's font.
+        const uint lead = value >> 8;
+        QVERIFY2((lead >= 0x81 && lead <= 0x84) || (lead >= 0x88 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xEA),
+                 qPrintable(QString(character) + code));
+        // A character Shift JIS holds itself is recorded with its own code, not a variant's.
+        QStringEncoder ownEncoder("Shift_JIS");
+        const QByteArray own = ownEncoder.encode(QString(character));
+        if (!ownEncoder.hasError() && own.size() == 2 && (uchar(own[0]) < 0xED))
+            QVERIFY2(own.toHex().toUpper() == code.toLatin1(), qPrintable(QString(character) + code));
     }
 }
 
@@ -316,8 +332,16 @@ void TestName::deliveredCodes_data()
     QTest::addColumn<QString>("japanese");   // what the code shows in the game; alternatives separated by |
 
     QTest::newRow("亚") << "亚" << "889F" << "亜";
+    // Characters Shift JIS holds as themselves keep their own code.
+    QTest::newRow("岩") << "岩" << "8AE2" << "岩";
+    QTest::newRow("郁") << "郁" << "88E8" << "郁";
+    QTest::newRow("范") << "范" << "E497" << "范";
+    QTest::newRow("栗") << "栗" << "8C49" << "栗";
+    QTest::newRow("后") << "后" << "8D40" << "后";
+    QTest::newRow("征") << "征" << "" << "征";
+    QTest::newRow("里") << "里" << "" << "里";
     QTest::newRow("发") << "发" << "94AD" << "発";
-    QTest::newRow("云") << "云" << "895F" << "雲";
+    QTest::newRow("云") << "云" << "895D" << "云";   // Shift JIS holds 云 itself
     QTest::newRow("赵") << "赵" << "E6E2" << "趙";
     QTest::newRow("龙") << "龙" << "" << "竜|龍";
     QTest::newRow("国") << "国" << "" << "国";
@@ -339,6 +363,98 @@ void TestName::deliveredCodes()
     QStringDecoder sjis("Shift_JIS");
     const QString decoded = sjis.decode(QByteArray::fromHex(recorded->toLatin1()));
     QVERIFY2(japanese.split(u'|').contains(decoded), qPrintable(decoded));
+}
+
+void TestName::addRecordKeepsTableOnFaults_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("link to device") << "device";
+    QTest::newRow("link to FIFO") << "fifo";
+    QTest::newRow("full disk") << "full";
+}
+
+void TestName::addRecordKeepsTableOnFaults()
+{
+    QFETCH(QString, fault);
+    QTemporaryDir dir;
+    FullDisk disk;
+    QString appDir = dir.path();
+    const QString table = appDir + "/mingzi.txt";
+    if (fault == "device") {
+        if (!makeDeviceNode(dir.filePath("node")))
+            QSKIP("cannot make a device node here (not root?)");
+        QVERIFY(QFile::link(dir.filePath("node"), table));
+    } else if (fault == "fifo") {
+        QVERIFY(makeFifo(dir.filePath("node")));
+        QVERIFY(QFile::link(dir.filePath("node"), table));
+    } else {
+        if (!disk.isMounted())
+            QSKIP("cannot mount a small tmpfs here (not root?)");
+        appDir = disk.filePath("app");
+        QVERIFY(QDir().mkdir(appDir));
+        QVERIFY(writeAll(appDir + "/mingzi.txt", gbk(QString(3000, u'亚') + "\r\n")));
+        disk.fill();
+    }
+    const QByteArray before = fault == "full" ? readAll(appDir + "/mingzi.txt") : QByteArray();   // a FIFO would block
+
+    const std::optional<Message> refused = chartable::addRecord(appDir, QStringLiteral("字"), QStringLiteral("8A9A"));
+    QVERIFY(refused);
+    QCOMPARE(refused->title, QStringLiteral("错误"));
+    QVERIFY2(refused->text.contains("mingzi.txt"), qPrintable(refused->text));
+    if (fault == "full") {
+        QCOMPARE(readAll(appDir + "/mingzi.txt"), before);
+    } else {
+        QVERIFY(QFileInfo(table).isSymLink());
+        QVERIFY(!QFileInfo(dir.filePath("node")).isFile());   // the node is still a node
+    }
+}
+
+void TestName::boxNotes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("own");    // empty: the text has no code
+    QTest::addColumn<QString>("held");
+    QTest::addColumn<bool>("marked");
+    QTest::addColumn<QString>("toolTip");
+    QTest::newRow("letter") << "A" << "8260" << "8260" << false << "“A”的编码 8260";
+    QTest::newRow("no code, earlier one kept") << "!" << "" << "889F" << true << "没有编码，将写入上一个字的编码 889F";
+    QTest::newRow("no code, nothing kept") << "!" << "" << "" << true << "没有编码，将写入 0000（空）";
+    QTest::newRow("empty box") << "" << "" << "8260" << false << "空：将写入编码 8260";
+}
+
+void TestName::boxNotes()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, own);
+    QFETCH(QString, held);
+    QFETCH(bool, marked);
+    QFETCH(QString, toolTip);
+    const namecodes::BoxNote note =
+        namecodes::noteForBox(text, own.isEmpty() ? std::nullopt : std::optional<QString>(own), held);
+    QCOMPARE(note.characterWithoutCode, marked);
+    QCOMPARE(note.toolTip, toolTip);
+}
+
+void TestName::decodeName_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("name");
+    QTest::newRow("letters, digit, empty") << QByteArray("\x82\x60\x82\x82\x82\x52\x00\x00", 8) << ""
+                                           << QStringList{"A", "b", "3", ""};
+    QTest::newRow("亚 without a table") << QByteArray("\x88\x9F\x00\x00\x00\x00\x00\x00", 8) << ""
+                                        << QStringList{"亚", "", "", ""};
+    QTest::newRow("table, lower-case code, unknown code")
+        << QByteArray("\x8A\xE2\x88\xa0\x12\x34\x00\x00", 8) << "岩8AE2字88a0" << QStringList{"岩", "字", "？", ""};
+}
+
+void TestName::decodeName()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, table);
+    QFETCH(QStringList, name);
+    const auto decoded = namecodes::decodeName(bytes, table);
+    QCOMPARE(QStringList(decoded.begin(), decoded.end()), name);
 }
 
 QTEST_APPLESS_MAIN(TestName)

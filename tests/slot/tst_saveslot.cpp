@@ -122,7 +122,7 @@ void TestSaveSlot::hugeFileLoadsLikeSmallOne()
     const std::optional<SaveBuffer> buffer = saveslot::read(path);
     QVERIFY(buffer);
     QCOMPARE(buffer->length, qint64(1) << 30);
-    QVERIFY(buffer->head.size() <= minimumLength(slotCount));
+    QVERIFY(buffer->head.size() <= headLength);
     QCOMPARE(saveslot::values(*buffer, 4), FakeGame::slotValues(4));
 }
 

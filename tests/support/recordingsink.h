@@ -4,8 +4,7 @@
 
 #include <QList>
 
-// A message sink for tests: records every message instead of showing a modal box, and
-// answers every question with the preset answer.
+// A message sink for tests: records every message instead of showing a modal box.
 class RecordingSink : public MessageSink {
 public:
     void show(const Message &message) override { messages.append(message); }
@@ -22,6 +21,6 @@ public:
         return result;
     }
     QList<Message> messages;
-    bool answer = false;
+    bool answer = false;          // the answer to every question
     QList<Message> questions;
 };

@@ -3,11 +3,17 @@
 #include "fakegame.h"
 #include "form1.h"
 #include "form3.h"
+#include "nameboxmarks.h"
+#include "savepathwatch.h"
+#include "writenote.h"
 #include "recordingsink.h"
 #include "roster.h"
 #include "selectors.h"
+#include "settings.h"
 #include "twips.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -102,13 +108,20 @@ private slots:
     void closeBoxWritesNothing();
 
     void editLoadCommitReload();
-    void typingMissingPathWarnsPerCharacter();
-    void valueBeyondRangeStopsSelectors();
+    void typingMissingPathWarnsOnceDone();
+    void nonTypedPathChangesWarnAtOnce();
+    void hugeSettingsLineStartsOnce();
+    void valueBeyondRangeIsMarkedAndKept();
     void shortFileLeavesValues();
     void appearanceSelectorFollowsPreviewAndStem();
     void byteEditThroughWindow();
     void nameTypedIntoBoxesIsWritten();
     void characterTableWindowIsSingle();
+    void nameBoxesShowTheirCodes();
+    void nameWithoutCodeAsksFirst();
+    void nameBoxDropsHalfCharacter();
+    void focusStartsOnCommitAndShows();
+    void writeNoteFadesWithoutFocus();
 };
 
 void TestForm1::layout_data()
@@ -204,7 +217,7 @@ void TestForm1::startUp_data()
                                    << false;
     QTest::newRow("comma, space, quote") << " a,\"b〓c" << " a,\"b" << "c" << 1 << false;
     QTest::newRow("save path empty") << "〓D:\\b\\game.exe" << "" << "D:\\b\\game.exe" << 0 << false;
-    QTest::newRow("last separator decides") << "one〓two〓three" << "one〓two" << "three" << 2 << false;
+    QTest::newRow("last separator decides") << "one〓two〓three" << "one〓two" << "three" << 1 << false;
     QTest::newRow("no separator") << "<save>" << "" << "" << 0 << false;
     QTest::newRow("empty file") << "" << "" << "" << 0 << false;
 }
@@ -361,43 +374,141 @@ void TestForm1::editLoadCommitReload()
     QCOMPARE(readAll(backups.filePath(copies.first())), before);
 }
 
-void TestForm1::typingMissingPathWarnsPerCharacter()
+void TestForm1::typingMissingPathWarnsOnceDone()
 {
     Editor e;
     e.openOnGame();
     e.text(1)->clear();
     e.sink.messages.clear();
     const QString missing = e.gameRoot.filePath("no.sav");
+    // Typed key by key: every character arrives, and no box interrupts the typing.
     QTest::keyClicks(e.text(1), missing);
-    QCOMPARE(e.sink.messages.size(), missing.size());
+    QCOMPARE(e.text(1)->text(), missing);
+    QVERIFY(e.sink.messages.isEmpty());
+    // Once typing pauses, the message comes, once.
+    QTRY_COMPARE_WITH_TIMEOUT(e.sink.messages.size(), 1, 3 * SavePathWatch::pauseMs);
+    QCOMPARE(e.sink.texts(), QStringList{"存档文件不存在！"});
+    QTest::qWait(SavePathWatch::pauseMs + 200);
+    QCOMPARE(e.sink.messages.size(), 1);
     QVERIFY(!QFile::exists(missing));
     QCOMPARE(e.window->slotValues(), FakeGame::slotValues(1));   // nothing else changed
 
-    // Typing the last character of a real path loads the chosen slot.
+    // Enter checks at once.
+    e.sink.messages.clear();
+    QTest::keyClicks(e.text(1), "x");
+    QTest::keyClick(e.text(1), Qt::Key_Return);
+    QCOMPARE(e.sink.messages.size(), 1);
+    QTest::qWait(SavePathWatch::pauseMs + 200);
+    QCOMPARE(e.sink.messages.size(), 1);
+
+    // So does leaving the box.
+    e.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(e.window.get()));
+    e.text(1)->setFocus();
+    e.sink.messages.clear();
+    QTest::keyClicks(e.text(1), "y");
+    e.command(1)->setFocus(Qt::TabFocusReason);
+    QCOMPARE(e.sink.messages.size(), 1);
+
+    // Typing the last character of a real path loads the chosen slot, and no message follows.
     e.sink.messages.clear();
     QTest::mouseClick(e.option(2), Qt::LeftButton);
-    e.text(1)->setText(e.game.savePath().chopped(1));
+    QTest::keyClick(e.text(1), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(e.text(1), e.game.savePath().chopped(1));
     QTest::keyClicks(e.text(1), e.game.savePath().right(1));
-    QCOMPARE(e.sink.messages.size(), 1);
     QCOMPARE(e.window->slotValues(), FakeGame::slotValues(2));
+    QTest::qWait(SavePathWatch::pauseMs + 200);
+    QVERIFY(e.sink.messages.isEmpty());
 }
 
-void TestForm1::valueBeyondRangeStopsSelectors()
+void TestForm1::nonTypedPathChangesWarnAtOnce()
 {
     Editor e;
+    e.openOnGame();
+    const QString missing = e.gameRoot.filePath("gone.sav");
+    e.sink.messages.clear();
+    // A pasted path (a keyboard shortcut adds it all at once) is checked at once.
+    QApplication::clipboard()->setText(missing);
+    e.text(1)->clear();
+    e.sink.messages.clear();
+    e.text(1)->setFocus();
+    QTest::keyClick(e.text(1), Qt::Key_V, Qt::ControlModifier);
+    if (e.text(1)->text() != missing)
+        QSKIP("no clipboard on this platform");
+    QCOMPARE(e.sink.texts(), QStringList{"存档文件不存在！"});
+
+    // So is a path the program sets (the file chooser, a drop).
+    e.sink.messages.clear();
+    e.text(1)->setText(missing + "2");
+    QCOMPARE(e.sink.messages.size(), 1);
+    QTest::qWait(SavePathWatch::pauseMs + 200);
+    QCOMPARE(e.sink.messages.size(), 1);
+}
+
+void TestForm1::hugeSettingsLineStartsOnce()
+{
+    // 100 000 separators: the bounded read keeps the first 32 768 of them, and one split
+    // decides: one save-path reaction, one message.
+    Editor e;
+    QByteArray separators;
+    for (int i = 0; i < 100000; ++i)
+        separators += "\xA1\xFE";
+    QVERIFY(e.appDir.writeLuDatBytes(separators + "\r\n"));
+    e.open();
+    QCOMPARE(e.sink.messages.size(), 1);
+    QCOMPARE(e.text(1)->text(), QString(settings::lineLimit / 2 - 1, QChar(0x3013)));
+    QCOMPARE(e.text(7)->text(), QString());
+
+    // A sparse 1 GiB lu.dat without a line end: start-up reads no more than the bound.
+    Editor big;
+    QVERIFY(big.appDir.writeLuDatBytes(big.game.savePath().toLocal8Bit() + "\xA1\xFE"));
+    QVERIFY(QFile::resize(big.appDir.filePath("lu.dat"), qint64(1) << 30));
+    big.open();
+    QCOMPARE(big.text(1)->text(), big.game.savePath());
+    QCOMPARE(big.window->slotValues(), FakeGame::slotValues(1));
+}
+
+void TestForm1::valueBeyondRangeIsMarkedAndKept()
+{
+    Editor e;
+    e.openOnGame();
+    QTest::mouseClick(e.option(2), Qt::LeftButton);   // the selectors show slot 2 first
     QByteArray save = FakeGame::defaultSaveBytes();
+    save[offsetOf(1, valueFields[Appearance])] = char(48);
     save[offsetOf(1, valueFields[Life])] = char(250);
     QVERIFY(writeAll(e.game.savePath(), save));
-    e.openOnGame();
+    const QList<int> slot2 = e.selectorPositions();
+    e.sink.messages.clear();
+    QTest::mouseClick(e.option(1), Qt::LeftButton);
 
     SlotValues expected = FakeGame::slotValues(1);
+    expected[Appearance] = 48;
     expected[Life] = 250;
     QCOMPARE(e.window->slotValues(), expected);
-    // Appearance, weapon, moveset and voice moved; life and everything after it did not.
-    const QList<int> positions = e.selectorPositions();
-    QCOMPARE(positions.mid(0, 4), positionsOf(expected).mid(0, 4));
-    QCOMPARE(positions.mid(4), QList<int>(6, 0));
-    QCOMPARE(e.label("Label12")->text(), QStringLiteral("0"));
+    // Every other selector shows slot 1's own value; the two stay and their labels say why.
+    QList<int> positions = positionsOf(expected);
+    positions[0] = slot2[0];
+    positions[4] = slot2[4];
+    QCOMPARE(e.selectorPositions(), positions);
+    QCOMPARE(e.label("Label1")->text(), QStringLiteral("48（超出范围）"));
+    QCOMPARE(e.label("Label12")->text(), QStringLiteral("250（超出范围）"));
+    QCOMPARE(e.label("Label15")->text(), QString::number(expected[Peerless]));
+    QCOMPARE(e.sink.messages.size(), 1);
+    QVERIFY2(e.sink.messages.first().text.contains("自建武将1") && e.sink.messages.first().text.contains("48")
+                 && e.sink.messages.first().text.contains("250"),
+             qPrintable(e.sink.messages.first().text));
+
+    // An unchanged commit writes the loaded bytes back.
+    QTest::mouseClick(e.command(1), Qt::LeftButton);
+    QCOMPARE(e.sink.messages.size(), 1);
+    const QByteArray after = readAll(e.game.savePath());
+    for (const Field f : valueFields)
+        QCOMPARE(after[offsetOf(1, f)], save[offsetOf(1, f)]);
+
+    // Loading a slot whose values fit clears the marks.
+    QTest::mouseClick(e.option(2), Qt::LeftButton);
+    QCOMPARE(e.label("Label12")->text(), QString::number(FakeGame::slotValues(2)[Life]));
+    QCOMPARE(e.label("Label1")->text(), selectors::text(1, FakeGame::slotValues(2)[Appearance]));
 }
 
 void TestForm1::shortFileLeavesValues()
@@ -500,6 +611,129 @@ void TestForm1::characterTableWindowIsSingle()
     QPointer<Form3> table = tables.first();
     e.window->close();   // the close box closes the table window too
     QTRY_VERIFY(!table);
+}
+
+void TestForm1::nameBoxesShowTheirCodes()
+{
+    Editor e;
+    QByteArray save = FakeGame::defaultSaveBytes();
+    save.replace(offsetOf(1, nameField), nameLength, QByteArray("\x88\x9F\x82\x60\x00\x00\x12\x34", 8));
+    QVERIFY(writeAll(e.game.savePath(), save));
+    e.openOnGame();
+    // The slot's current name, decoded, is the empty boxes' placeholder.
+    QCOMPARE(e.text(2)->placeholderText(), QStringLiteral("亚"));
+    QCOMPARE(e.text(3)->placeholderText(), QStringLiteral("A"));
+    QCOMPARE(e.text(4)->placeholderText(), QString());
+    QCOMPARE(e.text(5)->placeholderText(), QStringLiteral("？"));
+    QVERIFY(e.text(2)->text().isEmpty());   // the boxes' texts stay as they were
+
+    QTest::keyClicks(e.text(2), "?");
+    QCOMPARE(e.text(2)->toolTip(), QStringLiteral("没有编码，将写入 0000（空）"));
+    QCOMPARE(e.text(2)->palette().color(QPalette::Base), NameBoxMarks::markColour);
+    QTest::keyClicks(e.text(3), "A");
+    QCOMPARE(e.text(3)->toolTip(), QStringLiteral("“A”的编码 8260"));
+    QVERIFY(e.text(3)->palette().color(QPalette::Base) != NameBoxMarks::markColour);
+    e.text(3)->clear();
+    QTest::keyClicks(e.text(3), "!");
+    QCOMPARE(e.text(3)->toolTip(), QStringLiteral("没有编码，将写入上一个字的编码 8260"));
+    QCOMPARE(e.text(3)->palette().color(QPalette::Base), NameBoxMarks::markColour);
+
+    QTest::mouseClick(e.option(2), Qt::LeftButton);   // another slot, another placeholder
+    const auto slot2 = namecodes::decodeName(save.mid(offsetOf(2, nameField), nameLength), QStringLiteral("亚889F"));
+    for (int n = 0; n < 4; ++n)
+        QCOMPARE(e.text(n + 2)->placeholderText(), slot2[n]);
+}
+
+void TestForm1::nameWithoutCodeAsksFirst()
+{
+    Editor e;
+    e.openOnGame();
+    const QByteArray before = readAll(e.game.savePath());
+    QTest::keyClicks(e.text(2), "A");
+    QTest::keyClicks(e.text(3), "B");
+    e.text(3)->clear();
+    QTest::keyClicks(e.text(3), "#");   // no code: the write would store B's code again
+
+    e.sink.answer = false;
+    QTest::mouseClick(e.command(9), Qt::LeftButton);
+    QCOMPARE(e.sink.questions.size(), 1);
+    QVERIFY2(e.sink.questions.first().text.contains("8261"), qPrintable(e.sink.questions.first().text));
+    QCOMPARE(readAll(e.game.savePath()), before);   // "no" writes nothing
+
+    e.sink.answer = true;
+    QTest::mouseClick(e.command(9), Qt::LeftButton);
+    QCOMPARE(e.sink.questions.size(), 2);
+    QCOMPARE(readAll(e.game.savePath()).mid(offsetOf(1, nameField), 4), QByteArray("\x82\x60\x82\x61"));
+
+    // Boxes whose characters all have codes write without a question.
+    e.text(3)->clear();
+    QTest::keyClicks(e.text(3), "C");
+    QTest::mouseClick(e.command(9), Qt::LeftButton);
+    QCOMPARE(e.sink.questions.size(), 2);
+    QCOMPARE(readAll(e.game.savePath()).mid(offsetOf(1, nameField), 4), QByteArray("\x82\x60\x82\x62"));
+    QVERIFY(e.sink.messages.isEmpty());
+}
+
+void TestForm1::nameBoxDropsHalfCharacter()
+{
+    // An emoji typed into a one-character box would be cut in half: the box drops it.
+    Editor e;
+    e.open();
+    QTest::sendKeyEvent(QTest::Click, e.text(2), Qt::Key_unknown, QStringLiteral("😀"), Qt::NoModifier);
+    QVERIFY(e.text(2)->text().isEmpty());
+    QVERIFY(!e.text(3)->isEnabled());
+    QCOMPARE(e.window->nameCodes()[0], QString());
+}
+
+void TestForm1::focusStartsOnCommitAndShows()
+{
+    Editor e;
+    e.open();
+    e.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(e.window.get()));
+    QCOMPARE(QApplication::focusWidget(), e.command(1));
+
+    // A focused scroll bar looks different from an unfocused one.
+    const QImage plain = e.scroll(5)->grab().toImage();
+    e.scroll(5)->setFocus(Qt::TabFocusReason);
+    QVERIFY(e.scroll(5)->hasFocus());
+    QVERIFY(e.scroll(5)->grab().toImage() != plain);
+}
+
+void TestForm1::writeNoteFadesWithoutFocus()
+{
+    Editor e;
+    e.openOnGame();
+    e.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(e.window.get()));
+    const auto *note = e.get<WriteNote>("WriteNote");
+    QVERIFY(!note->isVisible());
+
+    QTest::mouseClick(e.command(1), Qt::LeftButton);
+    QVERIFY(e.sink.messages.isEmpty());
+    QVERIFY(note->isVisible());
+    QVERIFY2(note->text().contains("自建武将1"), qPrintable(note->text()));
+    const QStringList copies = QDir(e.appDir.filePath("backup")).entryList(QDir::Files);
+    QCOMPARE(copies.size(), 1);
+    QVERIFY2(note->text().contains(copies.first()), qPrintable(note->text()));   // where the backup is
+    QCOMPARE(QApplication::focusWidget(), e.command(1));
+    QVERIFY(note->focusPolicy() == Qt::NoFocus && note->testAttribute(Qt::WA_TransparentForMouseEvents));
+    QVERIFY(e.window->rect().contains(note->geometry()));
+    QTRY_VERIFY_WITH_TIMEOUT(!note->isVisible(), WriteNote::holdMs + WriteNote::fadeMs + 2000);
+
+    // Later writes say what was written; the backup was already made.
+    QTest::keyClicks(e.text(2), "A");
+    QTest::mouseClick(e.command(9), Qt::LeftButton);
+    QVERIFY(note->isVisible());
+    QVERIFY2(note->text().contains("名字") && !note->text().contains("备份"), qPrintable(note->text()));
+
+    // A failed write shows its message and no note.
+    e.text(1)->setText(QString());
+    e.sink.messages.clear();
+    QTRY_VERIFY_WITH_TIMEOUT(!note->isVisible(), WriteNote::holdMs + WriteNote::fadeMs + 2000);
+    QTest::mouseClick(e.command(1), Qt::LeftButton);
+    QVERIFY(!e.sink.messages.isEmpty());
+    QVERIFY(!note->isVisible());
 }
 
 QTEST_MAIN(TestForm1)

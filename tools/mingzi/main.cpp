@@ -1,5 +1,8 @@
-// Builds the delivered character table: for every hanzi of GB2312, the Shift JIS code of the
-// form Japanese text writes it in, recorded under the simplified character a player types.
+// Builds the delivered character table: for every hanzi of GB2312, the Shift JIS code under
+// which the game shows that character. A character Shift JIS holds itself takes its own code
+// (岩 stays 岩, never 巌); only a character Shift JIS lacks takes its Japanese or traditional
+// form (亚 → 亜, 赵 → 趙). Codes come from JIS X 0208 only: the extension rows of some
+// Shift JIS variants may be missing from the game's font.
 //
 // usage: mingzi_gen <output mingzi.txt>
 
@@ -60,15 +63,22 @@ std::optional<QStringList> openccLines(const QStringList &lines, const QString &
     return result;
 }
 
-// The two-byte Shift JIS code of one character as four upper-case hex digits, when it has
-// one that decodes back to the same character.
+// JIS X 0208 in Shift JIS: lead bytes 81-84 (symbols, kana, Greek, Cyrillic), 88-9F and
+// E0-EA (kanji levels 1 and 2). Rows 85-87 and ED-FC are vendor extensions.
+bool isJisX0208Lead(uchar lead)
+{
+    return (lead >= 0x81 && lead <= 0x84) || (lead >= 0x88 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xEA);
+}
+
+// The two-byte Shift JIS code of one character as four upper-case hex digits, when JIS X 0208
+// has one that decodes back to the same character.
 std::optional<QString> shiftJisCode(const QString &character)
 {
     if (character.size() != 1)
         return std::nullopt;
     QStringEncoder encoder("Shift_JIS");
     const QByteArray bytes = encoder.encode(character);
-    if (encoder.hasError() || bytes.size() != 2)
+    if (encoder.hasError() || bytes.size() != 2 || !isJisX0208Lead(uchar(bytes[0])))
         return std::nullopt;
     QStringDecoder decoder("Shift_JIS");
     if (QString(decoder.decode(bytes)) != character || decoder.hasError())
@@ -108,11 +118,11 @@ int main(int argc, char *argv[])
         const QString &character = simplified[i];
         if (character == first)
             continue;
-        std::optional<QString> code = shiftJisCode((*japanese)[i]);
+        std::optional<QString> code = shiftJisCode(character);
+        if (!code)
+            code = shiftJisCode((*japanese)[i]);
         if (!code)
             code = shiftJisCode((*traditional)[i]);
-        if (!code)
-            code = shiftJisCode(character);
         if (code) {
             table += character + *code;
             ++covered;
