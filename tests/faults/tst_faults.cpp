@@ -4,11 +4,18 @@
 
 #include "testfiles.h"
 #include "chartable.h"
+#include "codepage.h"
+#include "costumeops.h"
 #include "fakegame.h"
 #include "faultspot.h"
 #include "namewrite.h"
+#include "pictures.h"
+#include "recordingsink.h"
+#include "roster.h"
+#include "rosterfile.h"
 #include "savebackup.h"
 #include "saveslot.h"
+#include "scriptlauncher.h"
 #include "settings.h"
 
 #include <QDir>
@@ -156,6 +163,90 @@ QList<TextFileOperation> textFileOperations()
     };
 }
 
+// The game executable's path in a spot's folder: the game folder is the spot's folder.
+QString executableIn(const FaultSpot &spot)
+{
+    return spot.folder() + u'/' + FakeGame::executableName;
+}
+
+// Appearance 5's live model file, as the game's folders hold it.
+const int appearance = 5;
+QString stem()
+{
+    return OfficerRoster().at(appearance).modelStem;
+}
+QString modelFile(const QString &ending)
+{
+    return QStringLiteral("media/data/model/") + stem() + ending;
+}
+const QByteArray modelBytes(0x90, 'M');
+
+// An archive as far as the new-male background: the game's picture at the region's base and
+// filler over the rest of its room, the bytes before it a hole.
+const pictures::Region region = pictures::Region::NewMaleBackground;
+constexpr qint64 regionBase = 0x610580;
+constexpr qint64 regionRoom = 61040;
+QByteArray archiveBytes()
+{
+    QByteArray bytes(regionBase + regionRoom, '\0');
+    const QByteArray game = FakeGame::pictureBytes(FakeGame::NewMaleBackground);
+    bytes.replace(regionBase, game.size(), game);
+    bytes.replace(regionBase + game.size(), regionRoom - game.size(), QByteArray(regionRoom - game.size(), '\xEE'));
+    return bytes;
+}
+const QString archiveFile = QStringLiteral("media/data/etc/low/charasel_dds.pd2");
+
+// Records the scripts it is asked to start and starts nothing.
+class RecordingLauncher : public costume::ScriptLauncher {
+public:
+    std::optional<Message> start(const QStringList &scriptPaths) override
+    {
+        started.append(scriptPaths);
+        return std::nullopt;
+    }
+    QList<QStringList> started;
+};
+
+// The roster a player's roster.txt gives: the built-in one with the first name changed.
+QByteArray playerRosterBytes()
+{
+    QString text;
+    QList<Officer> roster = builtInRoster();
+    roster[0].displayName = QStringLiteral("甲乙丙");
+    for (const Officer &officer : roster)
+        text += officer.displayName + u'\t' + officer.modelStem + QStringLiteral("\r\n");
+    return *codepage::encode(text);
+}
+
+// An AppDir with the costume backup of appearance 5 in costume 3's files.
+struct CostumeAppDir {
+    QTemporaryDir dir;
+    QString source(const QString &ending) const { return dir.filePath(QStringLiteral("1/") + stem() + u'1' + ending); }
+    CostumeAppDir()
+    {
+        QDir().mkpath(dir.filePath(QStringLiteral("1")));
+        QDir().mkpath(dir.filePath(QStringLiteral("2")));
+        for (const char *ending : {".ini", ".xkm", ".xft"})
+            writeAll(source(QLatin1String(ending)), QByteArray(0x90, 'S'));
+    }
+};
+
+// Runs the swap of appearance 5 to costume 3 with the real runner; the failures it reported.
+QList<costume::RunnerJob::Failure> runSwap(const QString &appDir, const QString &executable)
+{
+    costume::RunnerLauncher launcher(QStringLiteral(EDITOR_RUNNER), nullptr);
+    QList<QPointer<costume::RunnerJob>> jobs;
+    QObject::connect(&launcher, &costume::ScriptLauncher::jobStarted, &launcher,
+                     [&jobs](costume::RunnerJob *job) { jobs.append(job); });
+    const std::optional<Message> refused =
+        CostumeSwap(appDir, QStringLiteral("\""), executable, appearance, stem(), 3, launcher);
+    if (refused)
+        return {{QStringLiteral("swap refused"), refused->text}};
+    if (jobs.size() != 1 || !launcher.waitForJobs(60000) || !jobs[0])
+        return {{QStringLiteral("runner"), QStringLiteral("did not finish")}};
+    return jobs[0]->failures();
+}
+
 } // namespace
 
 class TestFaults : public QObject {
@@ -171,6 +262,18 @@ private slots:
     void textFileWrites();
     void textFileReads_data();
     void textFileReads();
+    void weaponFix_data();
+    void weaponFix();
+    void pictureWrites_data();
+    void pictureWrites();
+    void costumeBackupScript_data();
+    void costumeBackupScript();
+    void runnerTarget_data();
+    void runnerTarget();
+    void runnerSource_data();
+    void runnerSource();
+    void rosterFile_data();
+    void rosterFile();
 };
 
 void TestFaults::slotLoad_data()
@@ -364,6 +467,241 @@ void TestFaults::textFileReads()
         QVERIFY2(line->size() <= 64 * 1024, qPrintable(QString::number(line->size())));
     QVERIFY(chartable::readTable(mingzi.folder()).size() <= 1024 * 1024);
     QVERIFY(before.changesTo(Snapshot(luDat.root())).isEmpty());
+}
+
+void TestFaults::weaponFix_data()
+{
+    QTest::addColumn<Condition>("condition");
+    QTest::addColumn<Expect>("expect");
+    for (Condition c : all()) {
+        // The fix never creates a model file, nor lengthens one too short for its field.
+        const bool refused = unwritable(c) || c == Condition::Empty || c == Condition::Short;
+        QTest::addRow("%s", qPrintable(name(c))) << c << (refused ? Expect::Refused : Expect::Writes);
+    }
+}
+
+void TestFaults::weaponFix()
+{
+    QFETCH(Condition, condition);
+    QFETCH(Expect, expect);
+    FaultSpot spot(condition, modelFile(QStringLiteral(".ini")), modelBytes);
+    if (!spot.skipReason().isEmpty())
+        QSKIP(qPrintable(spot.skipReason()));
+    const Snapshot before(spot.root());
+    const std::optional<Message> message = WeaponFix(executableIn(spot), appearance, stem(), 8);
+    checkOutcome(spot, before, message, expect, range(0x84, 4), sizeBefore(condition));
+    if (expect == Expect::Writes)
+        QCOMPARE(readAll(spot.path()).mid(0x84, 4), QByteArray("\x57\0\0\0", 4));
+}
+
+void TestFaults::pictureWrites_data()
+{
+    QTest::addColumn<Condition>("condition");
+    QTest::addColumn<bool>("restore");
+    QTest::addColumn<Expect>("expect");
+    for (bool restore : {false, true}) {
+        for (Condition c : all()) {
+            // An archive is never created; one shorter than the region grows to hold the picture.
+            QTest::addRow("%s, %s", restore ? "restore" : "import", qPrintable(name(c)))
+                << c << restore << (unwritable(c) ? Expect::Refused : Expect::Writes);
+        }
+    }
+}
+
+void TestFaults::pictureWrites()
+{
+    QFETCH(Condition, condition);
+    QFETCH(bool, restore);
+    QFETCH(Expect, expect);
+    const QByteArray archive = archiveBytes();
+    FaultSpot spot(condition, archiveFile, archive);
+    if (!spot.skipReason().isEmpty())
+        QSKIP(qPrintable(spot.skipReason()));
+    QTemporaryDir appDir;
+    QVERIFY(QDir().mkpath(appDir.filePath(QStringLiteral("3"))));
+    QTemporaryDir sources;
+    const QString source = sources.filePath(QStringLiteral("picture.jpg"));
+    const QByteArray picture = FakeGame::pictureBytes(FakeGame::NewFemaleBackground);
+    QVERIFY(picture.size() <= regionRoom);
+    QVERIFY(writeAll(source, picture));
+    const QByteArray kept = FakeGame::pictureBytes(FakeGame::NewMaleBackground);
+    if (restore)
+        QVERIFY(writeAll(appDir.filePath(QStringLiteral("3/c.jpg")), kept));
+    const Snapshot before(spot.root());
+
+    std::optional<Message> message;
+    if (restore) {
+        const Message result = pictures::restorePicture(region, executableIn(spot), appDir.path());
+        if (result.text != pictures::texts::restored)
+            message = result;
+    } else {
+        pictures::ImportPlan plan = pictures::planImport(region, source, executableIn(spot), appDir.path());
+        // The player says yes to every question.
+        const Message result = plan.refusal ? *plan.refusal : pictures::importPicture(plan);
+        if (result.text != pictures::texts::imported)
+            message = result;
+    }
+    const QByteArray written = restore ? kept : picture;
+    checkOutcome(spot, before, message, expect, range(regionBase, written.size()), sizeBefore(condition));
+    if (expect != Expect::Writes || QTest::currentTestFailed())
+        return;
+    QFile file(spot.path());
+    QVERIFY(file.open(QIODevice::ReadOnly) && file.seek(regionBase));
+    QCOMPARE(file.read(written.size()), written);
+    // The game's own picture was kept before the first import changed it.
+    if (!restore && archive.left(sizeBefore(condition)).size() > regionBase)
+        QCOMPARE(readAll(appDir.filePath(QStringLiteral("3/c.jpg"))), kept);
+}
+
+void TestFaults::costumeBackupScript_data()
+{
+    QTest::addColumn<Condition>("condition");
+    QTest::addColumn<bool>("written");
+    for (Condition c : all())
+        QTest::addRow("%s", qPrintable(name(c))) << c << ((!unwritable(c) || c == Condition::MissingFile) && c != Condition::FullDisk);
+}
+
+// The script file in AppDir in a bad state: nothing is started without its script.
+void TestFaults::costumeBackupScript()
+{
+    QFETCH(Condition, condition);
+    QFETCH(bool, written);
+    FaultSpot spot(condition, QStringLiteral("fuzhuang.bat"), QByteArrayLiteral("copy \"old\" \"old\"\r\n"), 6);
+    if (!spot.skipReason().isEmpty())
+        QSKIP(qPrintable(spot.skipReason()));
+    QTemporaryDir gameRoot;
+    FakeGame game(gameRoot.path());
+    const Snapshot before(spot.root());
+    RecordingLauncher launcher;
+
+    const std::optional<Message> message = CostumeBackup(spot.folder(), QStringLiteral("\""), game.executablePath(), launcher);
+    QCOMPARE(!message, written);
+    QCOMPARE(launcher.started.size(), written ? 1 : 0);
+    if (!written) {
+        const QList<Snapshot::Change> changes = before.changesTo(Snapshot(spot.root()));
+        QVERIFY2(changes.isEmpty(), qPrintable(Snapshot::describe(changes)));
+        return;
+    }
+    const QByteArray script = readAll(spot.path());
+    QVERIFY(script.startsWith("copy \""));
+    QCOMPARE(script.count("\r\n"), 2);
+}
+
+void TestFaults::runnerTarget_data()
+{
+    QTest::addColumn<Condition>("condition");
+    QTest::addColumn<bool>("copied");
+    for (Condition c : all()) {
+        const bool copied = !unwritable(c) || c == Condition::MissingFile;
+        QTest::addRow("%s", qPrintable(name(c))) << c << (copied && c != Condition::FullDisk);
+    }
+}
+
+// The live model file that a swap replaces, in a bad state.
+void TestFaults::runnerTarget()
+{
+    QFETCH(Condition, condition);
+    QFETCH(bool, copied);
+    FaultSpot spot(condition, modelFile(QStringLiteral(".ini")), modelBytes);
+    if (!spot.skipReason().isEmpty())
+        QSKIP(qPrintable(spot.skipReason()));
+    const CostumeAppDir appDir;
+    const Snapshot before(spot.root());
+
+    const QList<costume::RunnerJob::Failure> failures = runSwap(appDir.dir.path(), executableIn(spot));
+    const QString target = QDir(spot.root()).relativeFilePath(spot.path());
+    bool targetFailed = false;
+    for (const costume::RunnerJob::Failure &failure : failures)
+        targetFailed |= failure.what.endsWith(stem() + QStringLiteral(".ini"));
+    QCOMPARE(!targetFailed, copied);
+    const QList<Snapshot::Change> changes = before.changesTo(Snapshot(spot.root()));
+    for (const Snapshot::Change &change : changes) {
+        // Only the three model files of the stem change, and no temporary file stays behind.
+        QVERIFY2(change.path.contains(QStringLiteral("media/data/model/") + stem() + u'.'),
+                 qPrintable(Snapshot::describe(changes)));
+        QVERIFY2(copied || change.path != target, qPrintable(Snapshot::describe(changes)));
+    }
+    if (copied)
+        QCOMPARE(readAll(spot.path()), readAll(appDir.source(QStringLiteral(".ini"))));
+}
+
+void TestFaults::runnerSource_data()
+{
+    QTest::addColumn<Condition>("condition");
+    QTest::addColumn<bool>("copied");
+    for (Condition c : all()) {
+        // A source that is no regular file is never read as an empty model file; on a full
+        // disk AppDir has no room for the scripts, and the swap is refused before it starts.
+        const bool copied = (!unwritable(c) || c == Condition::Immutable) && c != Condition::FullDisk;
+        QTest::addRow("%s", qPrintable(name(c))) << c << copied;
+    }
+}
+
+// The costume backup's file that a swap copies from, in a bad state.
+void TestFaults::runnerSource()
+{
+    QFETCH(Condition, condition);
+    QFETCH(bool, copied);
+    FaultSpot spot(condition, QStringLiteral("1/") + stem() + QStringLiteral("1.ini"), QByteArray(0x90, 'S'));
+    if (!spot.skipReason().isEmpty())
+        QSKIP(qPrintable(spot.skipReason()));
+    if (condition != Condition::MissingFolder) {
+        for (const char *ending : {"1.xkm", "1.xft"})
+            writeAll(spot.folder() + QStringLiteral("/1/") + stem() + QLatin1String(ending), QByteArray(0x90, 'S'));
+        QDir().mkpath(spot.folder() + QStringLiteral("/2"));
+    }
+    QTemporaryDir gameRoot;
+    FakeGame game(gameRoot.path());
+    const QString target = game.modelFilePath(stem() + QStringLiteral(".ini"));
+    const QByteArray targetBefore = readAll(target);
+
+    const QList<costume::RunnerJob::Failure> failures = runSwap(spot.folder(), game.executablePath());
+    bool iniFailed = false;
+    for (const costume::RunnerJob::Failure &failure : failures)
+        iniFailed |= failure.what.contains(stem() + QStringLiteral("1.ini")) || failure.what.endsWith(stem() + QStringLiteral(".ini"))
+                     || failure.what == u"swap refused";
+    QStringList reported;
+    for (const costume::RunnerJob::Failure &failure : failures)
+        reported.append(failure.what + u' ' + failure.why);
+    QVERIFY2(!iniFailed == copied, qPrintable(reported.join(u'\n')));
+    if (condition == Condition::Sparse1GiB)
+        QCOMPARE(QFileInfo(target).size(), qint64(1) << 30);
+    else if (copied)
+        QCOMPARE(readAll(target), QByteArray(0x90, 'S').left(condition == Condition::Empty ? 0 : condition == Condition::Short ? 100 : 0x90));
+    else
+        QCOMPARE(readAll(target), targetBefore);
+}
+
+void TestFaults::rosterFile_data()
+{
+    QTest::addColumn<Condition>("condition");
+    QTest::addColumn<bool>("used");
+    QTest::addColumn<bool>("reported");
+    for (Condition c : all()) {
+        const bool readable = c == Condition::Normal || c == Condition::Immutable || c == Condition::FullDisk
+                              || c == Condition::ChinesePath || c == Condition::OddCharsPath;
+        const bool absent = c == Condition::MissingFile || c == Condition::MissingFolder;
+        QTest::addRow("%s", qPrintable(name(c))) << c << readable << (!readable && !absent);
+    }
+}
+
+// AppDir\roster.txt in a bad state: the built-in roster stays, and the player is told why.
+void TestFaults::rosterFile()
+{
+    QFETCH(Condition, condition);
+    QFETCH(bool, used);
+    QFETCH(bool, reported);
+    FaultSpot spot(condition, QStringLiteral("roster.txt"), playerRosterBytes());
+    if (!spot.skipReason().isEmpty())
+        QSKIP(qPrintable(spot.skipReason()));
+    const Snapshot before(spot.root());
+    const std::optional<Message> message = rosterfile::install(spot.folder());
+    const QString first = OfficerRoster().at(0).displayName;
+    setOfficerRoster(builtInRoster());
+
+    QCOMPARE(first == u"甲乙丙", used);
+    QCOMPARE(message.has_value(), reported);
+    QVERIFY(before.changesTo(Snapshot(spot.root())).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestFaults)

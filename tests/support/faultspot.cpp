@@ -3,7 +3,10 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+
+#include <algorithm>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,10 +24,22 @@ bool run(const QString &program, const QStringList &args)
     return process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
+// Writes the bytes, leaving runs of zero blocks as holes: an archive of megabytes then fits
+// the small full disk with only its pictures' blocks allocated.
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() && file.flush();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    constexpr qsizetype block = 4096;
+    for (qsizetype at = 0; at < bytes.size(); at += block) {
+        const QByteArrayView chunk(bytes.constData() + at, std::min(block, bytes.size() - at));
+        if (chunk.size() == block && std::all_of(chunk.begin(), chunk.end(), [](char c) { return c == 0; }))
+            continue;
+        if (!file.seek(at) || file.write(chunk.data(), chunk.size()) != chunk.size())
+            return false;
+    }
+    return file.resize(bytes.size()) && file.flush();
 }
 
 } // namespace
@@ -75,6 +90,8 @@ FaultSpot::FaultSpot(Condition condition, const QString &fileName, const QByteAr
     m_path = m_folder + u'/' + fileName;
     if (condition != Condition::MissingFolder)
         QDir().mkpath(m_folder);
+    if (condition != Condition::FullDisk && condition != Condition::MissingFolder)
+        QDir().mkpath(QFileInfo(m_path).path());
 
     const QByteArray folderBytes = QFile::encodeName(m_folder);
     const QByteArray pathBytes = QFile::encodeName(m_path);
@@ -127,6 +144,7 @@ FaultSpot::FaultSpot(Condition condition, const QString &fileName, const QByteAr
             break;
         }
         m_mount = m_folder;
+        QDir().mkpath(QFileInfo(m_path).path());
         if (!writeFile(m_path, content)) {
             m_skip = QStringLiteral("the file does not fit the small disk");
             break;

@@ -34,7 +34,8 @@ QList<Condition> all();
 
 class FaultSpot {
 public:
-    // Places `content` as the file `fileName` in the condition. Check skipReason() first.
+    // Places `content` as the file `fileName` (which may hold sub-folders) in the condition;
+    // zero blocks of the content stay holes. Check skipReason() first.
     FaultSpot(Condition condition, const QString &fileName, const QByteArray &content, qint64 shortLength = 100);
     ~FaultSpot();
     FaultSpot(const FaultSpot &) = delete;
@@ -43,7 +44,7 @@ public:
     // Why this condition cannot be made here (not root, no chattr, no mount); empty when it was made.
     QString skipReason() const { return m_skip; }
 
-    // The folder that holds the file (exists unless the condition is MissingFolder's parent).
+    // The top folder the file lies in (missing for MissingFolder; a small full disk for FullDisk).
     QString folder() const { return m_folder; }
     // The file's path as a player would type it.
     QString path() const { return m_path; }
