@@ -155,6 +155,9 @@ QByteArray FakeGame::defaultSaveBytes()
             bytes[offsetOf(slot, valueFields[entry])] = char(values[entry]);
         bytes[offsetOf(slot, weaponStatCopy)] = char(values[Weapon]);
         bytes[offsetOf(slot, clearedByCommit)] = clearedByCommitValue;
+        // A name the game can show: fullwidth "VAR" and the slot's digit.
+        const QByteArray name("\x82\x75\x82\x60\x82\x71\x82", 7);
+        bytes.replace(offsetOf(slot, nameField), nameLength, name + char(0x4F + slot));
     }
     return bytes;
 }
