@@ -12,6 +12,7 @@
 #include "roster.h"
 #include "scriptlauncher.h"
 #include "scripttext.h"
+#include "testbytes.h"
 #include "testfiles.h"
 
 #include <QDir>
@@ -88,16 +89,6 @@ struct Editor {
         return files;
     }
 };
-
-QList<qint64> differingOffsets(const QByteArray &a, const QByteArray &b)
-{
-    QList<qint64> offsets;
-    for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i) {
-        if (i >= a.size() || i >= b.size() || a[i] != b[i])
-            offsets.append(i);
-    }
-    return offsets;
-}
 
 // A roster of the player's own: every name reversed, stems "plyraa".."plyrbp".
 QList<Officer> ownRoster()
@@ -275,9 +266,9 @@ void TestCostumeWindow::weaponFix()
     const QString ini = OfficerRoster().at(12).modelStem + QStringLiteral(".ini");
     const QMap<QString, QByteArray> after = editor.modelFiles();
     QCOMPARE(after[ini].mid(0x84, 4), field);
-    QCOMPARE(differingOffsets(before[ini], after[ini]).isEmpty() ? 0 : differingOffsets(before[ini], after[ini]).first(),
+    QCOMPARE(differences(before[ini], after[ini]).isEmpty() ? 0 : differences(before[ini], after[ini]).first(),
              qint64(0x84));
-    for (qint64 offset : differingOffsets(before[ini], after[ini]))
+    for (qint64 offset : differences(before[ini], after[ini]))
         QVERIFY(offset >= 0x84 && offset < 0x88);
     QMap<QString, QByteArray> others = after;
     others[ini] = before[ini];
