@@ -1,14 +1,11 @@
 // The costume buttons and the commit's costume step on the real main window, offscreen,
 // with the runner run for real on the fake game install.
 
-#include "appdirfixture.h"
 #include "codepage.h"
 #include "costumeprogress.h"
-#include "fakegame.h"
+#include "editorwindow.h"
 #include "fonts.h"
-#include "form1.h"
 #include "recordinglauncher.h"
-#include "recordingsink.h"
 #include "roster.h"
 #include "scriptlauncher.h"
 #include "scripttext.h"
@@ -30,45 +27,23 @@ using namespace savelayout;
 
 namespace {
 
-// A fake game, an AppDir, and the main window on them with the runner that the build made.
-struct Editor {
-    QTemporaryDir gameRoot;
-    FakeGame game{gameRoot.path()};
-    FakeAppDir appDir;
-    RecordingSink sink;
-    std::unique_ptr<Form1> window;
+// The main window on the fake game with the runner that the build made.
+struct Editor : EditorWindow {
     costume::ScriptLauncher *launcher = nullptr;
 
     void open(costume::ScriptLauncher *useLauncher = nullptr)
     {
-        appDir.writeLuDat(game.savePath() + QStringLiteral("〓") + game.executablePath());
-        window = std::make_unique<Form1>(appDir.path(), sink);
+        appDir.writeLuDat(gameLuDat());
+        create();
         launcher = useLauncher ? useLauncher : new costume::RunnerLauncher(QStringLiteral(EDITOR_RUNNER), nullptr);
         window->useScriptLauncher(launcher);
-        window->startUp();
-        window->show();
+        start();
     }
     bool waitForRunner() const
     {
         const bool done = static_cast<costume::RunnerLauncher *>(launcher)->waitForJobs(60000);
         QCoreApplication::processEvents();
         return done;
-    }
-    template <typename T> T *get(const QString &name) const
-    {
-        T *widget = window->findChild<T *>(name);
-        if (!widget)
-            qFatal("no control %s", qPrintable(name));
-        return widget;
-    }
-    QScrollBar *scroll(int n) const { return get<QScrollBar>(QStringLiteral("HScroll%1").arg(n)); }
-    void click(int command) const
-    {
-        QTest::mouseClick(get<QPushButton>(QStringLiteral("Command%1").arg(command)), Qt::LeftButton);
-    }
-    void chooseSlot(int slot) const
-    {
-        QTest::mouseClick(get<QRadioButton>(QStringLiteral("Option%1").arg(slot)), Qt::LeftButton);
     }
     QList<CostumeProgress *> progressWindows() const
     {
