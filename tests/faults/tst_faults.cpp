@@ -10,6 +10,7 @@
 #include "faultspot.h"
 #include "namewrite.h"
 #include "pictures.h"
+#include "recordinglauncher.h"
 #include "recordingsink.h"
 #include "roster.h"
 #include "rosterfile.h"
@@ -195,17 +196,6 @@ QByteArray archiveBytes()
     return bytes;
 }
 const QString archiveFile = QStringLiteral("media/data/etc/low/charasel_dds.pd2");
-
-// Records the scripts it is asked to start and starts nothing.
-class RecordingLauncher : public costume::ScriptLauncher {
-public:
-    std::optional<Message> start(const QStringList &scriptPaths) override
-    {
-        started.append(scriptPaths);
-        return std::nullopt;
-    }
-    QList<QStringList> started;
-};
 
 // The roster a player's roster.txt gives: the built-in one with the first name changed.
 QByteArray playerRosterBytes()
