@@ -7,6 +7,7 @@
 #include "fonts.h"
 #include "recordinglauncher.h"
 #include "roster.h"
+#include "rostertext.h"
 #include "scriptlauncher.h"
 #include "scripttext.h"
 #include "testbytes.h"
@@ -75,14 +76,6 @@ QList<Officer> ownRoster()
         roster.append({name, QStringLiteral("plyr") + QChar(u'a' + i / 26) + QChar(u'a' + i % 26)});
     }
     return roster;
-}
-
-QString rosterText(const QList<Officer> &roster)
-{
-    QString text;
-    for (const Officer &officer : roster)
-        text += officer.displayName + u'\t' + officer.modelStem + QStringLiteral("\r\n");
-    return text;
 }
 
 } // namespace
