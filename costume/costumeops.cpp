@@ -49,6 +49,19 @@ std::optional<Message> scriptPathProblem(const QString &path)
     return std::nullopt;
 }
 
+// The game directory for a copy script, or what to say when the box gives none or when the
+// AppDir or the game directory cannot stand in a script line.
+std::optional<Message> scriptGameDirOf(const QString &gameExecutableText, const QString &appDir, QString &gameDir)
+{
+    if (auto problem = gameDirOf(gameExecutableText, gameDir))
+        return problem;
+    for (const QString &path : {appDir, gameDir}) {
+        if (auto problem = scriptPathProblem(path))
+            return problem;
+    }
+    return std::nullopt;
+}
+
 std::optional<Message> writeScript(const QString &path, const QString &text)
 {
     // Any result but Ok leaves the old file as it was.
@@ -70,12 +83,8 @@ std::optional<Message> CostumeBackup(const QString &appDir, const QString &quote
                                      costume::ScriptLauncher &launcher)
 {
     QString gameDir;
-    if (auto problem = gameDirOf(gameExecutableText, gameDir))
+    if (auto problem = scriptGameDirOf(gameExecutableText, appDir, gameDir))
         return problem;
-    for (const QString &path : {appDir, gameDir}) {
-        if (auto problem = scriptPathProblem(path))
-            return problem;
-    }
     const QString script = scriptPath(appDir, 0);
     // The writer ends the text with the last line's CR LF.
     if (auto problem = writeScript(script, costume::backupScript(appDir, gameDir, quote).join(QStringLiteral("\r\n"))))
@@ -92,12 +101,8 @@ std::optional<Message> CostumeSwap(const QString &appDir, const QString &quote, 
     if (auto problem = noStemOfItsOwn(appearance, QStringLiteral("不能更换服装；武将的其他修改已经写入存档")))
         return problem;
     QString gameDir;
-    if (auto problem = gameDirOf(gameExecutableText, gameDir))
+    if (auto problem = scriptGameDirOf(gameExecutableText, appDir, gameDir))
         return problem;
-    for (const QString &path : {appDir, gameDir}) {
-        if (auto problem = scriptPathProblem(path))
-            return problem;
-    }
 
     // All three scripts are written before the first one starts.
     QStringList scripts;

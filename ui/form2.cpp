@@ -3,6 +3,7 @@
 #include "choosertargets.h"
 #include "fonts.h"
 #include "message.h"
+#include "singlewindow.h"
 #include "twips.h"
 
 #include <QComboBox>
@@ -185,13 +186,5 @@ void Form2::handOver()
 
 Form2 *Form2::showSingle(QPointer<Form2> &current, QWidget *mainWindow, MessageSink &sink)
 {
-    if (!current) {
-        current = new Form2(mainWindow, sink);
-        current->show();
-    } else {
-        current->showNormal();
-        current->raise();
-    }
-    current->activateWindow();
-    return current;
+    return showSingleWindow(current, [&] { return new Form2(mainWindow, sink); });
 }

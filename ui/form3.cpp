@@ -2,6 +2,7 @@
 
 #include "chartable.h"
 #include "message.h"
+#include "singlewindow.h"
 #include "twips.h"
 
 #include <QGuiApplication>
@@ -76,13 +77,5 @@ void Form3::addRecord()
 
 Form3 *Form3::showSingle(QPointer<Form3> &current, const QString &appDir, MessageSink &sink, QWidget *parent)
 {
-    if (!current) {
-        current = new Form3(appDir, sink, parent);
-        current->show();
-    } else {
-        current->showNormal();
-        current->raise();
-    }
-    current->activateWindow();
-    return current;
+    return showSingleWindow(current, [&] { return new Form3(appDir, sink, parent); });
 }

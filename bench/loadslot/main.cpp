@@ -51,11 +51,12 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    int rounds = 2000;
-    if (args.size() > 2 || (args.size() == 2 && ((rounds = args[1].toInt()) < 1))) {
+    const std::optional<int> asked = roundsArgument(args, 2000);
+    if (!asked) {
         err << "usage: bench_loadslot [rounds]\n";
         return 2;
     }
+    const int rounds = *asked;
 
     QTemporaryDir dir;
     const QString small = dir.filePath(QStringLiteral("small.sav"));
@@ -86,7 +87,6 @@ int main(int argc, char *argv[])
     out << "2 KiB save  " << qSetFieldWidth(8) << s << qSetFieldWidth(0) << " us (median)\n";
     out << "1 GiB save  " << qSetFieldWidth(8) << l << qSetFieldWidth(0) << " us (median)\n";
     out.setRealNumberPrecision(2);
-    out << "ratio 1 GiB/2 KiB " << l / s << "x (target <= " << target << "x: " << (l / s <= target ? "PASS" : "MISS")
-        << ")\n";
+    out << "ratio 1 GiB/2 KiB " << l / s << "x " << verdict(l / s, target) << "\n";
     return 0;
 }

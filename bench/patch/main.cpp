@@ -75,11 +75,12 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    int rounds = 2000;
-    if (args.size() > 2 || (args.size() == 2 && ((rounds = args[1].toInt()) < 1))) {
+    const std::optional<int> asked = roundsArgument(args, 2000);
+    if (!asked) {
         err << "usage: bench_patch [rounds]\n";
         return 2;
     }
+    const int rounds = *asked;
 
     const pictures::PictureRegion &region = pictures::regionOf(pictures::Region::NewMaleBackground);
     QTemporaryDir dir;
@@ -162,8 +163,7 @@ int main(int argc, char *argv[])
         out << "dd conv=notrunc process  " << qSetFieldWidth(8) << median(ddUs) << qSetFieldWidth(0) << " us (median of "
             << ddRounds << ", for scale)\n";
     out.setRealNumberPrecision(2);
-    out << "ratio PatchArchive/floor " << p / f << "x (target <= " << target << "x: " << (p / f <= target ? "PASS" : "MISS")
-        << ")\n";
+    out << "ratio PatchArchive/floor " << p / f << "x " << verdict(p / f, target) << "\n";
     out << "read counters over all patches: rchar +" << patchRcharDelta << " bytes (reading the counters: +"
         << idleRcharDelta << "), read_bytes +" << patchReadBytesDelta << "\n";
     out << "archive bytes read by the patches: " << (patchRcharDelta - idleRcharDelta) << " ("

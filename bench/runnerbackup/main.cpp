@@ -65,11 +65,12 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    int rounds = 5;
-    if (args.size() > 2 || (args.size() == 2 && ((rounds = args[1].toInt()) < 1))) {
+    const std::optional<int> asked = roundsArgument(args, 5);
+    if (!asked) {
         err << "usage: bench_runnerbackup [rounds]\n";
         return 2;
     }
+    const int rounds = *asked;
     const QString cp = QStandardPaths::findExecutable(QStringLiteral("cp"));
     QTemporaryDir dir;
     const QString gameDir = dir.path() + QStringLiteral("/game/");

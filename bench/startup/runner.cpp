@@ -78,11 +78,6 @@ std::optional<Sample> runProbe(const QString &program, const QStringList &argume
     return Sample{elapsedNs / 1e6, peakKb};
 }
 
-QString verdict(double ratio, double target)
-{
-    return QStringLiteral("(target <= %1x: %2)").arg(target, 0, 'f', 2).arg(ratio <= target ? "PASS" : "MISS");
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -97,11 +92,12 @@ int main(int argc, char *argv[])
     // the next probe would wait for that. On a desktop other clients keep the server up.
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
-    int runs = 30;
-    if (args.size() > 2 || (args.size() == 2 && ((runs = args[1].toInt()) < 1))) {
+    const std::optional<int> asked = roundsArgument(args, 30);
+    if (!asked) {
         err << "usage: bench_startup [runs]\n";
         return 2;
     }
+    const int runs = *asked;
 
     // An AppDir as delivered, whose lu.dat points at a fake game, so the editor starts
     // with slot 1 of a real save loaded.

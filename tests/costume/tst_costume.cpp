@@ -7,6 +7,7 @@
 #include "runnerreport.h"
 #include "scriptline.h"
 #include "scripttext.h"
+#include "testbytes.h"
 #include "testfiles.h"
 
 #include <QDir>
@@ -40,16 +41,6 @@ QStringList scriptFiles(const QString &appDir)
 {
     return {appDir + QStringLiteral("/fuzhuang.bat"), appDir + QStringLiteral("/fuzhuang2.bat"),
             appDir + QStringLiteral("/fuzhuang3.bat")};
-}
-
-QList<qint64> differingOffsets(const QByteArray &a, const QByteArray &b)
-{
-    QList<qint64> offsets;
-    for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i) {
-        if (i >= a.size() || i >= b.size() || a[i] != b[i])
-            offsets.append(i);
-    }
-    return offsets;
 }
 
 } // namespace
@@ -323,7 +314,7 @@ void TestCostume::weaponFix()
     const QByteArray after = readAll(model);
     QCOMPARE(after.size(), before.size());
     QCOMPARE(after.mid(0x84, 4), QByteArray::fromHex(QByteArray::number(code, 16) + "000000"));
-    for (qint64 offset : differingOffsets(before, after))
+    for (qint64 offset : differences(before, after))
         QVERIFY2(offset >= 0x84 && offset < 0x88, qPrintable(QString::number(offset, 16)));
 }
 

@@ -1,17 +1,16 @@
 // The costume buttons and the commit's costume step on the real main window, offscreen,
 // with the runner run for real on the fake game install.
 
-#include "appdirfixture.h"
 #include "codepage.h"
 #include "costumeprogress.h"
-#include "fakegame.h"
+#include "editorwindow.h"
 #include "fonts.h"
-#include "form1.h"
 #include "recordinglauncher.h"
-#include "recordingsink.h"
 #include "roster.h"
+#include "rostertext.h"
 #include "scriptlauncher.h"
 #include "scripttext.h"
+#include "testbytes.h"
 #include "testfiles.h"
 
 #include <QDir>
@@ -29,45 +28,23 @@ using namespace savelayout;
 
 namespace {
 
-// A fake game, an AppDir, and the main window on them with the runner that the build made.
-struct Editor {
-    QTemporaryDir gameRoot;
-    FakeGame game{gameRoot.path()};
-    FakeAppDir appDir;
-    RecordingSink sink;
-    std::unique_ptr<Form1> window;
+// The main window on the fake game with the runner that the build made.
+struct Editor : EditorWindow {
     costume::ScriptLauncher *launcher = nullptr;
 
     void open(costume::ScriptLauncher *useLauncher = nullptr)
     {
-        appDir.writeLuDat(game.savePath() + QStringLiteral("〓") + game.executablePath());
-        window = std::make_unique<Form1>(appDir.path(), sink);
+        appDir.writeLuDat(gameLuDat());
+        create();
         launcher = useLauncher ? useLauncher : new costume::RunnerLauncher(QStringLiteral(EDITOR_RUNNER), nullptr);
         window->useScriptLauncher(launcher);
-        window->startUp();
-        window->show();
+        start();
     }
     bool waitForRunner() const
     {
         const bool done = static_cast<costume::RunnerLauncher *>(launcher)->waitForJobs(60000);
         QCoreApplication::processEvents();
         return done;
-    }
-    template <typename T> T *get(const QString &name) const
-    {
-        T *widget = window->findChild<T *>(name);
-        if (!widget)
-            qFatal("no control %s", qPrintable(name));
-        return widget;
-    }
-    QScrollBar *scroll(int n) const { return get<QScrollBar>(QStringLiteral("HScroll%1").arg(n)); }
-    void click(int command) const
-    {
-        QTest::mouseClick(get<QPushButton>(QStringLiteral("Command%1").arg(command)), Qt::LeftButton);
-    }
-    void chooseSlot(int slot) const
-    {
-        QTest::mouseClick(get<QRadioButton>(QStringLiteral("Option%1").arg(slot)), Qt::LeftButton);
     }
     QList<CostumeProgress *> progressWindows() const
     {
@@ -89,16 +66,6 @@ struct Editor {
     }
 };
 
-QList<qint64> differingOffsets(const QByteArray &a, const QByteArray &b)
-{
-    QList<qint64> offsets;
-    for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i) {
-        if (i >= a.size() || i >= b.size() || a[i] != b[i])
-            offsets.append(i);
-    }
-    return offsets;
-}
-
 // A roster of the player's own: every name reversed, stems "plyraa".."plyrbp".
 QList<Officer> ownRoster()
 {
@@ -109,14 +76,6 @@ QList<Officer> ownRoster()
         roster.append({name, QStringLiteral("plyr") + QChar(u'a' + i / 26) + QChar(u'a' + i % 26)});
     }
     return roster;
-}
-
-QString rosterText(const QList<Officer> &roster)
-{
-    QString text;
-    for (const Officer &officer : roster)
-        text += officer.displayName + u'\t' + officer.modelStem + QStringLiteral("\r\n");
-    return text;
 }
 
 } // namespace
@@ -275,9 +234,9 @@ void TestCostumeWindow::weaponFix()
     const QString ini = OfficerRoster().at(12).modelStem + QStringLiteral(".ini");
     const QMap<QString, QByteArray> after = editor.modelFiles();
     QCOMPARE(after[ini].mid(0x84, 4), field);
-    QCOMPARE(differingOffsets(before[ini], after[ini]).isEmpty() ? 0 : differingOffsets(before[ini], after[ini]).first(),
+    QCOMPARE(differences(before[ini], after[ini]).isEmpty() ? 0 : differences(before[ini], after[ini]).first(),
              qint64(0x84));
-    for (qint64 offset : differingOffsets(before[ini], after[ini]))
+    for (qint64 offset : differences(before[ini], after[ini]))
         QVERIFY(offset >= 0x84 && offset < 0x88);
     QMap<QString, QByteArray> others = after;
     others[ini] = before[ini];

@@ -10,9 +10,11 @@
 #include "faultspot.h"
 #include "namewrite.h"
 #include "pictures.h"
+#include "recordinglauncher.h"
 #include "recordingsink.h"
 #include "roster.h"
 #include "rosterfile.h"
+#include "rostertext.h"
 #include "savebackup.h"
 #include "saveslot.h"
 #include "scriptlauncher.h"
@@ -196,26 +198,12 @@ QByteArray archiveBytes()
 }
 const QString archiveFile = QStringLiteral("media/data/etc/low/charasel_dds.pd2");
 
-// Records the scripts it is asked to start and starts nothing.
-class RecordingLauncher : public costume::ScriptLauncher {
-public:
-    std::optional<Message> start(const QStringList &scriptPaths) override
-    {
-        started.append(scriptPaths);
-        return std::nullopt;
-    }
-    QList<QStringList> started;
-};
-
 // The roster a player's roster.txt gives: the built-in one with the first name changed.
 QByteArray playerRosterBytes()
 {
-    QString text;
     QList<Officer> roster = builtInRoster();
     roster[0].displayName = QStringLiteral("甲乙丙");
-    for (const Officer &officer : roster)
-        text += officer.displayName + u'\t' + officer.modelStem + QStringLiteral("\r\n");
-    return *codepage::encode(text);
+    return *codepage::encode(rosterText(roster));
 }
 
 // An AppDir with the costume backup of appearance 5 in costume 3's files.

@@ -1,5 +1,6 @@
 #include "testfiles.h"
 #include "form3.h"
+#include "formchild.h"
 #include "recordingsink.h"
 #include "twips.h"
 
@@ -20,15 +21,6 @@ namespace {
 QByteArray gbk(const QString &text)
 {
     return QStringEncoder("GBK").encode(text);
-}
-
-template <typename T>
-T *child(QWidget *form, const char *name)
-{
-    T *widget = form->findChild<T *>(QLatin1String(name));
-    if (!widget)
-        qFatal("no %s", name);
-    return widget;
 }
 
 // Types text as keystrokes; Chinese arrives the way an input method commits it, one character a key.

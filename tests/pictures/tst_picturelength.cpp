@@ -1,5 +1,6 @@
 #include "fakegame.h"
 #include "picturelength.h"
+#include "testbytes.h"
 #include "testfiles.h"
 
 #include <QBuffer>
@@ -16,15 +17,6 @@ namespace {
 QByteArray file(const QString &name)
 {
     return readAll(QStringLiteral(PICTURE_FILES "/") + name);
-}
-
-QByteArray noise(qsizetype size, quint32 seed)
-{
-    QRandomGenerator random(seed);
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (char &b : bytes)
-        b = char(random.bounded(256));
-    return bytes;
 }
 
 QImage drawing(QSize size)

@@ -1,6 +1,7 @@
 #include "appdirfixture.h"
 #include "fakegame.h"
 #include "pictures.h"
+#include "testbytes.h"
 #include "testfiles.h"
 
 #include <QBuffer>
@@ -37,31 +38,12 @@ FakeGame::Region fakeRegion(Region region)
     return FakeGame::NewMalePortrait;
 }
 
-QList<qint64> differences(const QByteArray &a, const QByteArray &b)
-{
-    QList<qint64> offsets;
-    for (qint64 i = 0; i < std::max(a.size(), b.size()); ++i) {
-        if (i >= a.size() || i >= b.size() || a[i] != b[i])
-            offsets.append(i);
-    }
-    return offsets;
-}
-
 QList<qint64> range(qint64 from, qint64 count)
 {
     QList<qint64> offsets;
     for (qint64 i = from; i < from + count; ++i)
         offsets.append(i);
     return offsets;
-}
-
-QByteArray noise(qsizetype size, quint32 seed)
-{
-    QRandomGenerator random(seed);
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (char &b : bytes)
-        b = char(random.bounded(256));
-    return bytes;
 }
 
 // A picture of the given size; noisy pictures make large JPEGs.

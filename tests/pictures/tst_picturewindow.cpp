@@ -1,8 +1,5 @@
-#include "appdirfixture.h"
-#include "fakegame.h"
-#include "form1.h"
+#include "editorwindow.h"
 #include "messagebox.h"
-#include "recordingsink.h"
 #include "testfiles.h"
 
 #include <QBuffer>
@@ -57,26 +54,14 @@ QByteArray playerPortrait()
     return encoded(image, "BMP");
 }
 
-struct Editor {
-    QTemporaryDir gameRoot;
-    FakeGame game{gameRoot.path()};
-    FakeAppDir appDir;
+// The main window on the fake game, lu.dat in native separators, and a folder for the player's pictures.
+struct Editor : EditorWindow {
     QTemporaryDir sources;
-    RecordingSink sink;
-    std::unique_ptr<Form1> window;
 
     Editor()
     {
-        appDir.writeLuDat(QDir::toNativeSeparators(game.savePath()) + QStringLiteral("〓")
-                          + QDir::toNativeSeparators(game.executablePath()));
-        window = std::make_unique<Form1>(appDir.path(), sink);
-        window->startUp();
-        window->show();
-    }
-    QLineEdit *text(int n) const { return window->findChild<QLineEdit *>(QStringLiteral("Text%1").arg(n)); }
-    void click(int n) const
-    {
-        QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("Command%1").arg(n)), Qt::LeftButton);
+        openWithLuDat(QDir::toNativeSeparators(game.savePath()) + QStringLiteral("〓")
+                      + QDir::toNativeSeparators(game.executablePath()));
     }
     QString source(const QString &name, const QByteArray &bytes)
     {

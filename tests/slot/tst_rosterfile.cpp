@@ -1,6 +1,7 @@
 #include "codepage.h"
 #include "roster.h"
 #include "rosterfile.h"
+#include "rostertext.h"
 
 #include <QTest>
 
@@ -9,10 +10,7 @@ namespace {
 // The built-in roster as a player would write it: "name<TAB>stem" lines with CR LF.
 QString builtInText()
 {
-    QString text;
-    for (const Officer &officer : builtInRoster())
-        text += officer.displayName + u'\t' + officer.modelStem + QStringLiteral("\r\n");
-    return text;
+    return rosterText(builtInRoster());
 }
 
 QString withRow(int row, const QString &replacement)

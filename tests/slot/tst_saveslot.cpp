@@ -1,3 +1,4 @@
+#include "testbytes.h"
 #include "testfiles.h"
 #include "fakegame.h"
 #include "savebackup.h"
@@ -12,17 +13,6 @@
 using namespace savelayout;
 
 namespace {
-
-// The offsets at which two byte arrays differ.
-QList<qint64> differences(const QByteArray &a, const QByteArray &b)
-{
-    QList<qint64> offsets;
-    for (qint64 i = 0; i < std::max(a.size(), b.size()); ++i) {
-        if (i >= a.size() || i >= b.size() || a[i] != b[i])
-            offsets.append(i);
-    }
-    return offsets;
-}
 
 constexpr SlotValues committed = {10, 5, 7, 3, 200, 150, 100, 120, 6, 1};
 

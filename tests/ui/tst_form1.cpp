@@ -1,12 +1,9 @@
 #include "testfiles.h"
-#include "appdirfixture.h"
-#include "fakegame.h"
-#include "form1.h"
+#include "editorwindow.h"
 #include "form3.h"
 #include "nameboxmarks.h"
 #include "savepathwatch.h"
 #include "writenote.h"
-#include "recordingsink.h"
 #include "roster.h"
 #include "selectors.h"
 #include "settings.h"
@@ -30,39 +27,8 @@ using namespace savelayout;
 
 namespace {
 
-// A fake game, an AppDir and the main window on them.
-struct Editor {
-    QTemporaryDir gameRoot;
-    FakeGame game{gameRoot.path()};
-    FakeAppDir appDir;
-    RecordingSink sink;
-    std::unique_ptr<Form1> window;
-
-    void open()
-    {
-        window = std::make_unique<Form1>(appDir.path(), sink);
-        window->startUp();
-        window->show();
-    }
-    // Starts with lu.dat naming the fake game's save and executable.
-    void openOnGame()
-    {
-        appDir.writeLuDat(game.savePath() + QStringLiteral("〓") + game.executablePath());
-        open();
-    }
-    template <typename T> T *get(const QString &name) const
-    {
-        T *widget = window->findChild<T *>(name);
-        if (!widget)
-            qFatal("no control %s", qPrintable(name));
-        return widget;
-    }
-    QScrollBar *scroll(int n) const { return get<QScrollBar>(QStringLiteral("HScroll%1").arg(n)); }
-    QLineEdit *text(int n) const { return get<QLineEdit>(QStringLiteral("Text%1").arg(n)); }
-    QPushButton *command(int n) const { return get<QPushButton>(QStringLiteral("Command%1").arg(n)); }
-    QRadioButton *option(int n) const { return get<QRadioButton>(QStringLiteral("Option%1").arg(n)); }
-    QLabel *label(const QString &name) const { return get<QLabel>(name); }
-
+// The main window, with the preview pictures and selectors read back as lists.
+struct Editor : EditorWindow {
     QList<int> visibleImages() const
     {
         QList<int> shown;

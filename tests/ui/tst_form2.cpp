@@ -12,14 +12,6 @@
 
 namespace {
 
-template <typename T> T *child(QWidget *form, const char *name)
-{
-    T *widget = form->findChild<T *>(QLatin1String(name));
-    if (!widget)
-        qFatal("no %s", name);
-    return widget;
-}
-
 QListWidgetItem *itemNamed(QListWidget *list, const QString &text)
 {
     for (int i = 0; i < list->count(); ++i) {
@@ -121,7 +113,7 @@ void TestForm2::targetsAndJoin()
 void TestForm2::layout()
 {
     EditorWindow e;
-    e.open();
+    e.openOnGame();
     QTest::mouseClick(e.command(2), Qt::LeftButton);
     auto *form = e.window->findChild<Form2 *>();
     QVERIFY(form && form->isVisible());
@@ -168,7 +160,7 @@ void TestForm2::openedFromEachButton()
     Folder folder;
     CurrentFolder here(folder.dir.path());
     EditorWindow e;
-    e.open();
+    e.openOnGame();
     const QString boxBefore = e.text(box)->text();
 
     QTest::mouseClick(e.command(button), Qt::LeftButton);
@@ -200,7 +192,7 @@ void TestForm2::switchingTargetsWhileOpen()
     Folder folder;
     CurrentFolder here(folder.dir.path());
     EditorWindow e;
-    e.open();
+    e.openOnGame();
     const QString savePath = e.text(1)->text();
 
     QTest::mouseClick(e.command(2), Qt::LeftButton);
@@ -249,7 +241,7 @@ void TestForm2::emptyPathMessage()
 {
     QFETCH(int, button);
     EditorWindow e;
-    e.open();
+    e.openOnGame();
     QTest::mouseClick(e.command(button), Qt::LeftButton);
     QPointer<Form2> form = e.window->findChild<Form2 *>();
     QTest::mouseClick(child<QPushButton>(form, "Command1"), Qt::LeftButton);
@@ -262,7 +254,7 @@ void TestForm2::emptyPathMessage()
 void TestForm2::unknownTargetDoesNothing()
 {
     EditorWindow e;
-    e.open();
+    e.openOnGame();
     QTest::mouseClick(e.command(6), Qt::LeftButton);
     QPointer<Form2> form = e.window->findChild<Form2 *>();
     e.text(8)->setText(QStringLiteral("Text8"));
@@ -279,7 +271,7 @@ void TestForm2::unknownTargetDoesNothing()
 void TestForm2::saveHandedOverLoadsSlotWhileOpen()
 {
     EditorWindow e;
-    e.open();
+    e.openOnGame();
     QTest::mouseClick(e.option(3), Qt::LeftButton);
     e.text(1)->clear();
     e.sink.messages.clear();
@@ -326,7 +318,7 @@ void TestForm2::foldersGoUpAndDown()
     Folder folder;
     CurrentFolder here(folder.dir.path());
     EditorWindow e;
-    e.open();
+    e.openOnGame();
     QTest::mouseClick(e.command(8), Qt::LeftButton);
     Form2 *form = e.window->findChild<Form2 *>();
     auto *dirs = child<QListWidget>(form, "Dir1");
@@ -359,7 +351,7 @@ void TestForm2::doubleClickOnFileHandsOver()
     Folder folder;
     CurrentFolder here(folder.dir.path());
     EditorWindow e;
-    e.open();
+    e.openOnGame();
     QTest::mouseClick(e.command(12), Qt::LeftButton);
     QPointer<Form2> form = e.window->findChild<Form2 *>();
     doubleClickItem(child<QListWidget>(form, "File1"), "other.bmp");
@@ -375,7 +367,7 @@ void TestForm2::unavailableDrive()
     QDir(root.path()).mkdir("stick");
     writeAll(root.filePath("disk/on-disk.dat"), "d");
     EditorWindow e;
-    e.open();
+    e.openOnGame();
     Form2 form(e.window.get(), e.sink,
                {{QStringLiteral("disk"), root.filePath("disk")}, {QStringLiteral("stick"), root.filePath("stick")}});
     form.show();

@@ -12,14 +12,6 @@
 
 namespace {
 
-template <typename T> T *child(QWidget *form, const char *name)
-{
-    T *widget = form->findChild<T *>(QLatin1String(name));
-    if (!widget)
-        qFatal("no %s", name);
-    return widget;
-}
-
 bool near(QColor a, QColor b, int tolerance)
 {
     return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
@@ -41,7 +33,7 @@ private slots:
 void TestForm4::opensModelessAndSingle()
 {
     EditorWindow e;
-    e.open();
+    e.openOnGame();
     QTest::mouseClick(e.command(14), Qt::LeftButton);
     QPointer<Form4> form = e.window->findChild<Form4 *>();
     QVERIFY(form && form->isVisible());
@@ -92,7 +84,7 @@ void TestForm4::closesOnClick_data()
 void TestForm4::closesOnClick()
 {
     EditorWindow e;
-    e.open();
+    e.openOnGame();
     QTest::mouseClick(e.command(14), Qt::LeftButton);
     QPointer<Form4> form = e.window->findChild<Form4 *>();
     QFETCH(QString, target);
@@ -111,7 +103,7 @@ void TestForm4::closesOnClick()
 void TestForm4::closeBoxClosesEveryWindow()
 {
     EditorWindow e;
-    e.open();
+    e.openOnGame();
     const QByteArray settings = readAll(e.appDir.filePath("lu.dat"));
     QTest::mouseClick(e.command(2), Qt::LeftButton);
     QTest::mouseClick(e.command(4), Qt::LeftButton);

@@ -49,7 +49,7 @@ void TestPathDrop::fileFillsBox()
 {
     QFETCH(int, box);
     EditorWindow e;
-    e.open();
+    e.openOnGame();
     const QString file = e.gameRoot.filePath(QStringLiteral("图 片 %1.jpg").arg(box));
     QVERIFY(writeAll(file, "picture"));
     QMimeData data;
@@ -61,7 +61,7 @@ void TestPathDrop::fileFillsBox()
 void TestPathDrop::droppedSaveLoadsSlot()
 {
     EditorWindow e;
-    e.open();
+    e.openOnGame();
     QTest::mouseClick(e.option(4), Qt::LeftButton);
     // Another save of other values in slot 4.
     QByteArray other = FakeGame::defaultSaveBytes();
@@ -103,7 +103,7 @@ void TestPathDrop::refused()
     QFETCH(QList<QUrl>, urls);
     QFETCH(QString, text);
     EditorWindow e;
-    e.open();
+    e.openOnGame();
     e.sink.messages.clear();
     const SlotValues before = e.window->slotValues();
     for (const int box : {1, 7, 9, 10}) {

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QPointer>
+
+// Shows the one window of its kind: made by make() the first time, and after that the same
+// window brought back from minimised and raised. Either way it gets the focus.
+template <typename Window, typename Make> Window *showSingleWindow(QPointer<Window> &current, Make make)
+{
+    if (!current) {
+        current = make();
+        current->show();
+    } else {
+        current->showNormal();
+        current->raise();
+    }
+    current->activateWindow();
+    return current;
+}
