@@ -1,4 +1,4 @@
-// The bounded first-line reader of lu.dat, mingzi.txt and the other text files of the
+// The first-line reader of lu.dat, mingzi.txt and the other text files of the
 // program (textfile::readFirstLine): from a real file it must give exactly the first line
 // of the file's bytes, decoded, however the line ends. It reads in 64 KiB chunks; when bit 0
 // of the first input byte is set, the rest of the input goes behind nearly 64 KiB of path

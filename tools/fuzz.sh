@@ -61,5 +61,8 @@ for target in "${targets[@]}"; do
     per_second=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
     printf '%-14s %12s %10s %5d.%03d  %s\n' "$target" "${executions:-?}" "${per_second:-?}" \
         $((elapsed_ms / 1000)) $((elapsed_ms % 1000)) "$result"
+    if [[ "$result" != ok ]]; then
+        grep -v '^#\|^INFO' "$log" | head -40 >&2
+    fi
 done
 exit "$failed"
