@@ -5,6 +5,8 @@
 # Start-up runs under Xvfb when xvfb-run is installed and offscreen in any case; the other
 # benchmarks need no display. A benchmark whose executable is not built is listed as missing.
 # --quick takes fewer samples (for a smoke run; the figures are then rough).
+# A benchmark prints each ratio on one line ending "(target <= N.NNx: PASS)" or "MISS", or
+# "(reference: ...)" for a ratio without a target; the summary collects those lines.
 set -uo pipefail
 
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -36,7 +38,7 @@ run() {
     echo "$output"
     while IFS= read -r line; do
         summary+=("$(printf '%-22s %s' "$label" "$line")")
-    done < <(grep -E 'target' <<<"$output")
+    done < <(grep -E 'target|reference' <<<"$output")
     echo
 }
 

@@ -24,10 +24,8 @@
 
 namespace {
 
-// Against the one-label window the editor pays for its whole window; against the twin only
-// for its own logic.
-constexpr double timeTarget = 1.25;
-constexpr double memoryTarget = 1.2;
+// Against the twin the editor pays only for its own logic: the twin is its floor. Against the
+// one-label window it pays for its whole window too; that ratio is shown for reference.
 constexpr double twinTarget = 1.10;
 constexpr int childTimeoutMs = 60000;
 
@@ -200,12 +198,11 @@ int main(int argc, char *argv[])
         out << QString::asprintf("%-8s %8.1f ms  %-13s %8.1f MiB\n", names[p], medianMs[p], qPrintable(range),
                                  medianKb[p] / 1024);
     }
-    const auto ratio = [&](const char *what, double e, double f, double target) {
-        out << QString::asprintf("%s %.2fx ", what, e / f) << verdict(e / f, target) << "\n";
-    };
-    ratio("start-up time   editor/one-label", medianMs[0], medianMs[1], timeTarget);
-    ratio("start-up memory editor/one-label", medianKb[0], medianKb[1], memoryTarget);
-    ratio("start-up time   editor/twin     ", medianMs[0], medianMs[2], twinTarget);
-    ratio("start-up memory editor/twin     ", medianKb[0], medianKb[2], twinTarget);
+    out << QString::asprintf("start-up time   editor/one-label %.2fx, memory %.2fx (reference: the cost of the window's content)\n",
+                             medianMs[0] / medianMs[1], medianKb[0] / medianKb[1]);
+    out << QString::asprintf("start-up time   editor/twin %.2fx ", medianMs[0] / medianMs[2])
+        << verdict(medianMs[0] / medianMs[2], twinTarget) << "\n";
+    out << QString::asprintf("start-up memory editor/twin %.2fx ", medianKb[0] / medianKb[2])
+        << verdict(medianKb[0] / medianKb[2], twinTarget) << "\n";
     return 0;
 }
