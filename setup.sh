@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Prepares a Debian 12 machine, builds the editor (Release, into build/) and then either
 #   bash setup.sh run    creates the demo game on first use and starts the editor, or
-#   bash setup.sh test   runs the test suite (the exit code is the tests' result).
+#   bash setup.sh test   runs the test suite, then the suite again under the sanitizers and a
+#                        short fuzz run (the exit code is the tests' result).
 # Safe to run again: installed packages are skipped and the build is incremental.
 set -euo pipefail
 
@@ -21,6 +22,10 @@ packages=(
     libgl-dev libglx-dev libegl-dev
     fonts-noto-cjk fonts-arphic-ukai fonts-arphic-uming fonts-arphic-gbsn00lp fonts-arphic-gkai00mp
 )
+# The test run also fuzzes, with clang's libFuzzer.
+if [[ "$mode" == test ]]; then
+    packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for package in "${packages[@]}"; do
@@ -63,6 +68,16 @@ run)
     exec build/editor/varnow-editor
     ;;
 test)
-    exec ctest --test-dir build --output-on-failure
+    ctest --test-dir build --output-on-failure
+
+    # Bad input and memory faults: the whole suite again, built with AddressSanitizer and
+    # UndefinedBehaviorSanitizer (any finding fails its test), then a short run of every
+    # fuzz target from its seed inputs (tools/fuzz.sh; a finding fails the command).
+    echo "== Test suite under AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize/)"
+    cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEDITOR_SANITIZE=ON -DEDITOR_BUILD_BENCH=OFF
+    cmake --build build-sanitize -j"$(nproc)"
+    ctest --test-dir build-sanitize --output-on-failure
+    echo "== Fuzzing, 10 seconds per target (build-fuzz/)"
+    tools/fuzz.sh -t 10 -j"$(nproc)"
     ;;
 esac

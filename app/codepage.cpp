@@ -43,6 +43,11 @@ std::optional<QByteArray> encode(QStringView text)
     }
     if (isAscii(text))
         return text.toLatin1();
+    // Code page 936 holds nothing beyond the Basic Multilingual Plane, and the converter drops
+    // a lone surrogate (half a character, as a length-limited box leaves of an emoji) without
+    // reporting it: the text would be stored without that character.
+    if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); }))
+        return std::nullopt;
     QStringEncoder encoder(codePageName);
     QByteArray bytes = encoder.encode(text);
     if (encoder.hasError())

@@ -29,7 +29,10 @@ std::optional<SaveBuffer> read(const QString &savePathText)
 
 std::optional<SlotValues> values(const SaveBuffer &buffer, int slot)
 {
-    // A short file leaves the window's values as they were rather than half-loaded.
+    // A short file leaves the window's values as they were rather than half-loaded. A slot
+    // number outside 1..4 would take its offsets from other parts of the file, or before it.
+    if (slot < 1 || slot > savelayout::slotCount)
+        return std::nullopt;
     if (buffer.length < savelayout::minimumLength(slot) || buffer.head.size() < savelayout::minimumLength(slot))
         return std::nullopt;
     SlotValues result{};

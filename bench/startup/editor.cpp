@@ -2,6 +2,7 @@
 // started up and shown. Messages are recorded instead of shown, so a failed load shows up
 // in the report line rather than as a modal box that would stall the run.
 
+#include "design.h"
 #include "firstframe.h"
 #include "fonts.h"
 #include "form1.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -25,8 +27,11 @@ public:
 
 int main(int argc, char *argv[])
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: bench_startup_editor <AppDir>\n");
+    // With --describe FILE the probe writes the window as shown at its first frame into
+    // FILE (for the content twin) instead of its timing line.
+    const bool describe = argc == 4 && std::strcmp(argv[2], "--describe") == 0;
+    if (argc != 2 && !describe) {
+        std::fprintf(stderr, "usage: bench_startup_editor <AppDir> [--describe FILE]\n");
         return 2;
     }
 
@@ -39,6 +44,11 @@ int main(int argc, char *argv[])
 
     // The runner checks that the save was loaded: the slot values and no message.
     firstframe::Watcher watcher(&window, [&] {
+        if (describe) {
+            QFile file(QString::fromLocal8Bit(argv[3]));
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !file.write(design::describeWindow(&window)))
+                return QByteArray("describe=failed");
+        }
         QByteArray details = "messages=" + QByteArray::number(messages.recorded.size()) + " slot=";
         for (int e = 0; e < savelayout::EntryCount; ++e)
             details += (e ? "," : "") + QByteArray::number(window.slotValues()[e]);

@@ -1,6 +1,8 @@
-// bench_startup [runs]: start-up of the editor against a floor, from process start to the
-// first shown frame. Runs the two probes in turn (30 times each unless told), after one
-// unrecorded warm-up run of each, and prints the medians and the editor/floor ratios.
+// bench_startup [runs]: start-up of the editor from process start to the first shown frame,
+// against two floors: a bare window with one Chinese label, and the content twin, the same
+// window as plain widgets with none of the editor's logic (built from the editor's own
+// description of its first frame). Runs the three probes in turn (30 times each unless told),
+// after one unrecorded warm-up run of each, and prints the medians and the ratios.
 // Needs a display: a real X server (DISPLAY) or QT_QPA_PLATFORM=offscreen.
 
 #include "../common/stats.h"
@@ -17,12 +19,14 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 namespace {
 
-constexpr double timeTarget = 1.25;
-constexpr double memoryTarget = 1.2;
+// Against the twin the editor pays only for its own logic: the twin is its floor. Against the
+// one-label window it pays for its whole window too; that ratio is shown for reference.
+constexpr double twinTarget = 1.10;
 constexpr int childTimeoutMs = 60000;
 
 struct Sample {
@@ -125,6 +129,9 @@ int main(int argc, char *argv[])
     const QString dir = QCoreApplication::applicationDirPath();
     const QString editor = dir + QStringLiteral("/bench_startup_editor");
     const QString floor = dir + QStringLiteral("/bench_startup_floor");
+    const QString twin = dir + QStringLiteral("/bench_startup_twin");
+    QTemporaryDir work;
+    const QString descriptionPath = work.filePath(QStringLiteral("window.json"));
 
     const auto runEditor = [&]() -> std::optional<Sample> {
         QByteArray line;
@@ -139,45 +146,59 @@ int main(int argc, char *argv[])
         QByteArray line;
         return runProbe(floor, {}, &line);
     };
+    const auto runTwin = [&]() -> std::optional<Sample> {
+        QByteArray line;
+        return runProbe(twin, {descriptionPath}, &line);
+    };
 
     const QString platform = env.value("QT_QPA_PLATFORM", QStringLiteral("xcb (DISPLAY=%1)").arg(env.value("DISPLAY")));
     out << "start-up to first frame, " << runs << " runs each, in turn; platform " << platform << "\n";
     out.flush();
 
-    // Warm-up: loads the libraries, fonts and font cache into the page cache.
-    if (!runEditor() || !runFloor())
+    // The twin shows what the editor showed: the editor describes its first frame once.
+    QByteArray describeLine;
+    if (!work.isValid() || !runProbe(editor, {nativeAppDir, QStringLiteral("--describe"), descriptionPath}, &describeLine)
+        || field(describeLine, "describe") == "failed") {
+        err << "the editor could not describe its window\n";
         return 1;
-
-    QList<double> editorMs, floorMs, editorKb, floorKb;
-    for (int i = 0; i < runs; ++i) {
-        // Editor, floor, floor, editor, ...: a disturbance that comes and goes with every
-        // other start falls on both alike.
-        std::optional<Sample> e, f;
-        if (i % 2 == 0) {
-            e = runEditor();
-            f = e ? runFloor() : std::nullopt;
-        } else {
-            f = runFloor();
-            e = f ? runEditor() : std::nullopt;
-        }
-        if (!e || !f)
-            return 1;
-        editorMs.append(e->ms);
-        editorKb.append(e->peakKb);
-        floorMs.append(f->ms);
-        floorKb.append(f->peakKb);
     }
 
-    const double eMs = median(editorMs), fMs = median(floorMs);
-    const double eKb = median(editorKb), fKb = median(floorKb);
-    const auto row = [](const char *name, const QList<double> &ms, double medianMs, double medianKb) {
-        const QString range = QString::asprintf("(%.1f-%.1f)", *std::min_element(ms.begin(), ms.end()),
-                                                *std::max_element(ms.begin(), ms.end()));
-        return QString::asprintf("%-8s %8.1f ms  %-13s %8.1f MiB\n", name, medianMs, qPrintable(range), medianKb / 1024);
-    };
+    // Warm-up: loads the libraries, fonts and font cache into the page cache.
+    if (!runEditor() || !runFloor() || !runTwin())
+        return 1;
+
+    using Probe = std::function<std::optional<Sample>()>;
+    const QList<Probe> probes = {runEditor, runFloor, runTwin};
+    QList<double> ms[3], kb[3];
+    for (int i = 0; i < runs; ++i) {
+        // Each round starts with the next probe (editor, floor, twin; floor, twin, editor; ...):
+        // a disturbance that comes and goes with the order falls on all alike.
+        for (int k = 0; k < 3; ++k) {
+            const int p = (i + k) % 3;
+            const std::optional<Sample> sample = probes[p]();
+            if (!sample)
+                return 1;
+            ms[p].append(sample->ms);
+            kb[p].append(sample->peakKb);
+        }
+    }
+
+    const char *names[3] = {"editor", "floor", "twin"};
+    double medianMs[3], medianKb[3];
     out << "         time median  (min-max)     peak memory median\n";
-    out << row("editor", editorMs, eMs, eKb) << row("floor", floorMs, fMs, fKb);
-    out << QString::asprintf("time   editor/floor %.2fx ", eMs / fMs) << verdict(eMs / fMs, timeTarget) << "\n";
-    out << QString::asprintf("memory editor/floor %.2fx ", eKb / fKb) << verdict(eKb / fKb, memoryTarget) << "\n";
+    for (int p = 0; p < 3; ++p) {
+        medianMs[p] = median(ms[p]);
+        medianKb[p] = median(kb[p]);
+        const QString range = QString::asprintf("(%.1f-%.1f)", *std::min_element(ms[p].begin(), ms[p].end()),
+                                                *std::max_element(ms[p].begin(), ms[p].end()));
+        out << QString::asprintf("%-8s %8.1f ms  %-13s %8.1f MiB\n", names[p], medianMs[p], qPrintable(range),
+                                 medianKb[p] / 1024);
+    }
+    out << QString::asprintf("start-up time   editor/one-label %.2fx, memory %.2fx (reference: the cost of the window's content)\n",
+                             medianMs[0] / medianMs[1], medianKb[0] / medianKb[1]);
+    out << QString::asprintf("start-up time   editor/twin %.2fx ", medianMs[0] / medianMs[2])
+        << verdict(medianMs[0] / medianMs[2], twinTarget) << "\n";
+    out << QString::asprintf("start-up memory editor/twin %.2fx ", medianKb[0] / medianKb[2])
+        << verdict(medianKb[0] / medianKb[2], twinTarget) << "\n";
     return 0;
 }

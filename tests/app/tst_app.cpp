@@ -89,6 +89,10 @@ void TestApp::codePage()
     QCOMPARE(codepage::decode("\xD1\xC7" "889F"), QStringLiteral("亚889F"));
     // A character outside the code page is refused, not replaced by "?".
     QVERIFY(!codepage::encode(u"a한b"));
+    // Half an emoji (a box's length limit can cut one) is refused too, and so is a whole one.
+    QVERIFY(!codepage::encode(QStringLiteral("亚") + QChar(0xD83D)));
+    QVERIFY(!codepage::encode(QStringLiteral("亚") + QChar(0xDE00) + u'b'));
+    QVERIFY(!codepage::encode(u"亚😀"));
     QCOMPARE(codepage::firstLine("ab\r\ncd"), QByteArray("ab"));
     QCOMPARE(codepage::firstLine("ab\ncd"), QByteArray("ab"));
     QCOMPARE(codepage::firstLine("ab\rcd"), QByteArray("ab"));

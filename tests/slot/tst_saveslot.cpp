@@ -89,6 +89,9 @@ void TestSaveSlot::shortFilesLoadOnlyWholeSlots()
     QVERIFY(buffer);
     for (int slot = 1; slot <= slotCount; ++slot)
         QCOMPARE(saveslot::values(*buffer, slot).has_value(), slot <= slotsLoaded);
+    // No slot number outside 1..4 reads anything, however long the file.
+    for (int slot : {-200, -1, 0, slotCount + 1, 100})
+        QVERIFY(!saveslot::values(*buffer, slot));
 }
 
 void TestSaveSlot::unreadableFilesAreNotOpened()
