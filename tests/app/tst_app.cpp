@@ -373,7 +373,8 @@ void TestApp::inPlaceWriterRefuses()
     QCOMPARE(writeInPlace(dir.filePath("nofolder/x.bin"), {{0, "a"}}), WriteStatus::Missing);
     QCOMPARE(writeInPlace(QString(), {{0, "a"}}), WriteStatus::Missing);
     QCOMPARE(writeInPlace(dir.path(), {{0, "a"}}), WriteStatus::NoAccess);
-    QCOMPARE(writeInPlace("/dev/null", {{0, "a"}}), WriteStatus::NoAccess);
+    if (makeDeviceNode(dir.filePath("device")))
+        QCOMPARE(writeInPlace(dir.filePath("device"), {{0, "a"}}), WriteStatus::NoAccess);
 
     const QString readOnly = dir.filePath("ro.bin");
     QVERIFY(writeAll(readOnly, "abc"));

@@ -1,6 +1,7 @@
 #include "testbytes.h"
 #include "testfiles.h"
 #include "fakegame.h"
+#include "faultfiles.h"
 #include "savebackup.h"
 #include "saveslot.h"
 #include "selectors.h"
@@ -99,10 +100,12 @@ void TestSaveSlot::unreadableFilesAreNotOpened()
     QTemporaryDir dir;
     QVERIFY(!saveslot::read(QString()));
     QVERIFY(!saveslot::read(dir.path()));
-    QVERIFY(!saveslot::read("/dev/zero"));
     QVERIFY(!saveslot::read(dir.filePath("missing.dat")));
     QVERIFY(!saveslot::read(dir.filePath("no folder/missing.dat")));
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    // A device is no save file (made here, never the machine's own; needs root).
+    if (makeDeviceNode(dir.filePath("device")))
+        QVERIFY(!saveslot::read(dir.filePath("device")));
 }
 
 void TestSaveSlot::hugeFileLoadsLikeSmallOne()

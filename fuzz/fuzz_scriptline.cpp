@@ -1,0 +1,58 @@
+// The script lines the runner reads (any code page 936 text) and the report lines the editor
+// reads back from the runner. A line is a copy, blank or refused; a copy written back the way
+// the program writes it reads the same again, and a report line round-trips.
+
+#include "codepage.h"
+#include "fuzzinput.h"
+#include "runnerreport.h"
+#include "scriptline.h"
+
+namespace {
+
+// A path as a script line quotes it: "%" doubled for the command interpreter.
+QString quoted(const QString &path, bool wildcard)
+{
+    QString escaped = path;
+    escaped.replace(u'%', QStringLiteral("%%"));
+    return u'"' + escaped + (wildcard ? QStringLiteral("\\*.*") : QString()) + u'"';
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    FuzzInput input(data, size);
+    const QString text = codepage::decode(input.rest());
+    for (const QString &line : costume::scriptLines(text)) {
+        FUZZ_CHECK(!line.contains(u'\r') && !line.contains(u'\n'));
+        const costume::ScriptLine parsed = costume::parseScriptLine(line);
+        switch (parsed.kind) {
+        case costume::ScriptLine::Kind::Blank:
+            FUZZ_CHECK(line.trimmed().isEmpty());
+            break;
+        case costume::ScriptLine::Kind::Refused:
+            FUZZ_CHECK(!parsed.reason.isEmpty());
+            break;
+        case costume::ScriptLine::Kind::Copy: {
+            FUZZ_CHECK(!parsed.source.contains(u'"') && !parsed.target.contains(u'"'));
+            const QString again = QStringLiteral("copy ") + quoted(parsed.source, parsed.wildcard) + u' '
+                                  + quoted(parsed.target, parsed.wildcard);
+            const costume::ScriptLine reread = costume::parseScriptLine(again);
+            FUZZ_CHECK(reread.kind == costume::ScriptLine::Kind::Copy);
+            FUZZ_CHECK(reread.source == parsed.source && reread.target == parsed.target);
+            FUZZ_CHECK(reread.wildcard == parsed.wildcard);
+            break;
+        }
+        }
+        // The runner's report of a failed line comes back to the editor as it was sent; a tab
+        // in the line stays with the line, the reason after the last tab.
+        const QString why = parsed.reason.isEmpty() ? QStringLiteral("reason") : parsed.reason;
+        QString sent = QString::fromUtf8(costume::failedLine(line, why));
+        FUZZ_CHECK(sent.endsWith(u'\n'));
+        sent.chop(1);
+        const costume::RunnerReport report = costume::parseReportLine(sent);
+        FUZZ_CHECK(report.kind == costume::RunnerReport::Kind::Failed);
+        FUZZ_CHECK(report.what == line && report.why == why);
+    }
+    return 0;
+}
