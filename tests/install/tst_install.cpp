@@ -66,6 +66,8 @@ void TestInstall::installedFolderStartsAndKeepsPlayerFiles()
 
     const QDir appDir(prefix);
     QVERIFY(QFileInfo(appDir.filePath("varnow-editor")).isExecutable());
+    // The costume copies need the runner beside the editor.
+    QVERIFY(QFileInfo(appDir.filePath("varnow-runner")).isExecutable());
     QCOMPARE(readAll(appDir.filePath("mingzi.txt")), readAll(QStringLiteral(EDITOR_SOURCE_DIR "/data/mingzi.txt")));
     for (const char *folder : {"1", "2", "3"})
         QVERIFY2(QFileInfo(appDir.filePath(folder)).isDir(), folder);
@@ -124,6 +126,8 @@ void TestInstall::installedFolderStartsAndKeepsPlayerFiles()
     for (const QString &name : playerFiles)
         QVERIFY2(readAll(appDir.filePath(name)) == before[name], qPrintable(name));
     QVERIFY(QFileInfo(appDir.filePath("varnow-editor")).isExecutable());
+    // The costume copies need the runner beside the editor.
+    QVERIFY(QFileInfo(appDir.filePath("varnow-runner")).isExecutable());
 
     if (!accessTimesKept)
         QSKIP("access times are not kept here: the installed editor started, but what it read is unknown");
