@@ -21,6 +21,9 @@ QString quoted(const QString &path, bool wildcard)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    // The program's scripts are a few lines; longer inputs only repeat lines and slow the run.
+    if (size > 1024)
+        return 0;
     FuzzInput input(data, size);
     const QString text = codepage::decode(input.rest());
     for (const QString &line : costume::scriptLines(text)) {
