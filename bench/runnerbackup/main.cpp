@@ -110,6 +110,6 @@ int main(int argc, char *argv[])
         << " rounds\n"
         << "runner: " << median(runnerMs) << " ms (median)\n"
         << "cp:     " << median(cpMs) << " ms (median)\n"
-        << "ratio:  " << ratio << " (target " << target << ")\n";
+        << "ratio runner/cp " << QString::number(ratio, 'f', 2) << "x " << verdict(ratio, target) << "\n";
     return ratio <= target ? 0 : 1;
 }
