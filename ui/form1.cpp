@@ -147,6 +147,21 @@ const ScrollDesign scrollDesigns[] = {
     {9, {8760, 1320, 1815, 255}, "Label20", {8760, 1680, 855, 255}, "Label19", "道具数：", 1095},
 };
 
+// The picture rows: a region's import button, the box that names its source (shared by the
+// two rows of a kind), and its restore button on the same row.
+struct PictureRow {
+    pictures::Region region;
+    int importButton;
+    int sourceBox;
+    int restoreButton;
+};
+constexpr PictureRow pictureRows[] = {
+    {pictures::Region::NewFemaleBackground, 10, 10, 13},
+    {pictures::Region::NewMaleBackground, 15, 10, 16},
+    {pictures::Region::NewFemalePortrait, 7, 9, 11},
+    {pictures::Region::NewMalePortrait, 18, 9, 17},
+};
+
 const char *const tabOrder[] = {
     "Command1", "HScroll1", "HScroll2", "HScroll3", "Option1", "Option2", "Option3", "Option4", "Text1",
     "Command2", "Command3", "HScroll4", "HScroll5", "HScroll6", "HScroll7", "HScroll8", "HScroll9", "Text2",
@@ -363,15 +378,11 @@ void Form1::connectControls()
         connect(m_command[t.button], &QPushButton::clicked, this, [this, n = t.number] { openChooser(n); });
     connect(m_command[14], &QPushButton::clicked, this, &Form1::openAbout);
 
-    using pictures::Region;
-    connect(m_command[10], &QPushButton::clicked, this, [this] { importPicture(Region::NewFemaleBackground, 10); });
-    connect(m_command[15], &QPushButton::clicked, this, [this] { importPicture(Region::NewMaleBackground, 10); });
-    connect(m_command[7], &QPushButton::clicked, this, [this] { importPicture(Region::NewFemalePortrait, 9); });
-    connect(m_command[18], &QPushButton::clicked, this, [this] { importPicture(Region::NewMalePortrait, 9); });
-    connect(m_command[13], &QPushButton::clicked, this, [this] { restorePicture(Region::NewFemaleBackground); });
-    connect(m_command[16], &QPushButton::clicked, this, [this] { restorePicture(Region::NewMaleBackground); });
-    connect(m_command[11], &QPushButton::clicked, this, [this] { restorePicture(Region::NewFemalePortrait); });
-    connect(m_command[17], &QPushButton::clicked, this, [this] { restorePicture(Region::NewMalePortrait); });
+    for (const PictureRow &row : pictureRows) {
+        connect(m_command[row.importButton], &QPushButton::clicked, this,
+                [this, row] { importPicture(row.region, row.sourceBox); });
+        connect(m_command[row.restoreButton], &QPushButton::clicked, this, [this, row] { restorePicture(row.region); });
+    }
     connect(m_command[5], &QPushButton::clicked, this, &Form1::costumeBackup);
     connect(m_command[19], &QPushButton::clicked, this, &Form1::weaponFix);
 }
