@@ -64,4 +64,21 @@ QByteArray firstLine(const QByteArray &bytes)
     return bytes.left(end);
 }
 
+QStringList lines(const QString &text)
+{
+    QStringList result;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\r' && text[i] != u'\n')
+            continue;
+        result.append(text.sliced(start, i - start));
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        result.append(text.sliced(start));
+    return result;
+}
+
 } // namespace codepage

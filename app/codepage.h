@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // The program's own text files (lu.dat, mingzi.txt, scripts) are code page 936.
@@ -18,5 +19,9 @@ std::optional<QByteArray> encode(QStringView text);
 // The text of the first line of a text file's bytes, without its line end
 // (CR LF, LF or CR).
 QByteArray firstLine(const QByteArray &bytes);
+
+// The lines of a decoded text; CR LF, LF and CR all end a line, and the line end after the
+// last line gives no extra line.
+QStringList lines(const QString &text);
 
 } // namespace codepage

@@ -67,7 +67,7 @@ std::optional<QList<ScriptLine>> readScript(const QString &path)
         return std::nullopt;
     }
     QList<ScriptLine> lines;
-    const QStringList texts = costume::scriptLines(codepage::decode(bytes));
+    const QStringList texts = codepage::lines(codepage::decode(bytes));
     for (qsizetype i = 0; i < texts.size(); ++i) {
         const ScriptLine line = costume::parseScriptLine(texts[i]);
         // One line that is not ours stops the whole script before it copies anything.

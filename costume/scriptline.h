@@ -26,8 +26,4 @@ struct ScriptLine {
 
 ScriptLine parseScriptLine(QStringView line);
 
-// The lines of a script's decoded text; CR LF, LF and CR all end a line, and the line end
-// after the last line gives no extra line.
-QStringList scriptLines(const QString &text);
-
 } // namespace costume

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     FuzzInput input(data, size);
     const QString text = codepage::decode(input.rest());
-    for (const QString &line : costume::scriptLines(text)) {
+    for (const QString &line : codepage::lines(text)) {
         FUZZ_CHECK(!line.contains(u'\r') && !line.contains(u'\n'));
         const costume::ScriptLine parsed = costume::parseScriptLine(line);
         switch (parsed.kind) {

@@ -30,23 +30,6 @@ QString decodeText(const QByteArray &bytes)
     return codepage::decode(bytes);
 }
 
-QStringList lines(const QString &text)
-{
-    QStringList result;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] != u'\r' && text[i] != u'\n')
-            continue;
-        result.append(text.sliced(start, i - start));
-        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < text.size())
-        result.append(text.sliced(start));
-    return result;
-}
-
 bool isNameCharacter(QChar c)
 {
     // A name is shown in the window and stored in code page 936 files: printable characters
@@ -65,7 +48,7 @@ std::variant<QList<Officer>, Problem> parse(const QByteArray &bytes)
         return problem(0, QStringLiteral("文件既不是 GBK 编码也不是 UTF-8 编码"));
 
     static const QRegularExpression stemForm(QStringLiteral("^[a-z]{3,7}[a-z0-9]$"));
-    QStringList rows = lines(text);
+    QStringList rows = codepage::lines(text);
     // Blank lines after the last officer are what some editors leave; they mean nothing.
     while (!rows.isEmpty() && rows.back().trimmed().isEmpty())
         rows.removeLast();

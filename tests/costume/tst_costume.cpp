@@ -260,9 +260,9 @@ void TestCostume::scriptLines()
 
 void TestCostume::scriptLineEnds()
 {
-    QCOMPARE(costume::scriptLines(QStringLiteral("a\r\nb\nc\rd\r\n")), QStringList({"a", "b", "c", "d"}));
-    QCOMPARE(costume::scriptLines(QStringLiteral("a")), QStringList({"a"}));
-    QCOMPARE(costume::scriptLines(QStringLiteral("a\r\n\r\n")), QStringList({"a", ""}));
+    QCOMPARE(codepage::lines(QStringLiteral("a\r\nb\nc\rd\r\n")), QStringList({"a", "b", "c", "d"}));
+    QCOMPARE(codepage::lines(QStringLiteral("a")), QStringList({"a"}));
+    QCOMPARE(codepage::lines(QStringLiteral("a\r\n\r\n")), QStringList({"a", ""}));
 }
 
 void TestCostume::reportLines()
