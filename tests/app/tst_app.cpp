@@ -3,6 +3,7 @@
 #include "hextext.h"
 #include "inplacewriter.h"
 #include "paths.h"
+#include "programfolder.h"
 #include "savebackup.h"
 #include "settings.h"
 #include "textfile.h"
@@ -10,12 +11,69 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <dirent.h>
+#include <fcntl.h>
+
 namespace {
+
+// The names in a folder, every byte as the file system holds it (QDir skips a name it cannot decode).
+QList<QByteArray> rawEntries(const QByteArray &path)
+{
+    QList<QByteArray> names;
+    if (DIR *dir = ::opendir(path.constData())) {
+        while (const dirent *entry = ::readdir(dir)) {
+            const QByteArray name(entry->d_name);
+            if (name != "." && name != "..")
+                names.append(name);
+        }
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A folder name as the file system holds it: any bytes, made and listed without Qt, which can
+// neither name nor remove a folder whose name is not valid in the locale's encoding.
+struct RawFolder {
+    QByteArray path;
+    explicit RawFolder(QByteArray p) : path(std::move(p)) { ::mkdir(path.constData(), 0755); }
+    ~RawFolder()
+    {
+        for (const QByteArray &name : entries())
+            ::unlink((path + '/' + name).constData());
+        ::rmdir(path.constData());
+    }
+    RawFolder(const RawFolder &) = delete;
+    RawFolder &operator=(const RawFolder &) = delete;
+
+    QList<QByteArray> entries() const { return rawEntries(path); }
+    bool write(const QByteArray &name, const QByteArray &bytes, mode_t mode = 0644) const
+    {
+        const int fd = ::open((path + '/' + name).constData(), O_WRONLY | O_CREAT | O_TRUNC, mode);
+        const bool ok = fd >= 0 && ::write(fd, bytes.constData(), size_t(bytes.size())) == ssize_t(bytes.size());
+        return fd >= 0 && ::close(fd) == 0 && ok;
+    }
+    QByteArray read(const QByteArray &name) const
+    {
+        QByteArray bytes;
+        const int fd = ::open((path + '/' + name).constData(), O_RDONLY);
+        char buffer[4096];
+        for (ssize_t n; fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+            bytes.append(buffer, n);
+        if (fd >= 0)
+            ::close(fd);
+        return bytes;
+    }
+};
+
+// 修改器 as a Chinese archive unzipped on a UTF-8 system names it: its GBK bytes.
+const QByteArray gbkEditorName = QByteArrayLiteral("\xD0\xDE\xB8\xC4\xC6\xF7");
 
 } // namespace
 
@@ -42,6 +100,10 @@ private slots:
 
     void gameDir_data();
     void gameDir();
+    void appDirOf_data();
+    void appDirOf();
+    void appDirOpensTheProgramsOwnFolder_data();
+    void appDirOpensTheProgramsOwnFolder();
     void fsPathFindsOtherCase();
 
     void inPlaceWriter();
@@ -339,6 +401,80 @@ void TestApp::gameDir()
     QCOMPARE(result.has_value(), has);
     if (has)
         QCOMPARE(*result, dir);
+}
+
+void TestApp::appDirOf_data()
+{
+    QTest::addColumn<QByteArray>("executable");   // the real path, as the file system gives it
+    QTest::addColumn<bool>("named");
+    QTest::addColumn<QString>("appDir");
+    QTest::newRow("plain") << QByteArray("/opt/editor/varnow-editor") << true << "/opt/editor";
+    QTest::newRow("UTF-8 修改器") << QStringLiteral("/opt/修改器/varnow-editor").toUtf8() << true << "/opt/修改器";
+    QTest::newRow("blanks and % & ^ !") << QByteArray("/a b/%x&^!/ed") << true << "/a b/%x&^!";
+    QTest::newRow("at the root") << QByteArray("/varnow-editor") << true << "/";
+    QTest::newRow("replaced while running") << QByteArray("/opt/editor/varnow-editor (deleted)") << true << "/opt/editor";
+    QTest::newRow("GBK 修改器") << "/opt/" + gbkEditorName + "/varnow-editor" << false << "";
+    QTest::newRow("GBK file name only") << "/opt/editor/" + gbkEditorName << true << "/opt/editor";
+    QTest::newRow("half a UTF-8 character") << QByteArray("/opt/\xE4\xBF/ed") << false << "";
+    QTest::newRow("relative") << QByteArray("bin/varnow-editor") << false << "";
+    QTest::newRow("bare name") << QByteArray("varnow-editor") << false << "";
+    QTest::newRow("empty") << QByteArray() << false << "";
+}
+
+void TestApp::appDirOf()
+{
+    QFETCH(QByteArray, executable);
+    QFETCH(bool, named);
+    QFETCH(QString, appDir);
+    const std::optional<QString> found = programfolder::appDirOf(executable);
+    QVERIFY2(found.has_value() == named, qPrintable(found.value_or(QStringLiteral("<none>"))));
+    if (named)
+        QCOMPARE(*found, appDir);
+}
+
+void TestApp::appDirOpensTheProgramsOwnFolder_data()
+{
+    QTest::addColumn<QByteArray>("folderName");
+    QTest::addColumn<bool>("starts");
+    QTest::newRow("plain") << QByteArray("editor") << true;
+    QTest::newRow("UTF-8 修改器") << QStringLiteral("修改器").toUtf8() << true;
+    QTest::newRow("blanks and % & ^ !") << QByteArray("a b %x&^!") << true;
+    QTest::newRow("GBK 修改器") << gbkEditorName << false;
+}
+
+// A copy of a small program that finds its folder as the editor does, started from a folder
+// with an odd name: it writes lu.dat into exactly that folder, or refuses to start and writes
+// nothing anywhere.
+void TestApp::appDirOpensTheProgramsOwnFolder()
+{
+    QFETCH(QByteArray, folderName);
+    QFETCH(bool, starts);
+    QTemporaryDir root;
+    const RawFolder folder(QFile::encodeName(root.path()) + '/' + folderName);
+    QVERIFY(folder.write("probe", readAll(QStringLiteral(PROGRAMFOLDER_PROBE)), 0755));
+    // Qt cannot name the GBK folder to start a program in it: a link with a plain name can.
+    const QString link = root.filePath(QStringLiteral("start-probe"));
+    QCOMPARE(::symlink((folder.path + "/probe").constData(), QFile::encodeName(link).constData()), 0);
+
+    QProcess probe;
+    probe.setWorkingDirectory(root.path());   // a relative AppDir would land here
+    probe.start(link, {});
+    QVERIFY(probe.waitForFinished(30000));
+    const QString output = QString::fromUtf8(probe.readAllStandardOutput());
+    if (starts) {
+        QCOMPARE(probe.exitCode(), 0);
+        QCOMPARE(output, QFile::decodeName(folder.path));
+        QCOMPARE(folder.entries(), (QList<QByteArray>{"lu.dat", "probe"}));
+        QCOMPARE(folder.read("lu.dat"), QByteArray("probe\xA1\xFErun\r\n"));
+    } else {
+        QCOMPARE(probe.exitCode(), 2);
+        QVERIFY2(output.contains(QStringLiteral("文件夹")), qPrintable(output));
+        QCOMPARE(folder.entries(), QList<QByteArray>{"probe"});
+    }
+    // Nothing beside the folder: no lu.dat or backup under a wrong or relative AppDir.
+    QList<QByteArray> expected{folderName, "start-probe"};
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(rawEntries(QFile::encodeName(root.path())), expected);
 }
 
 void TestApp::fsPathFindsOtherCase()
