@@ -151,7 +151,8 @@ struct TextFileOperation {
 };
 
 const QByteArray oldLuDat = QByteArrayLiteral("old\xA1\xFE" "line\r\n");
-const QByteArray oldMingzi = QByteArrayLiteral("\xD1\xC7" "889F\r\n");
+// A table with a second line, which an added record must leave as it is.
+const QByteArray oldMingzi = QByteArrayLiteral("\xD1\xC7" "889F\r\n\xB6\xFE\r\n");
 
 QList<TextFileOperation> textFileOperations()
 {
@@ -161,7 +162,7 @@ QList<TextFileOperation> textFileOperations()
          QByteArrayLiteral("s\xA1\xFEg\r\n")},
         {"mingzi.txt", "mingzi.txt",
          [](const QString &appDir) { return chartable::addRecord(appDir, QStringLiteral("亚"), QStringLiteral("88A0")); },
-         QByteArrayLiteral("\xD1\xC7" "889F\xD1\xC7" "88A0\r\n")},
+         QByteArrayLiteral("\xD1\xC7" "889F\xD1\xC7" "88A0\r\n\xB6\xFE\r\n")},
     };
 }
 
@@ -396,6 +397,10 @@ void TestFaults::textFileWrites_data()
                 expect = Expect::Refused;
             if (c == Condition::FullDisk)
                 expect = Expect::Refused;
+            // The character table is read whole to keep its other lines: a gigabyte is no
+            // table, and a short last record of the same character would hide the new one.
+            if (op == 1 && (c == Condition::Sparse1GiB || c == Condition::Short))
+                expect = Expect::Refused;
             QTest::addRow("%s, %s", operations[op].name, qPrintable(name(c))) << c << op << expect;
         }
     }
@@ -423,11 +428,8 @@ void TestFaults::textFileWrites()
     QByteArray expected = op.expected;
     if (operation == 1 && condition != Condition::Normal && condition != Condition::ChinesePath
         && condition != Condition::OddCharsPath) {
-        // The table that was there (none, empty, cut short) plus the new record.
-        QByteArray table = condition == Condition::Short ? old.left(4) : QByteArray();
-        if (condition == Condition::Sparse1GiB)
-            table = old.left(old.size() - 2);
-        expected = table + QByteArrayLiteral("\xD1\xC7" "88A0\r\n");
+        // The table that was there (none or empty) plus the new record.
+        expected = QByteArrayLiteral("\xD1\xC7" "88A0\r\n");
     }
     QCOMPARE(readAll(spot.path()), expected);
     for (const Snapshot::Change &change : before.changesTo(Snapshot(spot.root())))
