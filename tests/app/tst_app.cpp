@@ -111,6 +111,8 @@ private slots:
 
     void backupKeepsOldBytesOncePerRun();
     void backupKeepsNewestCopies();
+    void backupPrunesOldestByTimeInName_data();
+    void backupPrunesOldestByTimeInName();
     void backupFailureIsReported();
     void backupMatchesNamesLiterally();
     void backupSkipsUnwritableSave();
@@ -561,6 +563,56 @@ void TestApp::backupKeepsNewestCopies()
     QVERIFY(copies.contains("save.dat.20000125-000000"));
     QCOMPARE(readAll(backupDir.filePath(copies.last())), QByteArray("now"));
     QVERIFY(backupDir.exists("other.dat.20000101-000000"));   // other names are not touched
+}
+
+void TestApp::backupPrunesOldestByTimeInName_data()
+{
+    QTest::addColumn<QStringList>("existing");   // copies of save.dat in the backup folder
+    QTest::addColumn<QStringList>("removed");    // those the new copy pushes out
+    const auto copies = [](const QString &stamp, int from, int to) {
+        QStringList names;
+        for (int n = from; n <= to; ++n)
+            names.append(QStringLiteral("save.dat.") + stamp + (n == 1 ? QString() : QStringLiteral("-%1").arg(n)));
+        return names;
+    };
+    QStringList ahead;   // made while the clock was years ahead: their names sort after today's
+    for (int second = 0; second < SaveBackups::keptPerName; ++second)
+        ahead.append(QStringLiteral("save.dat.20990101-0000%1").arg(second, 2, 10, QChar(u'0')));
+    QTest::newRow("clock was ahead") << ahead << QStringList{ahead.first()};
+    // Two copies in one second get "-2", "-3", ...: "-10" is newer than "-2".
+    QTest::newRow("-10 after -2") << copies(QStringLiteral("20000101-000000"), 2, 21)
+                                  << QStringList{"save.dat.20000101-000000-2"};
+    QTest::newRow("plain name before -2") << copies(QStringLiteral("20000101-000000"), 1, 20)
+                                          << QStringList{"save.dat.20000101-000000"};
+    QTest::newRow("older second first") << copies(QStringLiteral("20000101-000001"), 1, 19) + QStringList{"save.dat.20000101-000000-9"}
+                                        << QStringList{"save.dat.20000101-000000-9"};
+    QTest::newRow("room left") << copies(QStringLiteral("20000101-000000"), 1, 19) << QStringList{};
+}
+
+void TestApp::backupPrunesOldestByTimeInName()
+{
+    QFETCH(QStringList, existing);
+    QFETCH(QStringList, removed);
+    QTemporaryDir appDir, game;
+    const QString save = game.filePath("save.dat");
+    QVERIFY(writeAll(save, "now"));
+    const QDir backupDir(appDir.filePath("backup"));
+    QVERIFY(backupDir.mkpath("."));
+    for (const QString &name : existing)
+        QVERIFY(writeAll(backupDir.filePath(name), "old"));
+
+    SaveBackups backups(appDir.path());
+    QCOMPARE(backups.beforeWrite(save), std::nullopt);
+    // The copy just made stays, whatever the names beside it: the write note names it.
+    const QString fresh = backups.takeNewCopy();
+    QCOMPARE(readAll(fresh), QByteArray("now"));
+
+    QStringList expected = existing;
+    for (const QString &name : removed)
+        expected.removeOne(name);
+    expected.append(QFileInfo(fresh).fileName());
+    expected.sort();
+    QCOMPARE(backupDir.entryList(QDir::Files, QDir::Name), expected);
 }
 
 void TestApp::backupFailureIsReported()
