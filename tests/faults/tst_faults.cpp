@@ -126,6 +126,7 @@ struct SaveOperation {
     const char *name;
     SaveWriter run;
     QList<qint64> offsets;
+    bool refusedEverywhere = false;   // its input is refused before the file is looked at
 };
 
 QList<SaveOperation> saveOperations()
@@ -139,6 +140,14 @@ QList<SaveOperation> saveOperations()
         {"byte edit",
          [](const QString &path, SaveBackups &b) { return EditSaveByte(path, QStringLiteral("6A4"), QStringLiteral("2B"), b); },
          {0x6A4}},
+        {"byte edit, empty address",
+         [](const QString &path, SaveBackups &b) { return EditSaveByte(path, QString(), QStringLiteral("2B"), b); },
+         {},
+         true},
+        {"byte edit, value not hex",
+         [](const QString &path, SaveBackups &b) { return EditSaveByte(path, QStringLiteral("6A4"), QStringLiteral("G1"), b); },
+         {},
+         true},
     };
 }
 
@@ -301,7 +310,7 @@ void TestFaults::saveWrites_data()
     for (int op = 0; op < operations.size(); ++op) {
         for (Condition c : all()) {
             QTest::addRow("%s, %s", operations[op].name, qPrintable(name(c)))
-                << c << op << (unwritable(c) ? Expect::Refused : Expect::Writes);
+                << c << op << (unwritable(c) || operations[op].refusedEverywhere ? Expect::Refused : Expect::Writes);
         }
     }
 }
