@@ -92,6 +92,8 @@ private slots:
     void writeSettings_data();
     void writeSettings();
     void unwritableSettingsKeepOldFile();
+    void settingsKeepOnlyPathsThatComeBack_data();
+    void settingsKeepOnlyPathsThatComeBack();
     void settingsReadIsBounded();
     void rewriteRefusesWhatIsNoRegularFile_data();
     void rewriteRefusesWhatIsNoRegularFile();
@@ -379,6 +381,44 @@ void TestApp::unwritableSettingsKeepOldFile()
     QVERIFY(QDir(other.path()).mkdir("lu.dat"));
     QVERIFY(settings::write(other.path(), "a", "b"));
     QVERIFY(QFileInfo(other.filePath("lu.dat")).isDir());
+}
+
+void TestApp::settingsKeepOnlyPathsThatComeBack_data()
+{
+    QTest::addColumn<QString>("save");
+    QTest::addColumn<QString>("game");
+    QTest::addColumn<QString>("refusal");   // a part of the message; empty: written
+    QTest::newRow("〓 in the game path") << "D:\\s.dat" << "D:\\a〓b\\VarnowCustomOfficer.exe" << "游戏执行文件的路径中有“〓”";
+    QTest::newRow("line break in the save path") << "D:\\a\nb.dat" << "g" << "存档文件的路径中有换行";
+    QTest::newRow("CR in the game path") << "s" << "D:\\a\rb.exe" << "游戏执行文件的路径中有换行";
+    QTest::newRow("CR LF at the end") << "s\r\n" << "g" << "存档文件的路径中有换行";
+    // The last separator of the line decides, so one in the save path comes back as it was.
+    QTest::newRow("〓 in the save path") << "D:\\a〓b\\s.dat" << "D:\\g.exe" << "";
+    QTest::newRow("〓 in the save path, no game path") << "a〓b" << "" << "";
+}
+
+void TestApp::settingsKeepOnlyPathsThatComeBack()
+{
+    QFETCH(QString, save);
+    QFETCH(QString, game);
+    QFETCH(QString, refusal);
+    QTemporaryDir dir;
+    const QByteArray old("old\xA1\xFE" "line\r\n");
+    QVERIFY(writeAll(dir.filePath("lu.dat"), old));
+    const std::optional<Message> result = settings::write(dir.path(), save, game);
+    if (!refusal.isEmpty()) {
+        QVERIFY(result);
+        QCOMPARE(result->title, QStringLiteral("错误"));
+        QVERIFY2(result->text.contains(refusal) && result->text.contains("lu.dat"), qPrintable(result->text));
+        QCOMPARE(readAll(dir.filePath("lu.dat")), old);
+        return;
+    }
+    QCOMPARE(result, std::nullopt);
+    // The next start-up reads both paths back as they were.
+    const std::optional<settings::Split> back = settings::lastSplit(*settings::readLine(dir.path()));
+    QVERIFY(back);
+    QCOMPARE(back->savePath, save);
+    QCOMPARE(back->gamePath, game);
 }
 
 void TestApp::gameDir_data()

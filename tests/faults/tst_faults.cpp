@@ -157,6 +157,7 @@ struct TextFileOperation {
     const char *fileName;
     std::function<std::optional<Message>(const QString &appDir)> write;
     QByteArray expected;   // the file's bytes after a successful write over `old`
+    bool refusedEverywhere = false;   // its input is refused before the file is looked at
 };
 
 const QByteArray oldLuDat = QByteArrayLiteral("old\xA1\xFE" "line\r\n");
@@ -172,6 +173,11 @@ QList<TextFileOperation> textFileOperations()
         {"mingzi.txt", "mingzi.txt",
          [](const QString &appDir) { return chartable::addRecord(appDir, QStringLiteral("亚"), QStringLiteral("88A0")); },
          QByteArrayLiteral("\xD1\xC7" "889F\xD1\xC7" "88A0\r\n\xB6\xFE\r\n")},
+        // A game path that the line would give back split at its "〓".
+        {"lu.dat, 〓 in the game path", "lu.dat",
+         [](const QString &appDir) { return settings::write(appDir, QStringLiteral("s"), QStringLiteral("D:\\a〓b\\g.exe")); },
+         {},
+         true},
     };
 }
 
@@ -409,6 +415,8 @@ void TestFaults::textFileWrites_data()
             // The character table is read whole to keep its other lines: a gigabyte is no
             // table, and a short last record of the same character would hide the new one.
             if (op == 1 && (c == Condition::Sparse1GiB || c == Condition::Short))
+                expect = Expect::Refused;
+            if (operations[op].refusedEverywhere)
                 expect = Expect::Refused;
             QTest::addRow("%s, %s", operations[op].name, qPrintable(name(c))) << c << op << expect;
         }
