@@ -1,5 +1,7 @@
 #include "testfiles.h"
 #include "codepage.h"
+#include "fakegame.h"
+#include "gamepath.h"
 #include "hextext.h"
 #include "inplacewriter.h"
 #include "paths.h"
@@ -106,6 +108,8 @@ private slots:
     void appDirOf();
     void appDirOpensTheProgramsOwnFolder_data();
     void appDirOpensTheProgramsOwnFolder();
+    void gamePathProblem_data();
+    void gamePathProblem();
     void fsPathFindsOtherCase();
 
     void inPlaceWriter();
@@ -517,6 +521,47 @@ void TestApp::appDirOpensTheProgramsOwnFolder()
     QList<QByteArray> expected{folderName, "start-probe"};
     std::sort(expected.begin(), expected.end());
     QCOMPARE(rawEntries(QFile::encodeName(root.path())), expected);
+}
+
+void TestApp::gamePathProblem_data()
+{
+    QTest::addColumn<QString>("path");       // "<game>" stands for the fake game's folder
+    QTest::addColumn<QString>("problem");    // a part of the sentence; empty: fine
+    const QString exe = FakeGame::executableName;
+    QTest::newRow("the game's executable") << "<game>/" + exe << "";
+    QTest::newRow("backslashes") << "<game>\\" + exe << "";
+    QTest::newRow("another 23-character name") << "<game>/VarnowCustomOfficer.EXE" << "";
+    QTest::newRow("empty") << "" << "请先填写游戏执行文件的路径！";
+    QTest::newRow("other name") << "<game>/game.exe" << "不是游戏的执行文件";
+    QTest::newRow("the name from another folder") << "C:\\Program Files (x86)\\Varnow\\game.exe" << "不是游戏的执行文件";
+    QTest::newRow("the game folder itself") << "<game>" << "文件夹";
+    QTest::newRow("the game folder with a separator") << "<game>/" << "文件夹";
+    QTest::newRow("right name, wrong folder") << "<game>/media/" + exe << "media\\data\\model";
+    QTest::newRow("right name, no folder") << "D:\\none\\" + exe << "media\\data\\model";
+    QTest::newRow("name without a folder") << exe << "没有它所在的文件夹";
+}
+
+// The operations that need the game folder say what is wrong in one sentence, never with a
+// fragment of a path such as "Program Files (x86media".
+void TestApp::gamePathProblem()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, problem);
+    QTemporaryDir root;
+    // The game's folders in other case than the program forms them.
+    const FakeGame game(root.filePath(QStringLiteral("游戏 (x86)")), FakeGame::Options{true, false});
+    QVERIFY2(game.isValid(), qPrintable(game.errorString()));
+    path.replace(QStringLiteral("<game>"), game.root());
+
+    const std::optional<Message> found = gamepath::problem(path);
+    QVERIFY2(found.has_value() == !problem.isEmpty(), qPrintable(found ? found->text : QStringLiteral("<fine>")));
+    if (!found)
+        return;
+    QCOMPARE(found->title, QStringLiteral("错误"));
+    QVERIFY2(found->text.contains(problem), qPrintable(found->text));
+    for (const QString &fragment : {QStringLiteral("x86"), root.path(), QStringLiteral("Program Files")})
+        QVERIFY2(!found->text.contains(fragment), qPrintable(found->text));
+    QCOMPARE(found->text.count(u'。') + found->text.count(u'！'), 1);   // one sentence
 }
 
 void TestApp::fsPathFindsOtherCase()

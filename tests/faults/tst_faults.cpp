@@ -16,6 +16,7 @@
 #include "rosterfile.h"
 #include "rostertext.h"
 #include "savebackup.h"
+#include "savefilecheck.h"
 #include "saveslot.h"
 #include "scriptlauncher.h"
 #include "settings.h"
@@ -304,6 +305,12 @@ void TestFaults::slotLoad()
     QCOMPARE(values.has_value(), loads);
     if (loads)
         QCOMPARE(*values, FakeGame::slotValues(4));
+    // The checks when the path is set: a folder is called a folder, a file too short for the
+    // slot is named with its length; a pipe or device is never opened.
+    const std::optional<Message> check = savefilecheck::checkSavePath(spot.path());
+    QCOMPARE(check.has_value(), condition == Condition::FolderInPlace);
+    if (buffer)
+        QCOMPARE(savefilecheck::slotTooShort(buffer->length, 4).has_value(), !loads);
     QVERIFY(before.changesTo(Snapshot(spot.root())).isEmpty());
 }
 
