@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <optional>
 
@@ -16,6 +17,10 @@ constexpr qint64 defaultLineLimit = 1024 * 1024;
 std::optional<QString> readFirstLine(const QString &programPath, qint64 limit = defaultLineLimit,
                                      bool *cut = nullptr);
 
+// The whole file's bytes; nothing when the file cannot be read or is no regular file. A file
+// longer than `limit` bytes is not read, and `tooLong` (when given) tells that it was.
+std::optional<QByteArray> readAll(const QString &programPath, qint64 limit, bool *tooLong = nullptr);
+
 enum class WriteResult {
     Ok,
     NotEncodable,   // a character has no code in code page 936; the file is left as it was
@@ -29,5 +34,9 @@ enum class WriteResult {
 // leaves the old content; when the folder refuses new files, a writable file is rewritten
 // in place instead.
 WriteResult replaceWithLine(const QString &programPath, const QString &line);
+
+// Replaces the whole file with exactly these bytes, in the same way: for a file whose other
+// lines are kept as they are.
+WriteResult replaceWithBytes(const QString &programPath, const QByteArray &bytes);
 
 } // namespace textfile

@@ -2,6 +2,7 @@
 #include "fonts.h"
 #include "form1.h"
 #include "messagebox.h"
+#include "programfolder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -13,7 +14,12 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(appIcon());
 
     // The program keeps its own files beside itself, addressed as AppDir + "\name".
-    const QString appDir = QDir::toNativeSeparators(QApplication::applicationDirPath());
+    const programfolder::Found folder = programfolder::programFolder();
+    if (folder.problem) {
+        MessageBoxSink().show(*folder.problem);
+        return 1;
+    }
+    const QString appDir = folder.appDir;
     MessageBoxSink messages;
     Form1 window(appDir, messages);
     messages.setParent(&window);

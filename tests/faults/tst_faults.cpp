@@ -16,6 +16,7 @@
 #include "rosterfile.h"
 #include "rostertext.h"
 #include "savebackup.h"
+#include "savefilecheck.h"
 #include "saveslot.h"
 #include "scriptlauncher.h"
 #include "settings.h"
@@ -126,6 +127,7 @@ struct SaveOperation {
     const char *name;
     SaveWriter run;
     QList<qint64> offsets;
+    bool refusedEverywhere = false;   // its input is refused before the file is looked at
 };
 
 QList<SaveOperation> saveOperations()
@@ -139,6 +141,14 @@ QList<SaveOperation> saveOperations()
         {"byte edit",
          [](const QString &path, SaveBackups &b) { return EditSaveByte(path, QStringLiteral("6A4"), QStringLiteral("2B"), b); },
          {0x6A4}},
+        {"byte edit, empty address",
+         [](const QString &path, SaveBackups &b) { return EditSaveByte(path, QString(), QStringLiteral("2B"), b); },
+         {},
+         true},
+        {"byte edit, value not hex",
+         [](const QString &path, SaveBackups &b) { return EditSaveByte(path, QStringLiteral("6A4"), QStringLiteral("G1"), b); },
+         {},
+         true},
     };
 }
 
@@ -148,10 +158,12 @@ struct TextFileOperation {
     const char *fileName;
     std::function<std::optional<Message>(const QString &appDir)> write;
     QByteArray expected;   // the file's bytes after a successful write over `old`
+    bool refusedEverywhere = false;   // its input is refused before the file is looked at
 };
 
 const QByteArray oldLuDat = QByteArrayLiteral("old\xA1\xFE" "line\r\n");
-const QByteArray oldMingzi = QByteArrayLiteral("\xD1\xC7" "889F\r\n");
+// A table with a second line, which an added record must leave as it is.
+const QByteArray oldMingzi = QByteArrayLiteral("\xD1\xC7" "889F\r\n\xB6\xFE\r\n");
 
 QList<TextFileOperation> textFileOperations()
 {
@@ -161,7 +173,12 @@ QList<TextFileOperation> textFileOperations()
          QByteArrayLiteral("s\xA1\xFEg\r\n")},
         {"mingzi.txt", "mingzi.txt",
          [](const QString &appDir) { return chartable::addRecord(appDir, QStringLiteral("亚"), QStringLiteral("88A0")); },
-         QByteArrayLiteral("\xD1\xC7" "889F\xD1\xC7" "88A0\r\n")},
+         QByteArrayLiteral("\xD1\xC7" "889F\xD1\xC7" "88A0\r\n\xB6\xFE\r\n")},
+        // A game path that the line would give back split at its "〓".
+        {"lu.dat, 〓 in the game path", "lu.dat",
+         [](const QString &appDir) { return settings::write(appDir, QStringLiteral("s"), QStringLiteral("D:\\a〓b\\g.exe")); },
+         {},
+         true},
     };
 }
 
@@ -288,6 +305,12 @@ void TestFaults::slotLoad()
     QCOMPARE(values.has_value(), loads);
     if (loads)
         QCOMPARE(*values, FakeGame::slotValues(4));
+    // The checks when the path is set: a folder is called a folder, a file too short for the
+    // slot is named with its length; a pipe or device is never opened.
+    const std::optional<Message> check = savefilecheck::checkSavePath(spot.path());
+    QCOMPARE(check.has_value(), condition == Condition::FolderInPlace);
+    if (buffer)
+        QCOMPARE(savefilecheck::slotTooShort(buffer->length, 4).has_value(), !loads);
     QVERIFY(before.changesTo(Snapshot(spot.root())).isEmpty());
 }
 
@@ -300,7 +323,7 @@ void TestFaults::saveWrites_data()
     for (int op = 0; op < operations.size(); ++op) {
         for (Condition c : all()) {
             QTest::addRow("%s, %s", operations[op].name, qPrintable(name(c)))
-                << c << op << (unwritable(c) ? Expect::Refused : Expect::Writes);
+                << c << op << (unwritable(c) || operations[op].refusedEverywhere ? Expect::Refused : Expect::Writes);
         }
     }
 }
@@ -396,6 +419,12 @@ void TestFaults::textFileWrites_data()
                 expect = Expect::Refused;
             if (c == Condition::FullDisk)
                 expect = Expect::Refused;
+            // The character table is read whole to keep its other lines: a gigabyte is no
+            // table, and a short last record of the same character would hide the new one.
+            if (op == 1 && (c == Condition::Sparse1GiB || c == Condition::Short))
+                expect = Expect::Refused;
+            if (operations[op].refusedEverywhere)
+                expect = Expect::Refused;
             QTest::addRow("%s, %s", operations[op].name, qPrintable(name(c))) << c << op << expect;
         }
     }
@@ -423,11 +452,8 @@ void TestFaults::textFileWrites()
     QByteArray expected = op.expected;
     if (operation == 1 && condition != Condition::Normal && condition != Condition::ChinesePath
         && condition != Condition::OddCharsPath) {
-        // The table that was there (none, empty, cut short) plus the new record.
-        QByteArray table = condition == Condition::Short ? old.left(4) : QByteArray();
-        if (condition == Condition::Sparse1GiB)
-            table = old.left(old.size() - 2);
-        expected = table + QByteArrayLiteral("\xD1\xC7" "88A0\r\n");
+        // The table that was there (none or empty) plus the new record.
+        expected = QByteArrayLiteral("\xD1\xC7" "88A0\r\n");
     }
     QCOMPARE(readAll(spot.path()), expected);
     for (const Snapshot::Change &change : before.changesTo(Snapshot(spot.root())))
