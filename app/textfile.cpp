@@ -67,8 +67,11 @@ WriteResult replaceWithLine(const QString &programPath, const QString &line)
     const std::optional<QByteArray> encoded = codepage::encode(line);
     if (!encoded)
         return WriteResult::NotEncodable;
-    const QByteArray bytes = *encoded + "\r\n";
+    return replaceWithBytes(programPath, *encoded + "\r\n");
+}
 
+WriteResult replaceWithBytes(const QString &programPath, const QByteArray &bytes)
+{
     const QString path = paths::fsPath(programPath);
     const QFileInfo info(path);
     // QSaveFile follows a link and renames its temporary file over the target: over a

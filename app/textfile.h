@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <optional>
 
-// The program's own one-line text files (lu.dat, mingzi.txt, scripts), in code page 936.
+// The program's own one-line text files (lu.dat, mingzi.txt, scripts), in code page 936,
+// and the whole-file writer of every file of its own.
 namespace textfile {
 
 // Reading never takes more than this many bytes of a first line unless asked to: a file
@@ -29,5 +31,9 @@ enum class WriteResult {
 // leaves the old content; when the folder refuses new files, a writable file is rewritten
 // in place instead.
 WriteResult replaceWithLine(const QString &programPath, const QString &line);
+
+// The same replacement with bytes of the program's own binary files (the pictures' undo
+// records and kept copies), under the same rules.
+WriteResult replaceWithBytes(const QString &programPath, const QByteArray &bytes);
 
 } // namespace textfile
