@@ -290,9 +290,10 @@ QString damagedRecordText(const QString &path)
 
 // Before the archive changes, every byte of the game's archive that the picture is about to
 // overwrite and that the region's record does not hold yet is added to the record, which is
-// written whole before the archive is touched. A new record starts from the archive's length and, where a
-// kept copy exists, from the kept copy: it is the game's own picture even when an older
-// version of the editor, which kept no record, has written over the region since.
+// written whole before the archive is touched. Bytes past the archive's original end are not
+// the game's: a restore cuts them off. A new record starts from the archive's length and,
+// where a kept copy exists, from the kept copy: it is the game's own picture even when an
+// older version of the editor, which kept no record, has written over the region since.
 std::optional<Message> keepOverwrittenBytes(const ImportPlan &plan)
 {
     const PictureRegion &region = regionOf(plan.region);
@@ -304,12 +305,11 @@ std::optional<Message> keepOverwrittenBytes(const ImportPlan &plan)
     case RecordState::None:
         record = UndoRecord{region.base, length, length, {}};
         if (const std::optional<QByteArray> kept = validKeptCopy(region, plan.keptCopyPath))
-            undorecord::keep(record, {region.base, *kept});
+            undorecord::keep(record, {region.base, kept->left(std::max<qint64>(0, length - region.base))});
         break;
     case RecordState::Read:
         break;
     }
-    // Bytes past the archive's original end are not the game's: a restore cuts them off.
     const qint64 end = region.base + plan.picture.size();
     const qint64 keptEnd = std::min({end, length, record.originalLength});
     for (const auto &[from, to] : undorecord::notKept(record, region.base, keptEnd)) {
