@@ -4,7 +4,8 @@
 #include <QString>
 #include <optional>
 
-// The program's own one-line text files (lu.dat, mingzi.txt, scripts), in code page 936.
+// The program's own one-line text files (lu.dat, mingzi.txt, scripts), in code page 936,
+// and the whole-file writer of every file of its own.
 namespace textfile {
 
 // Reading never takes more than this many bytes of a first line unless asked to: a file
@@ -35,8 +36,9 @@ enum class WriteResult {
 // in place instead.
 WriteResult replaceWithLine(const QString &programPath, const QString &line);
 
-// Replaces the whole file with exactly these bytes, in the same way: for a file whose other
-// lines are kept as they are.
+// Replaces the whole file with exactly these bytes, under the same rules: for a text file
+// whose other lines are kept as they are, and the program's own binary files (the pictures'
+// undo records and kept copies).
 WriteResult replaceWithBytes(const QString &programPath, const QByteArray &bytes);
 
 } // namespace textfile

@@ -114,6 +114,9 @@ private slots:
 
     void inPlaceWriter();
     void inPlaceWriterRefuses();
+    void shortenInPlace_data();
+    void shortenInPlace();
+    void replaceWithBytes();
 
     void backupKeepsOldBytesOncePerRun();
     void backupKeepsNewestCopies();
@@ -606,6 +609,75 @@ void TestApp::inPlaceWriterRefuses()
         QSKIP("running with rights that write read-only files");
     QCOMPARE(writeInPlace(readOnly, {{0, "z"}}), WriteStatus::NoAccess);
     QCOMPARE(readAll(readOnly), QByteArray("abc"));
+}
+
+void TestApp::shortenInPlace_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<WriteStatus>("status");
+    QTest::addColumn<QByteArray>("after");   // the regular file's bytes afterwards
+    QTest::newRow("longer file is cut") << "file" << WriteStatus::Ok << QByteArray("0123");
+    QTest::newRow("link to a file is followed") << "link to file" << WriteStatus::Ok << QByteArray("0123");
+    QTest::newRow("shorter file is never lengthened") << "short file" << WriteStatus::Ok << QByteArray("01");
+    QTest::newRow("missing") << "missing" << WriteStatus::Missing << QByteArray();
+    QTest::newRow("folder") << "folder" << WriteStatus::NoAccess << QByteArray();
+    QTest::newRow("FIFO") << "fifo" << WriteStatus::NoAccess << QByteArray();
+    QTest::newRow("device") << "device" << WriteStatus::NoAccess << QByteArray();
+    QTest::newRow("link to device") << "link to device" << WriteStatus::NoAccess << QByteArray();
+    QTest::newRow("immutable") << "immutable" << WriteStatus::NoAccess << QByteArray("0123456789");
+}
+
+// Cutting a file back to 4 bytes: only a regular file is cut, and nothing ever grows.
+void TestApp::shortenInPlace()
+{
+    QFETCH(QString, kind);
+    QFETCH(WriteStatus, status);
+    QFETCH(QByteArray, after);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("archive.pd2");
+    const QString file = dir.filePath(kind.startsWith("link") ? "target" : "archive.pd2");
+    if (kind == "file" || kind == "link to file" || kind == "immutable")
+        QVERIFY(writeAll(file, "0123456789"));
+    if (kind == "short file")
+        QVERIFY(writeAll(file, "01"));
+    if (kind == "folder")
+        QVERIFY(QDir().mkdir(file));
+    if (kind == "fifo")
+        QVERIFY(makeFifo(file));
+    if ((kind == "device" || kind == "link to device") && !makeDeviceNode(file))
+        QSKIP("cannot make a device node here (not root?)");
+    if (kind.startsWith("link"))
+        QVERIFY(QFile::link(file, path));
+    if (kind == "immutable" && !setImmutable(file, true))
+        QSKIP("cannot make a file immutable here (chattr, root)");
+    const auto undo = qScopeGuard([&] {
+        if (kind == "immutable")
+            setImmutable(file, false);
+    });
+
+    QCOMPARE(::shortenInPlace(path, 4), status);
+    if (QFileInfo(file).isFile())
+        QCOMPARE(readAll(file), after);
+    QCOMPARE(QFileInfo(path).isSymLink(), kind.startsWith("link"));
+    QCOMPARE(QFileInfo::exists(file), kind != "missing");
+}
+
+// The whole-file writer takes any bytes: zeros, bytes no code page decodes, nothing at all.
+void TestApp::replaceWithBytes()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.undo");
+    const QByteArray bytes = QByteArray("\0\xFF\x80\r\n", 5) + QByteArray(70000, '\xA1');
+    QCOMPARE(textfile::replaceWithBytes(path, bytes), textfile::WriteResult::Ok);
+    QCOMPARE(readAll(path), bytes);
+    QCOMPARE(textfile::replaceWithBytes(path, QByteArray()), textfile::WriteResult::Ok);
+    QCOMPARE(QFileInfo(path).size(), 0);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.undo"});
+    if (makeDeviceNode(dir.filePath("device"))) {
+        QVERIFY(QFile::link(dir.filePath("device"), dir.filePath("b.undo")));
+        QCOMPARE(textfile::replaceWithBytes(dir.filePath("b.undo"), bytes), textfile::WriteResult::NotRegular);
+        QVERIFY(!QFileInfo(dir.filePath("device")).isFile());
+    }
 }
 
 void TestApp::backupKeepsOldBytesOncePerRun()

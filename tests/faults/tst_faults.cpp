@@ -3,6 +3,7 @@
 // changed beyond the bytes the operation names, and that a failure is reported.
 
 #include "testfiles.h"
+#include "testbytes.h"
 #include "chartable.h"
 #include "codepage.h"
 #include "costumeops.h"
@@ -10,6 +11,7 @@
 #include "faultspot.h"
 #include "namewrite.h"
 #include "pictures.h"
+#include "undorecord.h"
 #include "recordinglauncher.h"
 #include "recordingsink.h"
 #include "roster.h"
@@ -271,6 +273,10 @@ private slots:
     void weaponFix();
     void pictureWrites_data();
     void pictureWrites();
+    void pictureKeptCopy_data();
+    void pictureKeptCopy();
+    void pictureUndoRecord_data();
+    void pictureUndoRecord();
     void costumeBackupScript_data();
     void costumeBackupScript();
     void runnerTarget_data();
@@ -545,7 +551,7 @@ void TestFaults::pictureWrites()
 
     std::optional<Message> message;
     if (restore) {
-        const Message result = pictures::restorePicture(region, executableIn(spot), appDir.path());
+        const Message result = pictures::restorePicture(pictures::planRestore(region, executableIn(spot), appDir.path()));
         if (result.text != pictures::texts::restored)
             message = result;
     } else {
@@ -565,6 +571,127 @@ void TestFaults::pictureWrites()
     // The game's own picture was kept before the first import changed it.
     if (!restore && archive.left(sizeBefore(condition)).size() > regionBase)
         QCOMPARE(readAll(appDir.filePath(QStringLiteral("3/c.jpg"))), kept);
+}
+
+void TestFaults::pictureKeptCopy_data()
+{
+    QTest::addColumn<Condition>("condition");
+    QTest::addColumn<Expect>("expect");
+    for (Condition c : all()) {
+        // Only a kept copy that reads whole as the game's picture is written back: a short
+        // one is cut, the sparse gigabyte is grown, and neither is ever read whole.
+        const bool readable = c == Condition::Normal || c == Condition::Immutable || c == Condition::FullDisk
+                              || c == Condition::ChinesePath || c == Condition::OddCharsPath;
+        QTest::addRow("%s", qPrintable(name(c))) << c << (readable ? Expect::Writes : Expect::Refused);
+    }
+}
+
+// The kept copy AppDir\3\c.jpg in a bad state, with no undo record: the restore writes the
+// archive only from a kept copy that is the whole picture.
+void TestFaults::pictureKeptCopy()
+{
+    QFETCH(Condition, condition);
+    QFETCH(Expect, expect);
+    const QByteArray kept = FakeGame::pictureBytes(FakeGame::NewMaleBackground);
+    FaultSpot spot(condition, QStringLiteral("3/c.jpg"), kept);
+    if (!spot.skipReason().isEmpty())
+        QSKIP(qPrintable(spot.skipReason()));
+    QTemporaryDir game;
+    const QString archive = game.filePath(archiveFile);
+    QVERIFY(QDir().mkpath(QFileInfo(archive).path()));
+    QByteArray before = archiveBytes();
+    before.replace(regionBase, regionRoom, QByteArray(regionRoom, '\x11'));   // a player's picture there
+    QVERIFY(writeAll(archive, before));
+    const Snapshot appDir(spot.root());
+
+    const Message result = pictures::restorePicture(
+        pictures::planRestore(region, game.filePath(FakeGame::executableName), spot.folder()));
+    QVERIFY2(before.size() == QFileInfo(archive).size(), "the archive's length changed");
+    QVERIFY2(appDir.changesTo(Snapshot(spot.root())).isEmpty(), "a restore changed the program's folder");
+    if (expect == Expect::Writes) {
+        QCOMPARE(result.text, pictures::texts::restored);
+        QCOMPARE(readAll(archive), QByteArray(before).replace(regionBase, kept.size(), kept));
+    } else {
+        QCOMPARE(result.title, QStringLiteral("错误"));
+        QVERIFY(readAll(archive) == before);
+    }
+}
+
+void TestFaults::pictureUndoRecord_data()
+{
+    QTest::addColumn<Condition>("condition");
+    QTest::addColumn<bool>("restore");
+    QTest::addColumn<Expect>("expect");
+    for (bool restore : {false, true}) {
+        for (Condition c : all()) {
+            // A record that reads whole is used; anything else in its place is refused, never
+            // written into the archive or replaced. A missing one is made by the import (and
+            // then a restore has neither record nor kept copy). The import must rewrite it,
+            // which an immutable record or a full disk refuses.
+            const bool readable = c == Condition::Normal || c == Condition::Immutable || c == Condition::FullDisk
+                                  || c == Condition::ChinesePath || c == Condition::OddCharsPath;
+            const bool missing = c == Condition::MissingFile || c == Condition::MissingFolder;
+            bool writes = readable;
+            if (!restore)
+                writes = (readable && c != Condition::Immutable && c != Condition::FullDisk) || missing;
+            QTest::addRow("%s, %s", restore ? "restore" : "import", qPrintable(name(c)))
+                << c << restore << (writes ? Expect::Writes : Expect::Refused);
+        }
+    }
+}
+
+// The undo record AppDir\3\c.undo in a bad state. It holds what an earlier import overwrote:
+// the game's picture at the region's base.
+void TestFaults::pictureUndoRecord()
+{
+    QFETCH(Condition, condition);
+    QFETCH(bool, restore);
+    QFETCH(Expect, expect);
+    const QByteArray game = FakeGame::pictureBytes(FakeGame::NewMaleBackground);
+    const QByteArray original = archiveBytes();
+    const pictures::UndoRecord record{regionBase, original.size(), original.size(), {{regionBase, game}}};
+    FaultSpot spot(condition, QStringLiteral("3/c.undo"), pictures::undorecord::encode(record));
+    if (!spot.skipReason().isEmpty())
+        QSKIP(qPrintable(spot.skipReason()));
+    QTemporaryDir gameDir;
+    const QString archive = gameDir.filePath(archiveFile);
+    QVERIFY(QDir().mkpath(QFileInfo(archive).path()));
+    QByteArray before = original;
+    before.replace(regionBase, 100, QByteArray(100, '\x11'));   // an earlier import's picture
+    QVERIFY(writeAll(archive, before));
+    const QString source = gameDir.filePath(QStringLiteral("picture.jpg"));
+    const QByteArray picture = noise(200, 9);
+    QVERIFY(writeAll(source, picture));
+    const QString executable = gameDir.filePath(FakeGame::executableName);
+    const Snapshot appDir(spot.root());
+
+    const Message result = restore ? pictures::restorePicture(pictures::planRestore(region, executable, spot.folder()))
+                                   : pictures::importPicture(pictures::planImport(region, source, executable, spot.folder()));
+    const bool changedAppDir = !appDir.changesTo(Snapshot(spot.root())).isEmpty();
+    if (expect == Expect::Refused) {
+        QCOMPARE(result.title, QStringLiteral("错误"));
+        QVERIFY(readAll(archive) == before);
+        QVERIFY2(!changedAppDir, "a refused operation changed the program's folder");
+        return;
+    }
+    QVERIFY2(result.text == (restore ? pictures::texts::restored : pictures::texts::imported), qPrintable(result.text));
+    if (restore) {
+        QVERIFY(readAll(archive) == original);
+        QVERIFY2(!changedAppDir, "a restore changed the program's folder");
+    } else {
+        QCOMPARE(readAll(archive), QByteArray(before).replace(regionBase, picture.size(), picture));
+        // The record still holds the game's picture where the import wrote, or a new one the
+        // bytes that were there.
+        const std::optional<pictures::UndoRecord> after =
+            pictures::undorecord::decode(readAll(spot.folder() + QStringLiteral("/3/c.undo")));
+        QVERIFY(after && !after->runs.isEmpty());
+        QCOMPARE(after->runs[0].offset, regionBase);
+        QCOMPARE(after->runs[0].bytes.left(picture.size()), (condition == Condition::MissingFile
+                                                                 || condition == Condition::MissingFolder
+                                                                 ? before
+                                                                 : original)
+                                                                .mid(regionBase, picture.size()));
+    }
 }
 
 void TestFaults::costumeBackupScript_data()
