@@ -1,6 +1,6 @@
 #include "appicon.h"
 #include "fonts.h"
-#include "form1.h"
+#include "mainwindow.h"
 #include "messagebox.h"
 
 #include <QApplication>
@@ -15,9 +15,9 @@ int main(int argc, char *argv[])
     // The program keeps its own files beside itself, addressed as AppDir + "\name".
     const QString appDir = QDir::toNativeSeparators(QApplication::applicationDirPath());
     MessageBoxSink messages;
-    Form1 window(appDir, messages);
+    MainWindow window(appDir, messages);
     messages.setParent(&window);
-    QObject::connect(&window, &Form1::endRequested, &app, &QApplication::quit, Qt::QueuedConnection);
+    QObject::connect(&window, &MainWindow::endRequested, &app, &QApplication::quit, Qt::QueuedConnection);
 
     window.startUp();
     window.show();

@@ -1,4 +1,4 @@
-#include "form3.h"
+#include "charactertable.h"
 
 #include "chartable.h"
 #include "message.h"
@@ -12,11 +12,12 @@
 #include <QPushButton>
 #include <QScreen>
 
-Form3::Form3(QString appDir, MessageSink &sink, QWidget *parent)
+CharacterTable::CharacterTable(QString appDir, MessageSink &sink, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint)
     , m_appDir(std::move(appDir))
     , m_sink(sink)
 {
+    setObjectName(QStringLiteral("Form3"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("英文和数字请直接输入！"));
     setFixedSize(twips::rect(0, 0, 5295, 3735).size());
@@ -35,30 +36,30 @@ Form3::Form3(QString appDir, MessageSink &sink, QWidget *parent)
     m_characterLabel = new QLabel(QStringLiteral("字："), this);
     place(m_characterLabel, "Label1", twips::rect(120, 3000, 1095, 255));
 
-    m_character = new QLineEdit(this);
-    place(m_character, "Text3", twips::rect(1200, 3000, 255, 270));
-    m_character->setMaxLength(1);
+    m_characterBox = new QLineEdit(this);
+    place(m_characterBox, "Text3", twips::rect(1200, 3000, 255, 270));
+    m_characterBox->setMaxLength(1);
 
     m_codeLabel = new QLabel(QStringLiteral("16进制值："), this);
     place(m_codeLabel, "Label2", twips::rect(120, 3360, 1095, 255));
 
-    m_code = new QLineEdit(this);
-    place(m_code, "Text2", twips::rect(1200, 3360, 975, 270));
-    m_code->setMaxLength(chartable::codeLength);
+    m_codeBox = new QLineEdit(this);
+    place(m_codeBox, "Text2", twips::rect(1200, 3360, 975, 270));
+    m_codeBox->setMaxLength(chartable::codeLength);
 
-    m_add = new QPushButton(QStringLiteral("确认添加(&Q)"), this);
-    place(m_add, "Command2", twips::rect(2640, 3240, 1215, 375));
+    m_addButton = new QPushButton(QStringLiteral("确认添加(&Q)"), this);
+    place(m_addButton, "Command2", twips::rect(2640, 3240, 1215, 375));
 
-    m_exit = new QPushButton(QStringLiteral("退出(&T)"), this);
-    place(m_exit, "Command1", twips::rect(3960, 3240, 1215, 375));
+    m_exitButton = new QPushButton(QStringLiteral("退出(&T)"), this);
+    place(m_exitButton, "Command1", twips::rect(3960, 3240, 1215, 375));
 
-    setTabOrder(m_list, m_exit);
-    setTabOrder(m_exit, m_code);
-    setTabOrder(m_code, m_character);
-    setTabOrder(m_character, m_add);
+    setTabOrder(m_list, m_exitButton);
+    setTabOrder(m_exitButton, m_codeBox);
+    setTabOrder(m_codeBox, m_characterBox);
+    setTabOrder(m_characterBox, m_addButton);
 
-    connect(m_add, &QPushButton::clicked, this, &Form3::addRecord);
-    connect(m_exit, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_addButton, &QPushButton::clicked, this, &CharacterTable::addRecord);
+    connect(m_exitButton, &QPushButton::clicked, this, &QWidget::close);
 
     m_list->setPlainText(chartable::listText(chartable::readTable(m_appDir)));
     m_list->setFocus();
@@ -68,14 +69,14 @@ Form3::Form3(QString appDir, MessageSink &sink, QWidget *parent)
         move(screen->availableGeometry().center() - rect().center());
 }
 
-void Form3::addRecord()
+void CharacterTable::addRecord()
 {
-    if (std::optional<Message> message = chartable::addRecord(m_appDir, m_character->text(), m_code->text()))
+    if (std::optional<Message> message = chartable::addRecord(m_appDir, m_characterBox->text(), m_codeBox->text()))
         m_sink.show(*message);
     close();
 }
 
-Form3 *Form3::showSingle(QPointer<Form3> &current, const QString &appDir, MessageSink &sink, QWidget *parent)
+CharacterTable *CharacterTable::showSingle(QPointer<CharacterTable> &current, const QString &appDir, MessageSink &sink, QWidget *parent)
 {
-    return showSingleWindow(current, [&] { return new Form3(appDir, sink, parent); });
+    return showSingleWindow(current, [&] { return new CharacterTable(appDir, sink, parent); });
 }

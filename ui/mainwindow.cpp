@@ -1,0 +1,504 @@
+#include "mainwindow.h"
+
+#include "aboutwindow.h"
+#include "charactertable.h"
+#include "costumeprogress.h"
+#include "datafiles.h"
+#include "filechooser.h"
+#include "focusscrollbar.h"
+#include "fonts.h"
+#include "mainwindowdesign.h"
+#include "message.h"
+#include "nameboxmarks.h"
+#include "pathdrop.h"
+#include "rosterfile.h"
+#include "savepathwatch.h"
+#include "scriptlauncher.h"
+#include "writenote.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+
+namespace {
+
+namespace design = mainwindowdesign;
+
+QLabel *makeLabel(QWidget *parent, const char *name, const QString &caption, const design::Place &place)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setGeometry(design::rectOf(place));
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+QLabel *makeLabel(QWidget *parent, const design::Control &control)
+{
+    return makeLabel(parent, control.name, QString::fromUtf8(control.caption), control.place);
+}
+
+QLineEdit *makeBox(QWidget *parent, const design::Box &design)
+{
+    auto *box = new QLineEdit(parent);
+    box->setObjectName(QLatin1String(design.name));
+    box->setGeometry(design::rectOf(design.place));
+    if (design.maxLength > 0)
+        box->setMaxLength(design.maxLength);
+    return box;
+}
+
+QPushButton *makeButton(QWidget *parent, const design::Control &design)
+{
+    auto *button = new QPushButton(QString::fromUtf8(design.caption), parent);
+    button->setObjectName(QLatin1String(design.name));
+    button->setGeometry(design::rectOf(design.place));
+    button->setAutoDefault(false);
+    return button;
+}
+
+QFrame *makeLine(QWidget *parent, const QRect &rect, const QColor &colour)
+{
+    auto *line = new QFrame(parent);
+    line->setGeometry(rect);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, colour);
+    line->setPalette(palette);
+    line->setAutoFillBackground(true);
+    return line;
+}
+
+// An etched line: a dark line with a white line just under it.
+void makeSeparator(QWidget *parent, int top)
+{
+    const QRect line = twips::rect(design::separatorLeft, top, design::separatorRight - design::separatorLeft, 15);
+    makeLine(parent, QRect(line.x(), line.y(), line.width(), 1), QColor(0x80, 0x80, 0x80));
+    makeLine(parent, QRect(line.x(), line.y() + 1, line.width(), 1), Qt::white);
+}
+
+// The player's own picture in AppDir\previews replaces the built-in one.
+QPixmap previewPicture(const QString &appDir, int appearance)
+{
+    const QPixmap picture(rosterfile::playerPreview(appDir, appearance));
+    return picture.isNull() ? QPixmap(datafiles::preview(appearance)) : picture;
+}
+
+// A preview picture decodes its JPEG when it is first shown on screen, so start-up and
+// quick scrolling decode only what the player actually sees.
+class PreviewLabel : public QLabel {
+public:
+    PreviewLabel(int appearance, const QString &appDir, QWidget *parent)
+        : QLabel(parent), m_appearance(appearance), m_appDir(appDir) {}
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        if (pixmap().isNull())
+            setPixmap(previewPicture(m_appDir, m_appearance));
+        QLabel::showEvent(event);
+    }
+
+private:
+    int m_appearance;
+    QString m_appDir;
+};
+
+} // namespace
+
+MainWindow::MainWindow(QString appDir, MessageSink &messages, QWidget *parent)
+    : QWidget(parent)
+    , m_messages(messages)
+    , m_session(std::move(appDir))
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Varnow自建武将修改器4.2DOZ版"));
+    setFont(fonts::song(9));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    resize(twips::toPixels(design::clientWidth), twips::toPixels(design::clientHeight));
+
+    buildSlotButtons();
+    buildLabels();
+    buildSelectors();
+    buildBoxes();
+    buildButtons();
+    buildPreviews();
+    for (const int top : design::separatorTops)
+        makeSeparator(this, top);
+    setTabOrder();
+    connectControls();
+    useScriptLauncher(costume::makeScriptLauncher(this));
+
+    m_writeNote = new WriteNote(this);
+
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame = rect();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildSlotButtons()
+{
+    for (int slot = 1; slot <= savelayout::slotCount; ++slot) {
+        auto *button = new QRadioButton(QStringLiteral("自建武将%1").arg(slot), this);
+        button->setObjectName(QStringLiteral("Option%1").arg(slot));
+        button->setGeometry(design::rectOf(design::slotButtonPlace(slot)));
+        m_slotButtons[std::size_t(slot - 1)] = button;
+    }
+}
+
+void MainWindow::buildLabels()
+{
+    for (const design::Control &label : design::labels)
+        makeLabel(this, label);
+    QLabel *reminder = makeLabel(this, design::reminderLabel);
+    QPalette red = reminder->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    reminder->setPalette(red);
+}
+
+void MainWindow::buildSelectors()
+{
+    for (const design::Selector &d : design::selectorDesigns) {
+        auto *bar = new FocusScrollBar(Qt::Horizontal, this);
+        bar->setObjectName(QStringLiteral("HScroll%1").arg(int(d.selector)));
+        bar->setGeometry(design::rectOf(d.place));
+        bar->setRange(0, selectors::maximum(d.selector));
+        bar->setPageStep(1);
+        bar->setFocusPolicy(Qt::StrongFocus);
+        m_selectors[d.selector] = bar;
+        m_valueLabels[d.selector] = makeLabel(this, d.valueLabel, QString::fromLatin1(d.valueLabel), d.valueLabelPlace);
+        makeLabel(this, d.heading, selectors::heading(d.selector) + u'：', d.headingPlace);
+    }
+    // The appearance's name stands out; before start-up it names appearance 0.
+    m_valueLabels[selectors::Appearance]->setFont(fonts::kai(15.75, true));
+    m_valueLabels[selectors::Appearance]->setText(selectors::text(selectors::Appearance, 0));
+}
+
+void MainWindow::buildBoxes()
+{
+    m_byteOffsetBox = makeBox(this, design::byteOffsetBox);
+    m_byteValueBox = makeBox(this, design::byteValueBox);
+    for (std::size_t n = 0; n < m_nameBoxes.size(); ++n) {
+        m_nameBoxes[n] = makeBox(this, design::nameBoxes[n]);
+        m_nameBoxes[n]->setFont(fonts::song(12));
+        m_nameBoxes[n]->setEnabled(n == 0);   // each box opens the next one
+    }
+    m_nameMarks = std::make_unique<NameBoxMarks>(m_nameBoxes);
+    for (int position = 1; position <= namecodes::positionCount; ++position)
+        m_nameMarks->mark(position, m_session.nameNote(position));
+    m_backgroundPathBox = makeBox(this, design::backgroundPathBox);
+    m_portraitPathBox = makeBox(this, design::portraitPathBox);
+    m_gamePathBox = makeBox(this, design::gamePathBox);
+    m_savePathBox = makeBox(this, design::savePathBox);
+    PathDrop::install({m_savePathBox, m_gamePathBox, m_portraitPathBox, m_backgroundPathBox});
+}
+
+void MainWindow::buildButtons()
+{
+    m_byteEditButton = makeButton(this, design::byteEditButton);
+    m_characterTableButton = makeButton(this, design::characterTableButton);
+    m_nameWriteButton = makeButton(this, design::nameWriteButton);
+    for (const design::PictureRow &row : design::pictureRows) {
+        m_pictureButtons[std::size_t(row.region)] = {makeButton(this, row.importButton),
+                                                    makeButton(this, row.restoreButton)};
+    }
+    for (const design::Browse &browse : design::browseButtons)
+        m_browseButtons[std::size_t(browse.target)] = makeButton(this, browse.button);
+    m_weaponFixButton = makeButton(this, design::weaponFixButton);
+    m_aboutButton = makeButton(this, design::aboutButton);
+    m_costumeBackupButton = makeButton(this, design::costumeBackupButton);
+    m_commitButton = makeButton(this, design::commitButton);
+    m_exitButton = makeButton(this, design::exitButton);
+}
+
+void MainWindow::buildPreviews()
+{
+    for (std::size_t i = 0; i < m_previews.size(); ++i) {
+        auto *preview = new PreviewLabel(int(i), m_session.appDir(), this);
+        preview->setObjectName(QStringLiteral("Image1(%1)").arg(i));
+        preview->setGeometry(design::rectOf(design::previewPlace(int(i))));
+        preview->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        preview->hide();
+        m_previews[i] = preview;
+    }
+}
+
+void MainWindow::setTabOrder()
+{
+    using namespace selectors;
+    const auto browse = [this](ChooserTarget t) { return m_browseButtons[std::size_t(t)]; };
+    const auto picture = [this](pictures::Region r) { return m_pictureButtons[std::size_t(r)]; };
+    using R = pictures::Region;
+    const QList<QWidget *> order = {
+        m_commitButton, m_selectors[Appearance], m_selectors[Weapon], m_selectors[Moveset],
+        m_slotButtons[0], m_slotButtons[1], m_slotButtons[2], m_slotButtons[3],
+        m_savePathBox, browse(ChooserTarget::Save), m_exitButton,
+        m_selectors[Voice], m_selectors[Life], m_selectors[Peerless], m_selectors[Attack], m_selectors[Defence],
+        m_selectors[ItemSlots], m_nameBoxes[0], m_nameBoxes[1], m_nameBoxes[2], m_nameBoxes[3],
+        m_characterTableButton, m_selectors[Gender], m_costumeBackupButton, m_gamePathBox, m_selectors[Costume],
+        browse(ChooserTarget::GameExecutable), picture(R::NewFemalePortrait).importButton, m_portraitPathBox,
+        browse(ChooserTarget::Portrait), m_nameWriteButton, picture(R::NewFemaleBackground).importButton,
+        picture(R::NewFemalePortrait).restoreButton, m_backgroundPathBox, browse(ChooserTarget::Background),
+        picture(R::NewFemaleBackground).restoreButton, m_aboutButton, picture(R::NewMaleBackground).importButton,
+        picture(R::NewMaleBackground).restoreButton, picture(R::NewMalePortrait).restoreButton,
+        picture(R::NewMalePortrait).importButton, m_weaponFixButton, m_byteValueBox, m_byteOffsetBox,
+        m_byteEditButton,
+    };
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+void MainWindow::connectControls()
+{
+    for (int slot = 1; slot <= savelayout::slotCount; ++slot) {
+        connect(m_slotButtons[std::size_t(slot - 1)], &QRadioButton::toggled, this, [this, slot](bool chosen) {
+            if (chosen)
+                chooseSlot(slot);
+        });
+    }
+    m_savePathWatch = new SavePathWatch(m_savePathBox, [this] { return savePathChanged(); },
+                                        [this] { showProblem(m_session.missingSaveMessage()); });
+    connect(m_gamePathBox, &QLineEdit::textChanged, this, [this](const QString &text) { m_session.setGamePath(text); });
+    for (int s = 1; s <= selectors::count; ++s)
+        connect(m_selectors[std::size_t(s)], &QScrollBar::valueChanged, this, [this, s] { showSelection(s); });
+    for (int position = 1; position <= namecodes::positionCount; ++position) {
+        connect(m_nameBoxes[std::size_t(position - 1)], &QLineEdit::textChanged, this,
+                [this, position] { nameBoxChanged(position); });
+    }
+    connectButtons();
+}
+
+void MainWindow::connectButtons()
+{
+    connect(m_commitButton, &QPushButton::clicked, this, &MainWindow::commitSlot);
+    connect(m_exitButton, &QPushButton::clicked, this, &MainWindow::exitProgram);
+    connect(m_characterTableButton, &QPushButton::clicked, this, &MainWindow::openCharacterTable);
+    connect(m_nameWriteButton, &QPushButton::clicked, this, &MainWindow::writeName);
+    connect(m_byteEditButton, &QPushButton::clicked, this, &MainWindow::editByte);
+    connect(m_aboutButton, &QPushButton::clicked, this, &MainWindow::openAbout);
+    connect(m_costumeBackupButton, &QPushButton::clicked, this, &MainWindow::costumeBackup);
+    connect(m_weaponFixButton, &QPushButton::clicked, this, &MainWindow::weaponFix);
+    for (const design::Browse &browse : design::browseButtons) {
+        connect(m_browseButtons[std::size_t(browse.target)], &QPushButton::clicked, this,
+                [this, target = browse.target] { openChooser(target); });
+    }
+    for (const design::PictureRow &row : design::pictureRows) {
+        const PictureButtons &buttons = m_pictureButtons[std::size_t(row.region)];
+        connect(buttons.importButton, &QPushButton::clicked, this, [this, r = row.region] { importPicture(r); });
+        connect(buttons.restoreButton, &QPushButton::clicked, this, [this, r = row.region] { restorePicture(r); });
+    }
+}
+
+void MainWindow::startUp()
+{
+    showProblem(m_session.installPlayerRoster());
+    // Filling the save path box reads the save (no slot is chosen yet).
+    if (const std::optional<settings::Split> paths = m_session.storedPaths()) {
+        m_savePathBox->setText(paths->savePath);
+        m_gamePathBox->setText(paths->gamePath);
+    }
+    for (int s = 1; s <= selectors::count; ++s)
+        showSelection(s);
+    m_slotButtons[0]->setChecked(true);
+    m_commitButton->setFocus();   // the first control of the tab order
+}
+
+void MainWindow::chooseSlot(int slot)
+{
+    if (const std::optional<SlotShow> shown = m_session.chooseSlot(slot))
+        showSlot(*shown);
+}
+
+bool MainWindow::savePathChanged()
+{
+    // The message for a path that names no readable file is the watch's to give.
+    const SaveRead read = m_session.changeSavePath(m_savePathBox->text());
+    if (read.slot)
+        showSlot(*read.slot);
+    return read.readable;
+}
+
+void MainWindow::showSlot(const SlotShow &shown)
+{
+    // Each move shows its selection at once; a selector that did not move keeps its picture
+    // and gets its label all the same.
+    for (const SelectorShow &s : shown.selectors) {
+        if (s.moveTo)
+            m_selectors[std::size_t(s.selector)]->setValue(*s.moveTo);
+        m_valueLabels[std::size_t(s.selector)]->setText(s.label);
+    }
+    m_nameMarks->showSavedName(shown.savedName);
+    showProblem(shown.outOfRange);
+}
+
+void MainWindow::showSelection(int selector)
+{
+    const int position = m_selectors[std::size_t(selector)]->value();
+    m_valueLabels[std::size_t(selector)]->setText(m_session.select(selector, position));
+    if (selector == selectors::Appearance)
+        showPreview(position);
+}
+
+void MainWindow::showPreview(int appearance)
+{
+    for (QLabel *preview : m_previews)
+        preview->hide();
+    m_previews[std::size_t(appearance)]->show();
+}
+
+void MainWindow::showOutcome(const WriteOutcome &outcome, const QWidget *button)
+{
+    if (!outcome.note.isEmpty())
+        m_writeNote->showNear(button, outcome.note);
+    showProblem(outcome.message);
+}
+
+void MainWindow::showProblem(const std::optional<Message> &problem)
+{
+    if (problem)
+        m_messages.show(*problem);
+}
+
+void MainWindow::commitSlot()
+{
+    showOutcome(m_session.commit(*m_launcher), m_commitButton);
+}
+
+void MainWindow::editByte()
+{
+    showOutcome(m_session.editByte(m_byteOffsetBox->text(), m_byteValueBox->text()), m_byteEditButton);
+}
+
+void MainWindow::exitProgram()
+{
+    showProblem(m_session.storePaths());
+    emit endRequested();
+}
+
+void MainWindow::nameBoxChanged(int position)
+{
+    QLineEdit *box = m_nameBoxes[std::size_t(position - 1)];
+    const QString text = box->text();
+    // Half a character (an emoji cut by the one-character limit) is no character: drop it.
+    if (text.size() == 1 && text[0].isSurrogate()) {
+        box->clear();
+        return;
+    }
+    // Each of the first three boxes opens the next one; emptying it closes the next one
+    // again without clearing it.
+    if (position < namecodes::positionCount)
+        m_nameBoxes[std::size_t(position)]->setEnabled(!text.isEmpty());
+    m_nameMarks->mark(position, m_session.changeNameBox(position, text));
+}
+
+void MainWindow::writeName()
+{
+    if (const std::optional<Message> question = m_session.nameWriteQuestion(); question && !m_messages.ask(*question))
+        return;
+    showOutcome(m_session.writeName(), m_nameWriteButton);
+}
+
+void MainWindow::openCharacterTable()
+{
+    CharacterTable::showSingle(m_characterTable, m_session.appDir(), m_messages, this);
+}
+
+void MainWindow::openChooser(ChooserTarget target)
+{
+    // An open chooser keeps its folder and its path and serves this box from now on.
+    FileChooser *chooser = FileChooser::showSingle(m_chooser, target, this, m_messages);
+    connect(chooser, &FileChooser::fileChosen, this, &MainWindow::putChosenFile, Qt::UniqueConnection);
+}
+
+void MainWindow::putChosenFile(ChooserTarget target, const QString &path)
+{
+    // Filling the save path box loads the chosen slot at once.
+    pathBox(target)->setText(path);
+}
+
+QLineEdit *MainWindow::pathBox(ChooserTarget target) const
+{
+    switch (target) {
+    case ChooserTarget::GameExecutable:
+        return m_gamePathBox;
+    case ChooserTarget::Save:
+        return m_savePathBox;
+    case ChooserTarget::Portrait:
+        return m_portraitPathBox;
+    case ChooserTarget::Background:
+        return m_backgroundPathBox;
+    }
+    Q_UNREACHABLE();
+    return nullptr;
+}
+
+void MainWindow::openAbout()
+{
+    AboutWindow::showSingle(m_aboutWindow, this);
+}
+
+void MainWindow::importPicture(pictures::Region region)
+{
+    // The region's kind says which box names the picture.
+    const QLineEdit *source =
+        pictures::regionOf(region).kind == pictures::Kind::Background ? m_backgroundPathBox : m_portraitPathBox;
+    const pictures::ImportPlan plan = m_session.planPictureImport(region, source->text());
+    // Every question must be answered yes; the first "no" ends the import.
+    if (!plan.refusal) {
+        for (const Message &question : plan.questions) {
+            if (!m_messages.ask(question))
+                return;
+        }
+    }
+    m_messages.show(m_session.importPicture(plan));
+}
+
+void MainWindow::restorePicture(pictures::Region region)
+{
+    m_messages.show(m_session.restorePicture(region));
+}
+
+void MainWindow::useScriptLauncher(costume::ScriptLauncher *launcher)
+{
+    delete m_launcher;
+    m_launcher = launcher;
+    m_launcher->setParent(this);
+    connect(m_launcher, &costume::ScriptLauncher::jobStarted, this,
+            [this](costume::RunnerJob *job) { CostumeProgress::watch(job, this); });
+}
+
+void MainWindow::costumeBackup()
+{
+    showProblem(m_session.backupCostumes(*m_launcher));
+}
+
+void MainWindow::weaponFix()
+{
+    showProblem(m_session.fixWeapon());
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    // The close box ends the program without saving the paths.
+    if (m_chooser)
+        m_chooser->close();
+    if (m_characterTable)
+        m_characterTable->close();
+    if (m_aboutWindow)
+        m_aboutWindow->close();
+    event->accept();
+}
