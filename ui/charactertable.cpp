@@ -21,7 +21,21 @@ CharacterTable::CharacterTable(QString appDir, MessageSink &sink, QWidget *paren
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("英文和数字请直接输入！"));
     setFixedSize(twips::rect(0, 0, 5295, 3735).size());
+    buildControls();
 
+    connect(m_addButton, &QPushButton::clicked, this, &CharacterTable::addRecord);
+    connect(m_exitButton, &QPushButton::clicked, this, &QWidget::close);
+
+    m_list->setPlainText(chartable::listText(chartable::readTable(m_appDir)));
+    m_list->setFocus();
+
+    QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void CharacterTable::buildControls()
+{
     const auto place = [](QWidget *widget, const char *name, QRect rect) {
         widget->setObjectName(QLatin1String(name));
         widget->setGeometry(rect);
@@ -57,16 +71,6 @@ CharacterTable::CharacterTable(QString appDir, MessageSink &sink, QWidget *paren
     setTabOrder(m_exitButton, m_codeBox);
     setTabOrder(m_codeBox, m_characterBox);
     setTabOrder(m_characterBox, m_addButton);
-
-    connect(m_addButton, &QPushButton::clicked, this, &CharacterTable::addRecord);
-    connect(m_exitButton, &QPushButton::clicked, this, &QWidget::close);
-
-    m_list->setPlainText(chartable::listText(chartable::readTable(m_appDir)));
-    m_list->setFocus();
-
-    QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
-    if (screen)
-        move(screen->availableGeometry().center() - rect().center());
 }
 
 void CharacterTable::addRecord()

@@ -22,16 +22,17 @@ public:
     static CharacterTable *showSingle(QPointer<CharacterTable> &current, const QString &appDir, MessageSink &sink, QWidget *parent);
 
 private:
+    void buildControls();
     void addRecord();
 
     QString m_appDir;
     MessageSink &m_sink;
 
-    QPlainTextEdit *m_list;          // Text1
-    QLabel *m_characterLabel;        // Label1
-    QLineEdit *m_characterBox;       // Text3
-    QLabel *m_codeLabel;             // Label2
-    QLineEdit *m_codeBox;            // Text2
-    QPushButton *m_addButton;        // Command2
-    QPushButton *m_exitButton;       // Command1
+    QPlainTextEdit *m_list = nullptr;          // Text1
+    QLabel *m_characterLabel = nullptr;        // Label1
+    QLineEdit *m_characterBox = nullptr;       // Text3
+    QLabel *m_codeLabel = nullptr;             // Label2
+    QLineEdit *m_codeBox = nullptr;            // Text2
+    QPushButton *m_addButton = nullptr;        // Command2
+    QPushButton *m_exitButton = nullptr;       // Command1
 };

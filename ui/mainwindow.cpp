@@ -3,7 +3,7 @@
 #include "aboutwindow.h"
 #include "charactertable.h"
 #include "costumeprogress.h"
-#include "datafiles.h"
+#include "designcontrols.h"
 #include "filechooser.h"
 #include "focusscrollbar.h"
 #include "fonts.h"
@@ -11,107 +11,22 @@
 #include "message.h"
 #include "nameboxmarks.h"
 #include "pathdrop.h"
-#include "rosterfile.h"
+#include "previewlabel.h"
 #include "savepathwatch.h"
 #include "scriptlauncher.h"
 #include "writenote.h"
 
 #include <QCloseEvent>
-#include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
 
-namespace {
-
 namespace design = mainwindowdesign;
-
-QLabel *makeLabel(QWidget *parent, const char *name, const QString &caption, const design::Place &place)
-{
-    auto *label = new QLabel(caption, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setGeometry(design::rectOf(place));
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return label;
-}
-
-QLabel *makeLabel(QWidget *parent, const design::Control &control)
-{
-    return makeLabel(parent, control.name, QString::fromUtf8(control.caption), control.place);
-}
-
-QLineEdit *makeBox(QWidget *parent, const design::Box &design)
-{
-    auto *box = new QLineEdit(parent);
-    box->setObjectName(QLatin1String(design.name));
-    box->setGeometry(design::rectOf(design.place));
-    if (design.maxLength > 0)
-        box->setMaxLength(design.maxLength);
-    return box;
-}
-
-QPushButton *makeButton(QWidget *parent, const design::Control &design)
-{
-    auto *button = new QPushButton(QString::fromUtf8(design.caption), parent);
-    button->setObjectName(QLatin1String(design.name));
-    button->setGeometry(design::rectOf(design.place));
-    button->setAutoDefault(false);
-    return button;
-}
-
-QFrame *makeLine(QWidget *parent, const QRect &rect, const QColor &colour)
-{
-    auto *line = new QFrame(parent);
-    line->setGeometry(rect);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, colour);
-    line->setPalette(palette);
-    line->setAutoFillBackground(true);
-    return line;
-}
-
-// An etched line: a dark line with a white line just under it.
-void makeSeparator(QWidget *parent, int top)
-{
-    const QRect line = twips::rect(design::separatorLeft, top, design::separatorRight - design::separatorLeft, 15);
-    makeLine(parent, QRect(line.x(), line.y(), line.width(), 1), QColor(0x80, 0x80, 0x80));
-    makeLine(parent, QRect(line.x(), line.y() + 1, line.width(), 1), Qt::white);
-}
-
-// The player's own picture in AppDir\previews replaces the built-in one.
-QPixmap previewPicture(const QString &appDir, int appearance)
-{
-    const QPixmap picture(rosterfile::playerPreview(appDir, appearance));
-    return picture.isNull() ? QPixmap(datafiles::preview(appearance)) : picture;
-}
-
-// A preview picture decodes its JPEG when it is first shown on screen, so start-up and
-// quick scrolling decode only what the player actually sees.
-class PreviewLabel : public QLabel {
-public:
-    PreviewLabel(int appearance, const QString &appDir, QWidget *parent)
-        : QLabel(parent), m_appearance(appearance), m_appDir(appDir) {}
-
-protected:
-    void showEvent(QShowEvent *event) override
-    {
-        if (pixmap().isNull())
-            setPixmap(previewPicture(m_appDir, m_appearance));
-        QLabel::showEvent(event);
-    }
-
-private:
-    int m_appearance;
-    QString m_appDir;
-};
-
-} // namespace
+namespace make = designcontrols;
 
 MainWindow::MainWindow(QString appDir, MessageSink &messages, QWidget *parent)
     : QWidget(parent)
@@ -134,7 +49,7 @@ MainWindow::MainWindow(QString appDir, MessageSink &messages, QWidget *parent)
     buildButtons();
     buildPreviews();
     for (const int top : design::separatorTops)
-        makeSeparator(this, top);
+        make::separator(this, top);
     setTabOrder();
     connectControls();
     useScriptLauncher(costume::makeScriptLauncher(this));
@@ -163,8 +78,8 @@ void MainWindow::buildSlotButtons()
 void MainWindow::buildLabels()
 {
     for (const design::Control &label : design::labels)
-        makeLabel(this, label);
-    QLabel *reminder = makeLabel(this, design::reminderLabel);
+        make::label(this, label);
+    QLabel *reminder = make::label(this, design::reminderLabel);
     QPalette red = reminder->palette();
     red.setColor(QPalette::WindowText, Qt::red);
     reminder->setPalette(red);
@@ -180,8 +95,8 @@ void MainWindow::buildSelectors()
         bar->setPageStep(1);
         bar->setFocusPolicy(Qt::StrongFocus);
         m_selectors[d.selector] = bar;
-        m_valueLabels[d.selector] = makeLabel(this, d.valueLabel, QString::fromLatin1(d.valueLabel), d.valueLabelPlace);
-        makeLabel(this, d.heading, selectors::heading(d.selector) + u'：', d.headingPlace);
+        m_valueLabels[d.selector] = make::label(this, d.valueLabel, QString::fromLatin1(d.valueLabel), d.valueLabelPlace);
+        make::label(this, d.heading, selectors::heading(d.selector) + u'：', d.headingPlace);
     }
     // The appearance's name stands out; before start-up it names appearance 0.
     m_valueLabels[selectors::Appearance]->setFont(fonts::kai(15.75, true));
@@ -190,39 +105,39 @@ void MainWindow::buildSelectors()
 
 void MainWindow::buildBoxes()
 {
-    m_byteOffsetBox = makeBox(this, design::byteOffsetBox);
-    m_byteValueBox = makeBox(this, design::byteValueBox);
+    m_byteOffsetBox = make::box(this, design::byteOffsetBox);
+    m_byteValueBox = make::box(this, design::byteValueBox);
     for (std::size_t n = 0; n < m_nameBoxes.size(); ++n) {
-        m_nameBoxes[n] = makeBox(this, design::nameBoxes[n]);
+        m_nameBoxes[n] = make::box(this, design::nameBoxes[n]);
         m_nameBoxes[n]->setFont(fonts::song(12));
         m_nameBoxes[n]->setEnabled(n == 0);   // each box opens the next one
     }
     m_nameMarks = std::make_unique<NameBoxMarks>(m_nameBoxes);
     for (int position = 1; position <= namecodes::positionCount; ++position)
         m_nameMarks->mark(position, m_session.nameNote(position));
-    m_backgroundPathBox = makeBox(this, design::backgroundPathBox);
-    m_portraitPathBox = makeBox(this, design::portraitPathBox);
-    m_gamePathBox = makeBox(this, design::gamePathBox);
-    m_savePathBox = makeBox(this, design::savePathBox);
+    m_backgroundPathBox = make::box(this, design::backgroundPathBox);
+    m_portraitPathBox = make::box(this, design::portraitPathBox);
+    m_gamePathBox = make::box(this, design::gamePathBox);
+    m_savePathBox = make::box(this, design::savePathBox);
     PathDrop::install({m_savePathBox, m_gamePathBox, m_portraitPathBox, m_backgroundPathBox});
 }
 
 void MainWindow::buildButtons()
 {
-    m_byteEditButton = makeButton(this, design::byteEditButton);
-    m_characterTableButton = makeButton(this, design::characterTableButton);
-    m_nameWriteButton = makeButton(this, design::nameWriteButton);
+    m_byteEditButton = make::button(this, design::byteEditButton);
+    m_characterTableButton = make::button(this, design::characterTableButton);
+    m_nameWriteButton = make::button(this, design::nameWriteButton);
     for (const design::PictureRow &row : design::pictureRows) {
-        m_pictureButtons[std::size_t(row.region)] = {makeButton(this, row.importButton),
-                                                    makeButton(this, row.restoreButton)};
+        m_pictureButtons[std::size_t(row.region)] = {make::button(this, row.importButton),
+                                                    make::button(this, row.restoreButton)};
     }
     for (const design::Browse &browse : design::browseButtons)
-        m_browseButtons[std::size_t(browse.target)] = makeButton(this, browse.button);
-    m_weaponFixButton = makeButton(this, design::weaponFixButton);
-    m_aboutButton = makeButton(this, design::aboutButton);
-    m_costumeBackupButton = makeButton(this, design::costumeBackupButton);
-    m_commitButton = makeButton(this, design::commitButton);
-    m_exitButton = makeButton(this, design::exitButton);
+        m_browseButtons[std::size_t(browse.target)] = make::button(this, browse.button);
+    m_weaponFixButton = make::button(this, design::weaponFixButton);
+    m_aboutButton = make::button(this, design::aboutButton);
+    m_costumeBackupButton = make::button(this, design::costumeBackupButton);
+    m_commitButton = make::button(this, design::commitButton);
+    m_exitButton = make::button(this, design::exitButton);
 }
 
 void MainWindow::buildPreviews()
@@ -239,27 +154,14 @@ void MainWindow::buildPreviews()
 
 void MainWindow::setTabOrder()
 {
-    using namespace selectors;
-    const auto browse = [this](ChooserTarget t) { return m_browseButtons[std::size_t(t)]; };
-    const auto picture = [this](pictures::Region r) { return m_pictureButtons[std::size_t(r)]; };
-    using R = pictures::Region;
-    const QList<QWidget *> order = {
-        m_commitButton, m_selectors[Appearance], m_selectors[Weapon], m_selectors[Moveset],
-        m_slotButtons[0], m_slotButtons[1], m_slotButtons[2], m_slotButtons[3],
-        m_savePathBox, browse(ChooserTarget::Save), m_exitButton,
-        m_selectors[Voice], m_selectors[Life], m_selectors[Peerless], m_selectors[Attack], m_selectors[Defence],
-        m_selectors[ItemSlots], m_nameBoxes[0], m_nameBoxes[1], m_nameBoxes[2], m_nameBoxes[3],
-        m_characterTableButton, m_selectors[Gender], m_costumeBackupButton, m_gamePathBox, m_selectors[Costume],
-        browse(ChooserTarget::GameExecutable), picture(R::NewFemalePortrait).importButton, m_portraitPathBox,
-        browse(ChooserTarget::Portrait), m_nameWriteButton, picture(R::NewFemaleBackground).importButton,
-        picture(R::NewFemalePortrait).restoreButton, m_backgroundPathBox, browse(ChooserTarget::Background),
-        picture(R::NewFemaleBackground).restoreButton, m_aboutButton, picture(R::NewMaleBackground).importButton,
-        picture(R::NewMaleBackground).restoreButton, picture(R::NewMalePortrait).restoreButton,
-        picture(R::NewMalePortrait).importButton, m_weaponFixButton, m_byteValueBox, m_byteOffsetBox,
-        m_byteEditButton,
-    };
-    for (qsizetype i = 1; i < order.size(); ++i)
-        QWidget::setTabOrder(order[i - 1], order[i]);
+    QWidget *previous = nullptr;
+    for (const char *name : design::tabOrder) {
+        auto *widget = findChild<QWidget *>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+        Q_ASSERT(widget);
+        if (previous)
+            QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    }
 }
 
 void MainWindow::connectControls()

@@ -160,6 +160,16 @@ constexpr Place previewPlace(int appearance)
     return {appearance == 0 ? 120 : 240, 2400, 4320, 6180};
 }
 
+// The order in which Tab moves the focus, by design name; labels and pictures take none.
+inline constexpr const char *tabOrder[] = {
+    "Command1", "HScroll1", "HScroll2", "HScroll3", "Option1", "Option2", "Option3", "Option4", "Text1",
+    "Command2", "Command3", "HScroll4", "HScroll5", "HScroll6", "HScroll7", "HScroll8", "HScroll9", "Text2",
+    "Text3", "Text4", "Text5", "Command4", "HScroll10", "Command5", "Text7", "HScroll11", "Command6",
+    "Command7", "Text9", "Command8", "Command9", "Command10", "Command11", "Text10", "Command12", "Command13",
+    "Command14", "Command15", "Command16", "Command17", "Command18", "Command19", "Text11", "Text12",
+    "Command20",
+};
+
 // The two etched lines across the right half, above the path boxes and the bottom row.
 inline constexpr std::array<int, 2> separatorTops = {7680, 8520};
 constexpr int separatorLeft = 4560;
