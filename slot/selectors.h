@@ -25,7 +25,7 @@ struct SelectorInfo {
     std::u16string_view heading;              // as the window's heading shows it, less the colon
 };
 
-constexpr std::array<SelectorInfo, 11> infos = {{
+constexpr auto infos = std::to_array<SelectorInfo>({
     {Appearance, 43, savelayout::Appearance, u"武将外型"},
     {Weapon, 46, savelayout::Weapon, u"使用武器"},
     {Moveset, 46, savelayout::Moveset, u"使用技能"},
@@ -37,7 +37,7 @@ constexpr std::array<SelectorInfo, 11> infos = {{
     {ItemSlots, 6, savelayout::ItemSlots, u"道具数"},
     {Gender, 1, savelayout::Gender, u"性别"},
     {Costume, 6, std::nullopt, u"服装"},
-}};
+});
 
 constexpr int count = int(infos.size());
 

@@ -49,18 +49,19 @@ struct Fixture {
     QByteArray save() const { return readAll(game.savePath()); }
 };
 
-// The positions the selectors 1..10 take for a slot's values.
+// The positions of the selectors that show the slot values (1..10), and the positions a
+// slot's values give them.
 QList<int> positionsOf(const EditingSession &session)
 {
     QList<int> positions;
-    for (int s = 1; s <= 10; ++s)
-        positions.append(session.position(s));
+    for (int e = 0; e < EntryCount; ++e)
+        positions.append(session.position(e + 1));
     return positions;
 }
 
 QList<int> positionsOf(const SlotValues &values)
 {
-    QList<int> positions(10);
+    QList<int> positions(EntryCount);
     for (int e = 0; e < EntryCount; ++e)
         positions[selectors::selectorOf(Entry(e)) - 1] = values[std::size_t(e)];
     return positions;
@@ -126,9 +127,9 @@ void TestSession::loading()
     if (!loaded)
         return;
 
-    // Every selector moves, in the order 1..10, and its label says what it shows.
-    QCOMPARE(shown->selectors.size(), 10);
-    for (int i = 0; i < 10; ++i) {
+    // Every selector of a slot value moves, in the order 1..10, and its label says what it shows.
+    QCOMPARE(shown->selectors.size(), EntryCount);
+    for (int i = 0; i < EntryCount; ++i) {
         const SelectorShow &s = shown->selectors[i];
         QCOMPARE(s.selector, i + 1);
         QCOMPARE(s.moveTo, std::optional<int>(f.session.position(s.selector)));
