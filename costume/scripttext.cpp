@@ -18,7 +18,7 @@ QString batchPath(const QString &path)
     return escaped;
 }
 
-QStringList backupScript(const QString &appDir, const QString &gameDir, const QString &quote)
+QStringList backupScript(const QString &appDir, const QString &gameDir)
 {
     QStringList lines;
     for (const BackupLine &line : backupLines) {
@@ -28,8 +28,7 @@ QStringList backupScript(const QString &appDir, const QString &gameDir, const QS
     return lines;
 }
 
-QString swapLine(const QString &appDir, const QString &gameDir, const QString &stem, const QString &quote,
-                 int costume, int script)
+QString swapLine(const QString &appDir, const QString &gameDir, const QString &stem, int costume, int script)
 {
     const CostumeRow &row = costumeRow(costume);
     return view(copyCommand) + quote + batchPath(appDir) + view(row.sourceFolder) + stem

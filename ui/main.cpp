@@ -1,6 +1,6 @@
 #include "appicon.h"
 #include "fonts.h"
-#include "form1.h"
+#include "mainwindow.h"
 #include "messagebox.h"
 #include "programfolder.h"
 
@@ -21,9 +21,9 @@ int main(int argc, char *argv[])
     }
     const QString appDir = folder.appDir;
     MessageBoxSink messages;
-    Form1 window(appDir, messages);
+    MainWindow window(appDir, messages);
     messages.setParent(&window);
-    QObject::connect(&window, &Form1::endRequested, &app, &QApplication::quit, Qt::QueuedConnection);
+    QObject::connect(&window, &MainWindow::endRequested, &app, &QApplication::quit, Qt::QueuedConnection);
 
     window.startUp();
     window.show();

@@ -15,7 +15,6 @@
 
 namespace {
 
-const QString quote = QStringLiteral("\"");
 
 // A game install and an AppDir with its folders 1 and 2, under a folder whose name can
 // hold blanks, Chinese characters and "%".
@@ -45,10 +44,10 @@ struct Install {
             return nullptr;
         return jobs.takeLast();
     }
-    costume::RunnerJob *backup() { return run(CostumeBackup(appDir, quote, game->executablePath(), launcher)); }
+    costume::RunnerJob *backup() { return run(CostumeBackup(appDir, game->executablePath(), launcher)); }
     costume::RunnerJob *swap(int costume, int appearance = 5)
     {
-        return run(CostumeSwap(appDir, quote, game->executablePath(), appearance, stem(appearance), costume, launcher));
+        return run(CostumeSwap(appDir, game->executablePath(), appearance, stem(appearance), costume, launcher));
     }
 
     QTemporaryDir dir;

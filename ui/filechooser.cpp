@@ -1,6 +1,5 @@
-#include "form2.h"
+#include "filechooser.h"
 
-#include "choosertargets.h"
 #include "fonts.h"
 #include "message.h"
 #include "singlewindow.h"
@@ -44,9 +43,9 @@ constexpr int pathRole = Qt::UserRole;
 
 } // namespace
 
-Form2::Form2(QWidget *mainWindow, MessageSink &sink, QList<drivelist::Drive> drives)
+FileChooser::FileChooser(ChooserTarget target, QWidget *mainWindow, MessageSink &sink, QList<drivelist::Drive> drives)
     : QWidget(mainWindow, Qt::Window | Qt::MSWindowsFixedSizeDialogHint)
-    , m_main(mainWindow)
+    , m_target(target)
     , m_sink(sink)
     , m_drives(std::move(drives))
 {
@@ -60,41 +59,41 @@ Form2::Form2(QWidget *mainWindow, MessageSink &sink, QList<drivelist::Drive> dri
 
     // The program sets no starting place: the lists start at the process's current folder.
     setFolder(QDir::currentPath());
-    const QSignalBlocker quiet(m_drive);
-    m_drive->setCurrentIndex(drivelist::driveOf(m_drives, m_folder));
+    const QSignalBlocker quiet(m_driveList);
+    m_driveList->setCurrentIndex(drivelist::driveOf(m_drives, m_folder));
 
     QScreen *screen = mainWindow ? mainWindow->screen() : QGuiApplication::primaryScreen();
     if (screen)
         move(screen->availableGeometry().center() - rect().center());
 }
 
-void Form2::buildControls()
+void FileChooser::buildControls()
 {
-    m_drive = place(new QComboBox(this), drive1);
+    m_driveList = place(new QComboBox(this), drive1);
     for (const drivelist::Drive &d : m_drives) {
-        m_drive->addItem(style()->standardIcon(QStyle::SP_DriveHDIcon), d.label, d.path);
-        m_drive->setItemData(m_drive->count() - 1, d.path, Qt::ToolTipRole);
+        m_driveList->addItem(style()->standardIcon(QStyle::SP_DriveHDIcon), d.label, d.path);
+        m_driveList->setItemData(m_driveList->count() - 1, d.path, Qt::ToolTipRole);
     }
-    m_dir = place(new QListWidget(this), dir1);
-    m_file = place(new QListWidget(this), file1);
-    m_path = place(new QLineEdit(this), text1);
-    m_ok = place(new QPushButton(QStringLiteral("确定"), this), command1);
-    m_ok->setAutoDefault(false);
+    m_folderList = place(new QListWidget(this), dir1);
+    m_fileList = place(new QListWidget(this), file1);
+    m_pathBox = place(new QLineEdit(this), text1);
+    m_okButton = place(new QPushButton(QStringLiteral("确定"), this), command1);
+    m_okButton->setAutoDefault(false);
 
-    setTabOrder(m_path, m_dir);
-    setTabOrder(m_dir, m_file);
-    setTabOrder(m_file, m_drive);
-    setTabOrder(m_drive, m_ok);
-    m_path->setFocus();
+    setTabOrder(m_pathBox, m_folderList);
+    setTabOrder(m_folderList, m_fileList);
+    setTabOrder(m_fileList, m_driveList);
+    setTabOrder(m_driveList, m_okButton);
+    m_pathBox->setFocus();
 
-    connect(m_drive, &QComboBox::activated, this, &Form2::driveChosen);
-    connect(m_dir, &QListWidget::itemActivated, this, &Form2::folderActivated);
-    connect(m_file, &QListWidget::itemClicked, this, &Form2::fileClicked);
-    connect(m_file, &QListWidget::itemActivated, this, &Form2::fileActivated);
-    connect(m_ok, &QPushButton::clicked, this, &Form2::handOver);
+    connect(m_driveList, &QComboBox::activated, this, &FileChooser::driveChosen);
+    connect(m_folderList, &QListWidget::itemActivated, this, &FileChooser::folderActivated);
+    connect(m_fileList, &QListWidget::itemClicked, this, &FileChooser::fileClicked);
+    connect(m_fileList, &QListWidget::itemActivated, this, &FileChooser::fileActivated);
+    connect(m_okButton, &QPushButton::clicked, this, &FileChooser::handOver);
 }
 
-bool Form2::setFolder(const QString &path)
+bool FileChooser::setFolder(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.isDir())
@@ -103,7 +102,7 @@ bool Form2::setFolder(const QString &path)
     m_folder = QDir::toNativeSeparators(dir.absolutePath());
 
     // The folder list: the way down from the root to the folder, then its sub-folders.
-    m_dir->clear();
+    m_folderList->clear();
     const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
     const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
     QStringList chain;
@@ -115,24 +114,24 @@ bool Form2::setFolder(const QString &path)
     int depth = 0;
     for (const QString &step : chain) {
         const QString name = depth == 0 ? QDir::toNativeSeparators(step) : QFileInfo(step).fileName();
-        auto *item = new QListWidgetItem(open, QString(depth * 2, u' ') + name, m_dir);
+        auto *item = new QListWidgetItem(open, QString(depth * 2, u' ') + name, m_folderList);
         item->setData(pathRole, step);
         ++depth;
     }
-    m_dir->setCurrentRow(m_dir->count() - 1);
+    m_folderList->setCurrentRow(m_folderList->count() - 1);
     const QFileInfoList folders = dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo &sub : folders) {
-        auto *item = new QListWidgetItem(closed, QString(depth * 2, u' ') + sub.fileName(), m_dir);
+        auto *item = new QListWidgetItem(closed, QString(depth * 2, u' ') + sub.fileName(), m_folderList);
         item->setData(pathRole, sub.absoluteFilePath());
     }
 
     // The file list: every file of the folder, no name filter.
-    m_file->clear();
-    m_file->addItems(dir.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase));
+    m_fileList->clear();
+    m_fileList->addItems(dir.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase));
     return true;
 }
 
-void Form2::driveChosen(int index)
+void FileChooser::driveChosen(int index)
 {
     if (index < 0 || index >= m_drives.size())
         return;
@@ -142,49 +141,37 @@ void Form2::driveChosen(int index)
         m_sink.show({QStringLiteral("该驱动器无效!"), messages::errorTitle});
 }
 
-void Form2::folderActivated(QListWidgetItem *item)
+void FileChooser::folderActivated(QListWidgetItem *item)
 {
     setFolder(item->data(pathRole).toString());
 }
 
-void Form2::fileClicked(QListWidgetItem *item)
+void FileChooser::fileClicked(QListWidgetItem *item)
 {
-    m_path->setText(chooser::joinPath(m_folder, item->text(), QDir::separator()));
+    m_pathBox->setText(chooser::joinPath(m_folder, item->text(), QDir::separator()));
 }
 
-void Form2::fileActivated(QListWidgetItem *item)
+void FileChooser::fileActivated(QListWidgetItem *item)
 {
     fileClicked(item);
     handOver();
 }
 
-QLineEdit *Form2::mainBox(int number) const
+void FileChooser::handOver()
 {
-    // Only the main window's own boxes: the chooser and the character table have a Text1 too.
-    return m_main ? m_main->findChild<QLineEdit *>(QStringLiteral("Text%1").arg(number), Qt::FindDirectChildrenOnly)
-                  : nullptr;
-}
-
-void Form2::handOver()
-{
-    const QLineEdit *marker = mainBox(8);
-    const int number = marker ? chooser::targetNumber(marker->text()) : 0;
-    for (const int candidate : chooser::comparisonOrder) {
-        if (number != candidate)
-            continue;
-        const chooser::Target &target = *chooser::find(candidate);
-        if (m_path->text().isEmpty()) {
-            m_sink.show({chooser::message(target), messages::errorTitle});
-            continue;
-        }
-        // Filling the save path box loads the chosen slot now, while the chooser is open.
-        if (QLineEdit *box = mainBox(target.box))
-            box->setText(m_path->text());
-        close();
+    if (m_pathBox->text().isEmpty()) {
+        m_sink.show({chooser::message(m_target), messages::errorTitle});
+        return;
     }
+    // Filling the save path box loads the chosen slot now, while the chooser is still open.
+    emit fileChosen(m_target, m_pathBox->text());
+    close();
 }
 
-Form2 *Form2::showSingle(QPointer<Form2> &current, QWidget *mainWindow, MessageSink &sink)
+FileChooser *FileChooser::showSingle(QPointer<FileChooser> &current, ChooserTarget target, QWidget *mainWindow,
+                                     MessageSink &sink)
 {
-    return showSingleWindow(current, [&] { return new Form2(mainWindow, sink); });
+    FileChooser *chooser = showSingleWindow(current, [&] { return new FileChooser(target, mainWindow, sink); });
+    chooser->m_target = target;
+    return chooser;
 }
