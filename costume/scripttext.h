@@ -20,4 +20,8 @@ QStringList backupScript(const QString &appDir, const QString &gameDir, const QS
 QString swapLine(const QString &appDir, const QString &gameDir, const QString &stem, const QString &quote,
                  int costume, int script);
 
+// The folders the scripts copy from and into, which the runner is told to keep to: AppDir\1,
+// AppDir\2 and the game's model folder and its m2 folder (without the trailing separator).
+QStringList copyFolders(const QString &appDir, const QString &gameDir);
+
 } // namespace costume

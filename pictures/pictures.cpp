@@ -1,5 +1,6 @@
 #include "pictures.h"
 
+#include "fileaccess.h"
 #include "picturelength.h"
 #include "paths.h"
 
@@ -35,14 +36,19 @@ enum class ReadProblem { None, Missing, NotAFile, Unreadable, Empty, TooLarge };
 // would block and a device is no picture.
 ReadProblem readPicture(const QString &programPath, QByteArray *bytes)
 {
-    const QString path = paths::fsPath(programPath);
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists())
+    fileaccess::OpenFile opened = fileaccess::openRegular(programPath, fileaccess::Access::Read);
+    switch (opened.status()) {
+    case fileaccess::OpenStatus::Ok:
+        break;
+    case fileaccess::OpenStatus::Missing:
         return ReadProblem::Missing;
-    if (!info.isFile())
+    case fileaccess::OpenStatus::NotRegular:
         return ReadProblem::NotAFile;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    case fileaccess::OpenStatus::NoAccess:
+        return ReadProblem::Unreadable;
+    }
+    QFile file;
+    if (!opened.handTo(file))
         return ReadProblem::Unreadable;
     const qint64 size = file.size();
     if (size > maxPictureBytes)
@@ -162,8 +168,8 @@ std::optional<Message> formatQuestion(const PictureRegion &region, const QByteAr
 // Reads a bounded window of the archive from the region's base; never the whole archive.
 QByteArray readArchiveWindow(const QString &archivePath, const PictureRegion &region)
 {
-    QFile file(paths::fsPath(archivePath));
-    if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly) || file.size() <= region.base
+    QFile file;
+    if (!fileaccess::openRegular(archivePath, fileaccess::Access::Read).handTo(file) || file.size() <= region.base
         || !file.seek(region.base))
         return QByteArray();
     const qint64 window = region.room ? region.room : keptCopyWindow;
