@@ -99,8 +99,11 @@ std::optional<QString> pathOutside(const QString &path, bool wildcard, const QSt
             return QStringLiteral("路径中不能有 . 或 .. ：%1").arg(path);
     }
     // A file line names a file in the folder; a "*.*" line names the folder itself.
-    if (!wildcard && !segments.isEmpty())
+    if (!wildcard) {
+        if (segments.isEmpty() || path.endsWith(u'\\') || path.endsWith(u'/'))
+            return QStringLiteral("路径没有文件名：%1").arg(path);
         segments.removeLast();
+    }
     if (!isAllowedFolder(segments, startsAtRoot(path), allowedFolders))
         return QStringLiteral("不在修改器的备份文件夹或游戏的模型文件夹中：%1").arg(path);
     return std::nullopt;

@@ -158,7 +158,7 @@ int main(int argc, char *argv[])
             ddUs.clear();
             break;
         }
-        ddUs.append(clock.nsecsElapsed() / 1e3);
+        ddUs.append(double(clock.nsecsElapsed()) / 1e3);
     }
 
     const double p = median(patchUs), f = median(floorUs);
