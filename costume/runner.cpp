@@ -248,7 +248,7 @@ void planFolder(const ScriptLine &line, Plan &plan, Reporter &reporter)
     }
     for (const QByteArray &name : *names) {
         target.copies.append({{sourceFolder + '/' + name, QString()},
-                              target.folder->targetName(name),
+                              name,
                               line.target + u'\\' + QFile::decodeName(name)});
     }
 }
@@ -261,7 +261,7 @@ void planFile(const ScriptLine &line, Plan &plan)
     FolderCopies &target = plan.into(folderText);
     const QByteArray name = QFile::encodeName(line.target.sliced(slash + 1));
     target.copies.append({{QFile::encodeName(paths::plainPath(line.source)), line.source},
-                          target.folder->targetName(name),
+                          name,
                           line.target});
 }
 

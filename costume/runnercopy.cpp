@@ -97,7 +97,15 @@ QString inspectTarget(TargetFolder &folder, const QByteArray &name, Destination 
     destination.folder = folder.handle();
     destination.name = name;
     *exists = false;
-    if (::fstatat(folder.handle(), name.constData(), existing, AT_SYMLINK_NOFOLLOW) != 0) {
+    int found = ::fstatat(folder.handle(), name.constData(), existing, AT_SYMLINK_NOFOLLOW);
+    if (found != 0 && errno == ENOENT) {
+        const QByteArray other = folder.otherCase(name);
+        if (other.isEmpty())
+            return QString();
+        destination.name = other;
+        found = ::fstatat(folder.handle(), other.constData(), existing, AT_SYMLINK_NOFOLLOW);
+    }
+    if (found != 0) {
         if (errno == ENOENT)
             return QString();
         return QStringLiteral("无法查看目标文件：%1").arg(systemError(errno));
@@ -105,7 +113,7 @@ QString inspectTarget(TargetFolder &folder, const QByteArray &name, Destination 
     if (S_ISLNK(existing->st_mode)) {
         // Rare: resolve the link once, and work in the folder of the file it leads to.
         char resolved[PATH_MAX];
-        const QByteArray path = QFile::encodeName(folder.path()) + '/' + name;
+        const QByteArray path = QFile::encodeName(folder.path()) + '/' + destination.name;
         if (!::realpath(path.constData(), resolved)) {
             if (errno == ENOENT)
                 return QStringLiteral("目标是一个指向不存在的文件的链接");
@@ -262,22 +270,20 @@ void TargetFolder::readEntries()
             ::unlinkat(m_fd, name, 0);
             continue;
         }
-        const QByteArray bytes(name);
-        const QString folded = QFile::decodeName(bytes).toCaseFolded();
-        if (QFile::encodeName(folded) != bytes)
-            m_byFoldedName.insert(folded, bytes);
+        m_names.append(QByteArray(name));
     }
     ::closedir(dir);
 }
 
-QByteArray TargetFolder::targetName(const QByteArray &name) const
+QByteArray TargetFolder::otherCase(const QByteArray &name)
 {
-    if (m_byFoldedName.isEmpty())
-        return name;
-    struct stat st;
-    if (::fstatat(m_fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
-        return name;
-    return m_byFoldedName.value(QFile::decodeName(name).toCaseFolded(), name);
+    // Folded once, at the first name that is missing as written.
+    if (!m_names.isEmpty()) {
+        for (const QByteArray &entry : std::as_const(m_names))
+            m_byFoldedName.insert(QFile::decodeName(entry).toCaseFolded(), entry);
+        m_names.clear();
+    }
+    return m_byFoldedName.value(QFile::decodeName(name).toCaseFolded());
 }
 
 QString copyInto(const Source &from, TargetFolder &folder, const QByteArray &name)
@@ -376,9 +382,9 @@ void TargetFolder::readEntries()
         m_byFoldedName.insert(name.toCaseFolded(), QFile::encodeName(name));
 }
 
-QByteArray TargetFolder::targetName(const QByteArray &name) const
+QByteArray TargetFolder::otherCase(const QByteArray &name)
 {
-    return m_byFoldedName.value(QFile::decodeName(name).toCaseFolded(), name);
+    return m_byFoldedName.value(QFile::decodeName(name).toCaseFolded());
 }
 
 QString copyInto(const Source &sourceFile, TargetFolder &folder, const QByteArray &name)
@@ -394,7 +400,9 @@ QString copyInto(const Source &sourceFile, TargetFolder &folder, const QByteArra
         return QStringLiteral("源文件不是普通文件：%1").arg(from);
     if (!folder.isOpen())
         return QStringLiteral("目标文件夹不存在");
-    const QFileInfo target(folder.path() + u'/' + QFile::decodeName(name));
+    QFileInfo target(folder.path() + u'/' + QFile::decodeName(name));
+    if (!target.exists() && !folder.otherCase(name).isEmpty())
+        target = QFileInfo(folder.path() + u'/' + QFile::decodeName(folder.otherCase(name)));
     if (target.exists() && !target.isFile())
         return QStringLiteral("目标不是普通文件");
     if (target.exists() && !target.isWritable())

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QString>
 
 // The runner's copying: every copy goes into a target folder that is opened once, through a
@@ -22,9 +23,9 @@ public:
     bool isOpen() const;
     const QString &programPath() const { return m_programPath; }
 
-    // The name a file of this name is copied to: an existing file whose name differs only in
-    // case is the one replaced.
-    QByteArray targetName(const QByteArray &name) const;
+    // An existing file whose name differs from name only in case, or nothing: a name that is
+    // missing as it is written is looked up here, and that file is the one replaced.
+    QByteArray otherCase(const QByteArray &name);
 
     // The file-system path that was opened.
     const QString &path() const { return m_path; }
@@ -40,7 +41,8 @@ private:
     int m_fd = -1;
 #endif
     QString m_path;
-    QHash<QString, QByteArray> m_byFoldedName;   // case-folded name -> name, where they differ
+    QList<QByteArray> m_names;                   // the folder's entries, until they are folded
+    QHash<QString, QByteArray> m_byFoldedName;   // case-folded name -> name
 };
 
 struct Source {

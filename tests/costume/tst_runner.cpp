@@ -24,13 +24,13 @@ const QString quote = QStringLiteral("\"");
 // A game install and an AppDir with its folders 1 and 2, under a folder whose name can
 // hold blanks, Chinese characters and "%".
 struct Install {
-    explicit Install(const QString &folderName = QStringLiteral("plain"))
+    explicit Install(const QString &folderName = QStringLiteral("plain"), FakeGame::Options options = {})
     {
         base = dir.path() + u'/' + folderName;
         appDir = base + QStringLiteral("/editor");
         QDir().mkpath(appDir + QStringLiteral("/1"));
         QDir().mkpath(appDir + QStringLiteral("/2"));
-        game = std::make_unique<FakeGame>(base + QStringLiteral("/game"));
+        game = std::make_unique<FakeGame>(base + QStringLiteral("/game"), options);
         QObject::connect(&launcher, &costume::ScriptLauncher::jobStarted, &launcher,
                          [this](costume::RunnerJob *job) { jobs.append(job); });
     }
@@ -114,6 +114,7 @@ private slots:
     void sameFileIsNotCopied_data();
     void sameFileIsNotCopied();
     void stoppedRunLeavesWholeFiles();
+    void otherCase();
 };
 
 void TestRunner::backupCopiesBothFolders()
@@ -517,6 +518,29 @@ void TestRunner::stoppedRunLeavesWholeFiles()
     }
     if (runner.exitCode() != 0)
         QVERIFY2(output.contains(QStringLiteral("复制已停止")), qPrintable(output));
+}
+
+// A game copied from a disk that ignores case: its folders ("Media/Data/Model") and a model
+// file ("STEM.INI") differ in case from the names the scripts use. The folders are found, and
+// the existing file is the one replaced, with no second file of the other case beside it.
+void TestRunner::otherCase()
+{
+    Install install(QStringLiteral("plain"), {.mixedCase = true});
+    QVERIFY2(install.isValid(), qPrintable(install.game->errorString()));
+    costume::RunnerJob *backup = install.backup();
+    QVERIFY(backup);
+    QVERIFY2(backup->succeeded(), qPrintable(failuresOf(backup)));
+    QCOMPARE(filesIn(install.appDir + QStringLiteral("/1")), filesIn(install.game->modelDir()));
+
+    const QString stem = install.stem();
+    const QString upper = install.game->modelFilePath(stem.toUpper() + QStringLiteral(".INI"));
+    QVERIFY(QFile::rename(install.game->modelFilePath(stem + QStringLiteral(".ini")), upper));
+    const QStringList before = filesIn(install.game->modelDir());
+    costume::RunnerJob *job = install.swap(3);
+    QVERIFY(job);
+    QVERIFY2(job->succeeded(), qPrintable(failuresOf(job)));
+    QCOMPARE(readAll(upper), FakeGame::modelFileContent(stem + QStringLiteral("1.ini")));
+    QCOMPARE(filesIn(install.game->modelDir()), before);
 }
 
 QTEST_GUILESS_MAIN(TestRunner)
