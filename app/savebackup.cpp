@@ -35,7 +35,7 @@ std::optional<Message> SaveBackups::beforeWrite(const QString &savePathText)
         return std::nullopt;
 
     const auto refuse = [](const QString &why) {
-        return Message{QStringLiteral("写入前无法备份存档文件（%1），存档没有改动。").arg(why), messages::errorTitle};
+        return messages::error(QStringLiteral("写入前无法备份存档文件（%1），存档没有改动。").arg(why));
     };
 
     const QString dirPath = backupDir();

@@ -1,10 +1,13 @@
 #include "scriptline.h"
 
+#include "costumerule.h"
+#include "stringview.h"
+
 namespace costume {
 
 namespace {
 
-const QString wildcardName = QStringLiteral("*.*");
+const QString wildcardName = toQString(allFiles);
 
 bool isBlank(QChar c)
 {

@@ -99,8 +99,7 @@ std::optional<Message> install(const QString &appDir)
     }
     const Problem &wrong = std::get<Problem>(result);
     const QString where = wrong.line > 0 ? QStringLiteral("第 %1 行：").arg(wrong.line) : QString();
-    return Message{QStringLiteral("武将名单 %1 无效，%2%3。\n现在使用修改器自带的武将名单。").arg(programPath, where, wrong.what),
-                   messages::errorTitle};
+    return messages::error(QStringLiteral("武将名单 %1 无效，%2%3。\n现在使用修改器自带的武将名单。").arg(programPath, where, wrong.what));
 }
 
 QString playerPreview(const QString &appDir, int appearance)
