@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 // The four pictures of the game's two custom bodies that the editor replaces, each at a
@@ -37,7 +38,7 @@ constexpr std::array<PictureRegion, regionCount> regions = {{
 
 constexpr const PictureRegion &regionOf(Region region)
 {
-    return regions[int(region)];
+    return regions[std::size_t(region)];
 }
 
 static_assert(regionOf(Region::NewFemaleBackground).base == 6419440 && regionOf(Region::NewFemaleBackground).base == 0x61F3F0);
@@ -49,8 +50,8 @@ static_assert(regionOf(Region::NewMalePortrait).room == 57472 && regionOf(Region
 static_assert(regionOf(Region::NewFemaleBackground).keptCopy == "\\3\\b.jpg" && regionOf(Region::NewMaleBackground).keptCopy == "\\3\\c.jpg");
 static_assert(regionOf(Region::NewFemalePortrait).keptCopy == "\\3\\a.bmp" && regionOf(Region::NewMalePortrait).keptCopy == "\\3\\d.bmp");
 static_assert([] {
-    for (int i = 0; i < regionCount; ++i) {
-        if (int(regions[i].region) != i)
+    for (std::size_t i = 0; i < regions.size(); ++i) {
+        if (std::size_t(regions[i].region) != i)
             return false;
     }
     return true;

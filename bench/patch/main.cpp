@@ -110,7 +110,7 @@ int main(int argc, char *argv[])
         const ReadCounters idle = readCounters();
         clock.start();
         const WriteStatus status = pictures::PatchArchive(archiveText, region.base, picture);
-        const double us = clock.nsecsElapsed() / 1e3;
+        const double us = elapsedUs(clock);
         const ReadCounters after = readCounters();
         if (status != WriteStatus::Ok) {
             err << "the patch failed\n";
@@ -127,7 +127,7 @@ int main(int argc, char *argv[])
             err << "the floor write failed\n";
             return 1;
         }
-        floorUs.append(clock.nsecsElapsed() / 1e3);
+        floorUs.append(elapsedUs(clock));
     }
 
     QFile check(archive);
@@ -149,7 +149,7 @@ int main(int argc, char *argv[])
             ddUs.clear();
             break;
         }
-        ddUs.append(clock.nsecsElapsed() / 1e3);
+        ddUs.append(elapsedUs(clock));
     }
 
     const double p = median(patchUs), f = median(floorUs);

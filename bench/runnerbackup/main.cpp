@@ -56,7 +56,7 @@ double timeRun(const QString &program, const QStringList &arguments)
     process.start(program, arguments);
     if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return -1;
-    return clock.nsecsElapsed() / 1e6;
+    return elapsedMs(clock);
 }
 
 } // namespace

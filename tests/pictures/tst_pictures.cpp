@@ -110,9 +110,6 @@ struct Fixture {
 const Message importedMessage{pictures::texts::imported, QStringLiteral("OK")};
 const Message restoredMessage{pictures::texts::restored, QStringLiteral("OK")};
 
-constexpr std::array allRegions{Region::NewFemaleBackground, Region::NewMaleBackground, Region::NewFemalePortrait,
-                                Region::NewMalePortrait};
-
 void addRegionRows()
 {
     QTest::addColumn<Region>("region");

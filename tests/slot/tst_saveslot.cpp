@@ -135,7 +135,7 @@ void TestSaveSlot::commitWritesTwelveBytes()
     const QByteArray after = readAll(f.save);
 
     QByteArray expected = f.before;
-    for (int e = 0; e < EntryCount; ++e)
+    for (std::size_t e = 0; e < committed.size(); ++e)
         expected[offsetOf(slot, valueFields[e])] = char(committed[e]);
     expected[offsetOf(slot, weaponStatCopy)] = char(committed[Weapon]);
     expected[offsetOf(slot, clearedByCommit)] = '\0';
