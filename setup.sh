@@ -51,7 +51,13 @@ fi
 # Qt wants a UTF-8 locale; a bare machine often has none set.
 export LANG="${LANG:-C.UTF-8}"
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+# A warning fails the test build (CI), never a player's build: the option is set either way,
+# since the build folder is shared and keeps what the last configure set.
+werror=OFF
+if [[ "$mode" == test ]]; then
+    werror=ON
+fi
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DEDITOR_WERROR="$werror"
 if [[ "$mode" == run ]]; then
     # Running needs only the editor, its script runner and the demo game.
     cmake --build build -j"$(nproc)" --target editor_run_deps
@@ -74,7 +80,7 @@ test)
     # UndefinedBehaviorSanitizer (any finding fails its test), then a short run of every
     # fuzz target from its seed inputs (tools/fuzz.sh; a finding fails the command).
     echo "== Test suite under AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize/)"
-    cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEDITOR_SANITIZE=ON -DEDITOR_BUILD_BENCH=OFF
+    cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEDITOR_SANITIZE=ON -DEDITOR_BUILD_BENCH=OFF -DEDITOR_WERROR=ON
     cmake --build build-sanitize -j"$(nproc)"
     ctest --test-dir build-sanitize --output-on-failure
     echo "== Fuzzing, 10 seconds per target (build-fuzz/)"
