@@ -8,6 +8,35 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+namespace {
+
+// A name for the copy that no file has yet: "<file name>.<yyyyMMdd-HHmmss>", with "-2", "-3"…
+// for a second copy within the same second.
+QString freeCopyPath(const QDir &dir, const QString &fileName)
+{
+    const QString stem = fileName + u'.' + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = dir.filePath(stem);
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = dir.filePath(stem + u'-' + QString::number(n));
+    return target;
+}
+
+// Copies sort by their time stamp; keeps the newest ones of this file name. The name is
+// matched literally: a save named "x*.sav" is no wildcard pattern.
+void removeOldCopies(const QDir &dir, const QString &fileName)
+{
+    static const QRegularExpression stamp(QStringLiteral("^\\.\\d{8}-\\d{6}(-\\d+)?$"));
+    QStringList copies;
+    for (const QString &name : dir.entryList(QDir::Files, QDir::Name)) {
+        if (name.startsWith(fileName) && stamp.match(QStringView(name).mid(fileName.size())).hasMatch())
+            copies.append(name);
+    }
+    while (copies.size() > SaveBackups::keptPerName)
+        QFile::remove(dir.filePath(copies.takeFirst()));
+}
+
+} // namespace
+
 SaveBackups::SaveBackups(QString appDir)
     : m_appDir(std::move(appDir))
 {
@@ -43,25 +72,11 @@ std::optional<Message> SaveBackups::beforeWrite(const QString &savePathText)
         return refuse(QStringLiteral("无法建立备份目录 %1").arg(QDir::toNativeSeparators(dirPath)));
 
     const QDir dir(dirPath);
-    const QString stem = save.fileName() + u'.' + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString target = dir.filePath(stem);
-    for (int n = 2; QFileInfo::exists(target); ++n)
-        target = dir.filePath(stem + u'-' + QString::number(n));
-
+    const QString target = freeCopyPath(dir, save.fileName());
     QFile source(save.filePath());
     if (!source.copy(target))
         return refuse(source.errorString());
-
-    // Copies sort by their time stamp; keep the newest ones of this file name. The name is
-    // matched literally: a save named "x*.sav" is no wildcard pattern.
-    static const QRegularExpression stamp(QStringLiteral("^\\.\\d{8}-\\d{6}(-\\d+)?$"));
-    QStringList copies;
-    for (const QString &name : dir.entryList(QDir::Files, QDir::Name)) {
-        if (name.startsWith(save.fileName()) && stamp.match(QStringView(name).mid(save.fileName().size())).hasMatch())
-            copies.append(name);
-    }
-    while (copies.size() > keptPerName)
-        QFile::remove(dir.filePath(copies.takeFirst()));
+    removeOldCopies(dir, save.fileName());
 
     m_done.insert(key);
     m_lastCopy = target;

@@ -14,6 +14,13 @@ bool isBlank(QChar c)
     return c == u' ' || c == u'\t';
 }
 
+// Moves pos past any blanks.
+void skipBlanks(QStringView line, qsizetype &pos)
+{
+    while (pos < line.size() && isBlank(line[pos]))
+        ++pos;
+}
+
 ScriptLine refused(const QString &reason)
 {
     ScriptLine line;
@@ -65,8 +72,7 @@ bool splitWildcard(const QString &path, QString &folder, bool &wildcard)
 ScriptLine parseScriptLine(QStringView line)
 {
     qsizetype pos = 0;
-    while (pos < line.size() && isBlank(line[pos]))
-        ++pos;
+    skipBlanks(line, pos);
     if (pos == line.size())
         return {};
 
@@ -75,20 +81,17 @@ ScriptLine parseScriptLine(QStringView line)
         || !isBlank(line[pos + command.size()]))
         return refused(QStringLiteral("只能执行 copy 命令"));
     pos += command.size();
-    while (pos < line.size() && isBlank(line[pos]))
-        ++pos;
+    skipBlanks(line, pos);
 
     QString rawSource, rawTarget;
     if (!readQuoted(line, pos, rawSource))
         return refused(QStringLiteral("源路径必须写在一对双引号中"));
     if (pos >= line.size() || !isBlank(line[pos]))
         return refused(QStringLiteral("源路径与目标路径之间必须有空格"));
-    while (pos < line.size() && isBlank(line[pos]))
-        ++pos;
+    skipBlanks(line, pos);
     if (!readQuoted(line, pos, rawTarget))
         return refused(QStringLiteral("目标路径必须写在一对双引号中"));
-    while (pos < line.size() && isBlank(line[pos]))
-        ++pos;
+    skipBlanks(line, pos);
     if (pos != line.size())
         return refused(QStringLiteral("目标路径之后不能再有内容"));
 
