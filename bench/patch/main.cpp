@@ -69,94 +69,100 @@ bool floorWrite(const QByteArray &path, qint64 offset, const QByteArray &bytes)
     return ::close(fd) == 0 && written;
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+bool writeFile(const QString &path, const QByteArray &bytes)
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    const std::optional<int> asked = roundsArgument(args, 2000);
-    if (!asked) {
-        err << "usage: bench_patch [rounds]\n";
-        return 2;
-    }
-    const int rounds = *asked;
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
 
-    const pictures::PictureRegion &region = pictures::regionOf(pictures::Region::NewMaleBackground);
+// The archive the editor patches, a copy for the floor, and the picture as a file for dd.
+// Both archives are written out in full (no holes), as the game's are.
+struct Files {
     QTemporaryDir dir;
-    const QString archive = dir.filePath(QStringLiteral("charasel_dds.pd2"));
-    const QString floorArchive = dir.filePath(QStringLiteral("floor.pd2"));
-    const QString pictureFile = dir.filePath(QStringLiteral("picture.jpg"));
-    const QByteArray content = noise(archiveLength, 1);
-    const QByteArray picture = noise(pictureLength, 2);
-    const auto writeFile = [](const QString &path, const QByteArray &bytes) {
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-    };
-    // Both archives are written out in full (no holes), as the game's are.
-    if (!dir.isValid() || !writeFile(archive, content) || !writeFile(floorArchive, content)
-        || !writeFile(pictureFile, picture)) {
-        err << "cannot create the archives in a temporary folder\n";
-        return 1;
-    }
-    const QString archiveText = QDir::toNativeSeparators(archive);
-    const QByteArray floorPath = QFile::encodeName(floorArchive);
+    QString archive = dir.filePath(QStringLiteral("charasel_dds.pd2"));
+    QString floorArchive = dir.filePath(QStringLiteral("floor.pd2"));
+    QString pictureFile = dir.filePath(QStringLiteral("picture.jpg"));
+    QByteArray content = noise(archiveLength, 1);
+    QByteArray picture = noise(pictureLength, 2);
 
+    bool create()
+    {
+        return dir.isValid() && writeFile(archive, content) && writeFile(floorArchive, content)
+               && writeFile(pictureFile, picture);
+    }
+};
+
+struct Rounds {
     QList<double> patchUs, floorUs;
     qint64 patchRcharDelta = 0, patchReadBytesDelta = 0, idleRcharDelta = 0;
+};
+
+// Patches and floor writes, alternating; nothing when a write fails.
+std::optional<Rounds> timeRounds(const Files &files, qint64 base, int rounds)
+{
+    const QString archiveText = QDir::toNativeSeparators(files.archive);
+    const QByteArray floorPath = QFile::encodeName(files.floorArchive);
+    Rounds r;
     for (int i = 0; i < rounds; ++i) {
         QElapsedTimer clock;
         const ReadCounters before = readCounters();
         const ReadCounters idle = readCounters();
         clock.start();
-        const WriteStatus status = pictures::PatchArchive(archiveText, region.base, picture);
+        const WriteStatus status = pictures::PatchArchive(archiveText, base, files.picture);
         const double us = elapsedUs(clock);
         const ReadCounters after = readCounters();
         if (status != WriteStatus::Ok) {
             err << "the patch failed\n";
-            return 1;
+            return std::nullopt;
         }
         // Reading the counters is itself a read; the idle pair measures that share.
-        idleRcharDelta += idle.rchar - before.rchar;
-        patchRcharDelta += after.rchar - idle.rchar;
-        patchReadBytesDelta += after.readBytes - idle.readBytes;
-        patchUs.append(us);
+        r.idleRcharDelta += idle.rchar - before.rchar;
+        r.patchRcharDelta += after.rchar - idle.rchar;
+        r.patchReadBytesDelta += after.readBytes - idle.readBytes;
+        r.patchUs.append(us);
 
         clock.start();
-        if (!floorWrite(floorPath, region.base, picture)) {
+        if (!floorWrite(floorPath, base, files.picture)) {
             err << "the floor write failed\n";
-            return 1;
+            return std::nullopt;
         }
-        floorUs.append(elapsedUs(clock));
+        r.floorUs.append(elapsedUs(clock));
     }
+    return r;
+}
 
-    QFile check(archive);
-    if (!check.open(QIODevice::ReadOnly) || check.size() != archiveLength
-        || check.readAll() != QByteArray(content).replace(region.base, pictureLength, picture)) {
-        err << "the patched archive is not the archive with the picture at its base\n";
-        return 1;
-    }
+bool archiveHoldsPicture(const Files &files, qint64 base)
+{
+    QFile check(files.archive);
+    return check.open(QIODevice::ReadOnly) && check.size() == archiveLength
+           && check.readAll() == QByteArray(files.content).replace(base, pictureLength, files.picture);
+}
 
+// dd of the same bytes, for scale; empty when dd is missing or fails.
+QList<double> timeDd(const Files &files, qint64 base)
+{
     QList<double> ddUs;
     for (int i = 0; i < ddRounds; ++i) {
         QElapsedTimer clock;
         clock.start();
         QProcess dd;
-        dd.start(QStringLiteral("dd"), {"if=" + pictureFile, "of=" + floorArchive, "bs=" + QString::number(pictureLength),
-                                        "seek=" + QString::number(region.base), "oflag=seek_bytes", "conv=notrunc",
-                                        "status=none"});
-        if (!dd.waitForFinished() || dd.exitCode() != 0) {
-            ddUs.clear();
-            break;
-        }
+        dd.start(QStringLiteral("dd"), {"if=" + files.pictureFile, "of=" + files.floorArchive,
+                                        "bs=" + QString::number(pictureLength), "seek=" + QString::number(base),
+                                        "oflag=seek_bytes", "conv=notrunc", "status=none"});
+        if (!dd.waitForFinished() || dd.exitCode() != 0)
+            return {};
         ddUs.append(elapsedUs(clock));
     }
+    return ddUs;
+}
 
-    const double p = median(patchUs), f = median(floorUs);
+void report(const Rounds &r, const QList<double> &ddUs, qint64 base, int rounds)
+{
+    const double p = median(r.patchUs), f = median(r.floorUs);
     out << Qt::fixed;
     out.setRealNumberPrecision(1);
-    out << "patch of " << pictureLength << " bytes at 0x" << Qt::hex << region.base << Qt::dec << " of a "
-        << archiveLength << "-byte archive, " << rounds << " rounds each, alternating\n";
+    out << "patch of " << pictureLength << " bytes at 0x" << Qt::hex << base << Qt::dec << " of a " << archiveLength
+        << "-byte archive, " << rounds << " rounds each, alternating\n";
     out << "PatchArchive             " << qSetFieldWidth(8) << p << qSetFieldWidth(0) << " us (median)\n";
     out << "open + pwrite + close    " << qSetFieldWidth(8) << f << qSetFieldWidth(0) << " us (median)\n";
     if (!ddUs.isEmpty())
@@ -164,9 +170,36 @@ int main(int argc, char *argv[])
             << ddRounds << ", for scale)\n";
     out.setRealNumberPrecision(2);
     out << "ratio PatchArchive/floor " << p / f << "x " << verdict(p / f, target) << "\n";
-    out << "read counters over all patches: rchar +" << patchRcharDelta << " bytes (reading the counters: +"
-        << idleRcharDelta << "), read_bytes +" << patchReadBytesDelta << "\n";
-    out << "archive bytes read by the patches: " << (patchRcharDelta - idleRcharDelta) << " ("
-        << (patchRcharDelta - idleRcharDelta <= 0 ? "none" : "SOME") << ")\n";
+    out << "read counters over all patches: rchar +" << r.patchRcharDelta << " bytes (reading the counters: +"
+        << r.idleRcharDelta << "), read_bytes +" << r.patchReadBytesDelta << "\n";
+    out << "archive bytes read by the patches: " << (r.patchRcharDelta - r.idleRcharDelta) << " ("
+        << (r.patchRcharDelta - r.idleRcharDelta <= 0 ? "none" : "SOME") << ")\n";
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const std::optional<int> rounds = roundsArgument(app.arguments(), 2000);
+    if (!rounds) {
+        err << "usage: bench_patch [rounds]\n";
+        return 2;
+    }
+
+    const qint64 base = pictures::regionOf(pictures::Region::NewMaleBackground).base;
+    Files files;
+    if (!files.create()) {
+        err << "cannot create the archives in a temporary folder\n";
+        return 1;
+    }
+    const std::optional<Rounds> measured = timeRounds(files, base, *rounds);
+    if (!measured)
+        return 1;
+    if (!archiveHoldsPicture(files, base)) {
+        err << "the patched archive is not the archive with the picture at its base\n";
+        return 1;
+    }
+    report(*measured, timeDd(files, base), base, *rounds);
     return 0;
 }
