@@ -59,6 +59,17 @@ double timeRun(const QString &program, const QStringList &arguments)
     return elapsedMs(clock);
 }
 
+// Empty backup and cp folders, and the backup script the editor writes.
+bool prepareRound(const QString &appDir, const QString &gameDir, const QString &cpTarget)
+{
+    const QString script = appDir + QStringLiteral("\\fuzhuang.bat");
+    return emptyFolder(appDir + QStringLiteral("/1")) && emptyFolder(appDir + QStringLiteral("/2"))
+           && emptyFolder(cpTarget)
+           && textfile::replaceWithLine(script, costume::backupScript(appDir, gameDir, QStringLiteral("\""))
+                                                    .join(QStringLiteral("\r\n")))
+                  == textfile::WriteResult::Ok;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -81,18 +92,13 @@ int main(int argc, char *argv[])
         err << "cannot create the model folder in a temporary folder (or no cp)\n";
         return 1;
     }
-    const QString script = appDir + QStringLiteral("\\fuzhuang.bat");
     QStringList sources;
     for (const QString &name : QDir(modelDir).entryList(QDir::Files, QDir::Name))
         sources.append(modelDir + u'/' + name);
 
     QList<double> runnerMs, cpMs;
     for (int round = 0; round < rounds; ++round) {
-        if (!emptyFolder(appDir + QStringLiteral("/1")) || !emptyFolder(appDir + QStringLiteral("/2"))
-            || !emptyFolder(cpTarget)
-            || textfile::replaceWithLine(script, costume::backupScript(appDir, gameDir, QStringLiteral("\""))
-                                                     .join(QStringLiteral("\r\n")))
-                   != textfile::WriteResult::Ok) {
+        if (!prepareRound(appDir, gameDir, cpTarget)) {
             err << "cannot prepare the round\n";
             return 1;
         }
