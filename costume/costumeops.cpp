@@ -4,9 +4,9 @@
 #include "costumerule.h"
 #include "inplacewriter.h"
 #include "paths.h"
-#include "roster.h"
 #include "scriptlauncher.h"
 #include "scripttext.h"
+#include "selectors.h"
 #include "stringview.h"
 #include "textfile.h"
 
@@ -56,7 +56,7 @@ std::optional<Message> writeScript(const QString &path, const QString &text)
 
 std::optional<Message> noStemOfItsOwn(int appearance, const QString &what)
 {
-    if (appearance >= 0 && appearance < rosterSize)
+    if (selectors::modelStem(appearance))
         return std::nullopt;
     return error(QStringLiteral("新男、新女没有自己的模型文件，%1。").arg(what));
 }
