@@ -29,14 +29,18 @@ constexpr std::u16string_view modelFolder = u"media\\data\\model\\";
 // Every file of a folder, for the command interpreter's copy.
 constexpr std::u16string_view allFiles = u"*.*";
 
-// The backup copies the game's model folder and its m2 folder into AppDir\1 and AppDir\2.
+// The backup folders in AppDir: the game's model folder is kept in the first, its m2 folder
+// in the second, and the costume rule takes its sources from them.
+constexpr std::u16string_view modelBackup = u"\\1\\";
+constexpr std::u16string_view m2Backup = u"\\2\\";
+
 struct BackupLine {
     std::u16string_view gameFolder;   // after GameDir + modelFolder
     std::u16string_view appFolder;    // after AppDir
 };
 constexpr std::array<BackupLine, 2> backupLines = {{
-    {u"", u"\\1\\"},
-    {u"m2\\", u"\\2\\"},
+    {u"", modelBackup},
+    {u"m2\\", m2Backup},
 }};
 
 struct CostumeRow {
@@ -46,12 +50,12 @@ struct CostumeRow {
 // Row c - 1 is costume value c. Values 2 and 4 change only the .xft against 1 and 3;
 // 5 and 6 take their files from the backup of the m2 folder.
 constexpr std::array costumeRule = std::to_array<CostumeRow>({
-    {u"\\1\\", {u".ini", u".xkm", u".xft"}},
-    {u"\\1\\", {u".ini", u".xkm", u"B.xft"}},
-    {u"\\1\\", {u"1.ini", u"1.xkm", u"1.xft"}},
-    {u"\\1\\", {u"1.ini", u"1.xkm", u"1B.xft"}},
-    {u"\\2\\", {u"_M2.ini", u"_M2.xkm", u"_M2.xft"}},
-    {u"\\2\\", {u"_M2.ini", u"_M2.xkm", u"_M2B.xft"}},
+    {modelBackup, {u".ini", u".xkm", u".xft"}},
+    {modelBackup, {u".ini", u".xkm", u"B.xft"}},
+    {modelBackup, {u"1.ini", u"1.xkm", u"1.xft"}},
+    {modelBackup, {u"1.ini", u"1.xkm", u"1B.xft"}},
+    {m2Backup, {u"_M2.ini", u"_M2.xkm", u"_M2.xft"}},
+    {m2Backup, {u"_M2.ini", u"_M2.xkm", u"_M2B.xft"}},
 });
 constexpr int costumeCount = int(costumeRule.size());   // costume values 1..6; 0 keeps the current files
 // The costume selector offers exactly the values the rule has a row for.
