@@ -58,12 +58,14 @@ fi
 export LANG="${LANG:-C.UTF-8}"
 
 jobs="$(nproc)"
+# A warning fails the test builds (CI), never a player's build: the option is set either way,
+# since the build folder is shared and keeps what the last configure set.
 if [[ "$mode" == run ]]; then
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DEDITOR_WERROR=OFF
     # Running needs only the editor, its script runner and the demo game.
     cmake --build build -j"$jobs" --target editor_run_deps
 else
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DEDITOR_BUILD_BENCH=OFF
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DEDITOR_BUILD_BENCH=OFF -DEDITOR_WERROR=ON
     cmake --build build -j"$jobs"
 fi
 
@@ -87,7 +89,7 @@ test)
     echo "== Test suite under AddressSanitizer and UndefinedBehaviorSanitizer, clang (build-check/)"
     cmake -S . -B build-check -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
         "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
-        -DEDITOR_SANITIZE=ON -DEDITOR_FUZZ=ON -DEDITOR_BUILD_BENCH=OFF
+        -DEDITOR_SANITIZE=ON -DEDITOR_FUZZ=ON -DEDITOR_BUILD_BENCH=OFF -DEDITOR_WERROR=ON
     cmake --build build-check -j"$jobs"
     ctest --test-dir build-check --output-on-failure -j"$jobs"
     echo "== Fuzzing, 10 seconds per target, $jobs at a time (build-check/)"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "message.h"
+
 #include <QString>
 #include <optional>
 
@@ -26,4 +28,17 @@ inline QString appFile(const QString &appDir, const QString &name) { return appD
 // The game directory: the game executable path less its last 23 characters (the length
 // of the executable's own file name), formed anew from the box at every use. A text shorter
 // than that gives no directory, and no game file may then be touched.
+constexpr qsizetype gameExecutableNameLength = 23;
 std::optional<QString> GameDir(const QString &gameExecutableText);
+
+// What to tell the player when the box gives no game directory (empty, or too short);
+// nothing when GameDir gives one.
+inline std::optional<Message> gameDirProblem(const QString &gameExecutableText)
+{
+    if (gameExecutableText.isEmpty())
+        return messages::emptyGamePath;
+    if (!GameDir(gameExecutableText))
+        return messages::error(QStringLiteral("游戏执行文件的路径太短，得不到游戏目录：%1\n路径应以 %2 个字符长的游戏执行文件名结尾。")
+                                   .arg(gameExecutableText, QString::number(gameExecutableNameLength)));
+    return std::nullopt;
+}

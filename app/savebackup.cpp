@@ -10,6 +10,21 @@
 
 #include <algorithm>
 
+namespace {
+
+// A name for the copy that no file has yet: "<file name>.<yyyyMMdd-HHmmss>", with "-2", "-3"…
+// for a second copy within the same second.
+QString freeCopyPath(const QDir &dir, const QString &fileName)
+{
+    const QString stem = fileName + u'.' + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = dir.filePath(stem);
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = dir.filePath(stem + u'-' + QString::number(n));
+    return target;
+}
+
+} // namespace
+
 SaveBackups::SaveBackups(QString appDir)
     : m_appDir(std::move(appDir))
 {
@@ -37,7 +52,7 @@ std::optional<Message> SaveBackups::beforeWrite(const QString &savePathText)
         return std::nullopt;
 
     const auto refuse = [](const QString &why) {
-        return Message{QStringLiteral("写入前无法备份存档文件（%1），存档没有改动。").arg(why), messages::errorTitle};
+        return messages::error(QStringLiteral("写入前无法备份存档文件（%1），存档没有改动。").arg(why));
     };
 
     const QString dirPath = backupDir();
@@ -45,11 +60,7 @@ std::optional<Message> SaveBackups::beforeWrite(const QString &savePathText)
         return refuse(QStringLiteral("无法建立备份目录 %1").arg(QDir::toNativeSeparators(dirPath)));
 
     const QDir dir(dirPath);
-    const QString stem = save.fileName() + u'.' + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString target = dir.filePath(stem);
-    for (int n = 2; QFileInfo::exists(target); ++n)
-        target = dir.filePath(stem + u'-' + QString::number(n));
-
+    const QString target = freeCopyPath(dir, save.fileName());
     QFile source(save.filePath());
     if (!source.copy(target))
         return refuse(source.errorString());

@@ -5,14 +5,6 @@
 
 namespace settings {
 
-QList<Split> walkLine(const QString &line)
-{
-    QList<Split> splits;
-    for (qsizetype i = line.indexOf(separator); i >= 0; i = line.indexOf(separator, i + 1))
-        splits.append({line.left(i), line.mid(i + 1)});
-    return splits;
-}
-
 std::optional<Split> lastSplit(const QString &line)
 {
     const qsizetype i = line.lastIndexOf(separator);
@@ -56,16 +48,13 @@ std::optional<Message> write(const QString &appDir, const QString &savePath, con
     case textfile::WriteResult::Ok:
         return std::nullopt;
     case textfile::WriteResult::NotEncodable:
-        return Message{QStringLiteral("路径中有无法保存的字符，设置文件 lu.dat 没有改动，两个路径这次没有保存。"),
-                       messages::errorTitle};
+        return messages::error(QStringLiteral("路径中有无法保存的字符，设置文件 lu.dat 没有改动，两个路径这次没有保存。"));
     case textfile::WriteResult::NotRegular:
-        return Message{QStringLiteral("设置文件 lu.dat 不是普通文件（设备、管道或目录），没有改动，两个路径这次没有保存。"),
-                       messages::errorTitle};
+        return messages::error(QStringLiteral("设置文件 lu.dat 不是普通文件（设备、管道或目录），没有改动，两个路径这次没有保存。"));
     case textfile::WriteResult::Failed:
         break;
     }
-    return Message{QStringLiteral("设置文件 lu.dat 无法写入（文件只读或磁盘已满？），原文件没有改动，两个路径这次没有保存。"),
-                   messages::errorTitle};
+    return messages::error(QStringLiteral("设置文件 lu.dat 无法写入（文件只读或磁盘已满？），原文件没有改动，两个路径这次没有保存。"));
 }
 
 } // namespace settings

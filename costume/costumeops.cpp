@@ -4,9 +4,10 @@
 #include "costumerule.h"
 #include "inplacewriter.h"
 #include "paths.h"
-#include "roster.h"
 #include "scriptlauncher.h"
 #include "scripttext.h"
+#include "selectors.h"
+#include "stringview.h"
 #include "textfile.h"
 
 #include <QFileInfo>
@@ -14,28 +15,11 @@
 namespace {
 
 using costume::swapScriptCount;
+using messages::error;
 
-Message error(const QString &text)
+QString scriptPath(const QString &appDir, std::size_t script)
 {
-    return Message{text, messages::errorTitle};
-}
-
-QString scriptPath(const QString &appDir, int script)
-{
-    const std::u16string_view name = costume::scriptNames.at(script);
-    return paths::appFile(appDir, QString::fromUtf16(name.data(), qsizetype(name.size())));
-}
-
-// The game directory, or what to say when the box gives none.
-std::optional<Message> gameDirOf(const QString &gameExecutableText, QString &gameDir)
-{
-    if (gameExecutableText.isEmpty())
-        return messages::emptyGamePath;
-    const std::optional<QString> dir = GameDir(gameExecutableText);
-    if (!dir)
-        return error(QStringLiteral("游戏执行文件的路径太短，得不出游戏目录：它应以 23 个字符长的游戏执行文件名结尾。"));
-    gameDir = *dir;
-    return std::nullopt;
+    return paths::appFile(appDir, toQString(costume::scriptNames.at(script)));
 }
 
 // A path that a script line cannot carry: a double quote would end the quoted path early,
@@ -49,13 +33,13 @@ std::optional<Message> scriptPathProblem(const QString &path)
     return std::nullopt;
 }
 
-// The game directory for a copy script, or what to say when the box gives none or when the
-// AppDir or the game directory cannot stand in a script line.
-std::optional<Message> scriptGameDirOf(const QString &gameExecutableText, const QString &appDir, QString &gameDir)
+// What to say when the box gives no game directory, or when AppDir or the game directory
+// cannot stand in a script line.
+std::optional<Message> scriptGameDirProblem(const QString &gameExecutableText, const QString &appDir)
 {
-    if (auto problem = gameDirOf(gameExecutableText, gameDir))
+    if (auto problem = gameDirProblem(gameExecutableText))
         return problem;
-    for (const QString &path : {appDir, gameDir}) {
+    for (const QString &path : {appDir, *GameDir(gameExecutableText)}) {
         if (auto problem = scriptPathProblem(path))
             return problem;
     }
@@ -72,7 +56,7 @@ std::optional<Message> writeScript(const QString &path, const QString &text)
 
 std::optional<Message> noStemOfItsOwn(int appearance, const QString &what)
 {
-    if (appearance >= 0 && appearance < rosterSize)
+    if (selectors::modelStem(appearance))
         return std::nullopt;
     return error(QStringLiteral("新男、新女没有自己的模型文件，%1。").arg(what));
 }
@@ -82,9 +66,9 @@ std::optional<Message> noStemOfItsOwn(int appearance, const QString &what)
 std::optional<Message> CostumeBackup(const QString &appDir, const QString &gameExecutableText,
                                      costume::ScriptLauncher &launcher)
 {
-    QString gameDir;
-    if (auto problem = scriptGameDirOf(gameExecutableText, appDir, gameDir))
+    if (auto problem = scriptGameDirProblem(gameExecutableText, appDir))
         return problem;
+    const QString gameDir = *GameDir(gameExecutableText);
     const QString script = scriptPath(appDir, 0);
     // The writer ends the text with the last line's CR LF.
     if (auto problem = writeScript(script, costume::backupScript(appDir, gameDir).join(QStringLiteral("\r\n"))))
@@ -99,14 +83,14 @@ std::optional<Message> CostumeSwap(const QString &appDir, const QString &gameExe
         return std::nullopt;
     if (auto problem = noStemOfItsOwn(appearance, QStringLiteral("不能更换服装；武将的其他修改已经写入存档")))
         return problem;
-    QString gameDir;
-    if (auto problem = scriptGameDirOf(gameExecutableText, appDir, gameDir))
+    if (auto problem = scriptGameDirProblem(gameExecutableText, appDir))
         return problem;
+    const QString gameDir = *GameDir(gameExecutableText);
 
     // All three scripts are written before the first one starts.
     QStringList scripts;
     for (int script = 0; script < swapScriptCount; ++script) {
-        scripts.append(scriptPath(appDir, script));
+        scripts.append(scriptPath(appDir, std::size_t(script)));
         const QString line = costume::swapLine(appDir, gameDir, modelStem, costume, script);
         if (auto problem = writeScript(scripts.back(), line))
             return problem;
@@ -123,11 +107,11 @@ std::optional<Message> WeaponFix(const QString &gameExecutableText, int appearan
         return std::nullopt;
     if (auto problem = noStemOfItsOwn(appearance, QStringLiteral("不能修正武器位置")))
         return problem;
-    QString gameDir;
-    if (auto problem = gameDirOf(gameExecutableText, gameDir))
+    if (auto problem = gameDirProblem(gameExecutableText))
         return problem;
 
-    const QString model = gameDir + QStringLiteral("media\\data\\model\\") + modelStem + QStringLiteral(".ini");
+    const QString model = *GameDir(gameExecutableText) + toQString(costume::modelFolder) + modelStem
+                          + toQString(costume::iniEnding);
     const QFileInfo info(paths::fsPath(model));
     // The fix changes a field of an existing model file; it never makes one up.
     if (!info.exists())
@@ -142,7 +126,7 @@ std::optional<Message> WeaponFix(const QString &gameExecutableText, int appearan
     }
 
     QByteArray field(4, '\0');
-    field[0] = char(costume::weaponCodes[weapon]);
+    field[0] = char(costume::weaponCodes[std::size_t(weapon)]);
     const ByteRun run{costume::weaponCodeOffset, field};
     switch (writeInPlace(model, {run})) {
     case WriteStatus::Ok:

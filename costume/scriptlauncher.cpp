@@ -79,7 +79,7 @@ std::optional<Message> CommandWindowLauncher::start(const QStringList &scriptPat
         });
 #endif
         if (!process.startDetached())
-            return Message{QStringLiteral("无法启动脚本：%1").arg(script), messages::errorTitle};
+            return messages::error(QStringLiteral("无法启动脚本：%1").arg(script));
     }
     return std::nullopt;
 }
@@ -109,10 +109,9 @@ std::optional<Message> RunnerLauncher::startCopying(const QStringList &scriptPat
 {
     const QFileInfo runner(m_runnerPath);
     if (!runner.isFile() || !runner.isExecutable()) {
-        return Message{QStringLiteral("找不到复制服装文件的程序 %1。请把它与修改器放在同一个文件夹中"
-                                      "（重新安装修改器即可），再试一次。")
-                           .arg(QDir::toNativeSeparators(m_runnerPath)),
-                       messages::errorTitle};
+        return messages::error(QStringLiteral("找不到复制服装文件的程序 %1。请把它与修改器放在同一个文件夹中"
+                                              "（重新安装修改器即可），再试一次。")
+                                   .arg(QDir::toNativeSeparators(m_runnerPath)));
     }
     // The folders come from the editor, never from the scripts, which are files anyone who
     // can write AppDir can change.
@@ -132,8 +131,8 @@ std::optional<Message> RunnerLauncher::startCopying(const QStringList &scriptPat
     if (!process->waitForStarted()) {
         const QString why = process->errorString();
         delete job;
-        return Message{QStringLiteral("无法启动复制服装文件的程序 %1：%2").arg(QDir::toNativeSeparators(m_runnerPath), why),
-                       messages::errorTitle};
+        return messages::error(
+            QStringLiteral("无法启动复制服装文件的程序 %1：%2").arg(QDir::toNativeSeparators(m_runnerPath), why));
     }
     m_jobs.append(job);
     // A finished run is let go once its watchers have read its outcome.

@@ -44,17 +44,17 @@ std::optional<QString> lookup(const QString &tableText, const QString &character
 std::optional<Message> addRecord(const QString &appDir, const QString &character, const QString &code)
 {
     if (character.isEmpty())
-        return Message{QStringLiteral("请添写要添加的字"), messages::errorTitle};
+        return messages::error(QStringLiteral("请添写要添加的字"));
     if (code.size() != codeLength)
-        return Message{QStringLiteral("请添写4位的16进制值"), messages::errorTitle};
+        return messages::error(QStringLiteral("请添写4位的16进制值"));
 
     // Every record must be exactly 5 characters of code page 936, or every record after it
     // would be read shifted: a character cut in half by a box's length limit is refused.
     const QString record = character + code;
     if (character.size() != 1 || record.size() != recordLength || !codepage::encode(record))
-        return Message{QStringLiteral("“%1”不是一个字加4位16进制值（或含有无法用GBK编码保存的字符），汉字列表文件 mingzi.txt 没有改动。")
-                           .arg(record),
-                       messages::errorTitle};
+        return messages::error(
+            QStringLiteral("“%1”不是一个字加4位16进制值（或含有无法用GBK编码保存的字符），汉字列表文件 mingzi.txt 没有改动。")
+                .arg(record));
 
     const QString path = tablePath(appDir);
     // Only a missing file counts as an empty table here: rewriting a table that exists but
@@ -102,8 +102,7 @@ std::optional<Message> addRecord(const QString &appDir, const QString &character
     case textfile::WriteResult::Failed:
         break;
     }
-    return Message{QStringLiteral("汉字列表文件 mingzi.txt 无法写入（文件只读或磁盘已满？），原文件没有改动，“%1”没有添加。").arg(character),
-                   messages::errorTitle};
+    return messages::error(QStringLiteral("汉字列表文件 mingzi.txt 无法写入（文件只读或磁盘已满？），原文件没有改动，“%1”没有添加。").arg(character));
 }
 
 } // namespace chartable

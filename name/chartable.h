@@ -12,8 +12,8 @@
 namespace chartable {
 
 inline const QString fileName = QStringLiteral("\\mingzi.txt");
-constexpr int recordLength = 5;
 constexpr int codeLength = 4;
+constexpr int recordLength = 1 + codeLength;
 
 // The table text, read afresh; a missing, empty or unreadable file is an empty table.
 QString readTable(const QString &appDir);

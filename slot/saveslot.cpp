@@ -36,7 +36,7 @@ std::optional<SlotValues> values(const SaveBuffer &buffer, int slot)
     if (buffer.length < savelayout::minimumLength(slot) || buffer.head.size() < savelayout::minimumLength(slot))
         return std::nullopt;
     SlotValues result{};
-    for (int e = 0; e < savelayout::EntryCount; ++e)
+    for (std::size_t e = 0; e < result.size(); ++e)
         result[e] = quint8(buffer.head[savelayout::offsetOf(slot, savelayout::valueFields[e])]);
     return result;
 }
@@ -53,28 +53,21 @@ std::optional<QByteArray> nameBytes(const SaveBuffer &buffer, int slot)
 
 namespace {
 
-// The writes of a commit, in the order they are made.
-QList<ByteRun> commitRuns(int slot, const SlotValues &v)
+// The commit's bytes as runs: neighbouring bytes of the layout's commit writes go out
+// together (four runs per slot).
+QList<ByteRun> commitRuns(int slot, const SlotValues &values)
 {
-    using namespace savelayout;
-    const auto at = [slot](Field field, int value) {
-        return ByteRun{offsetOf(slot, field), QByteArray(1, char(quint8(value)))};
-    };
-    const auto field = [](Entry e) { return valueFields[e]; };
-    return {
-        at(field(Life), v[Life]),
-        at(field(Peerless), v[Peerless]),
-        at(field(Attack), v[Attack]),
-        at(field(Defence), v[Defence]),
-        at(weaponStatCopy, v[Weapon]),
-        at(field(ItemSlots), v[ItemSlots]),
-        at(field(Voice), v[Voice]),
-        at(field(Appearance), v[Appearance]),
-        at(clearedByCommit, 0),
-        at(field(Gender), v[Gender]),
-        at(field(Weapon), v[Weapon]),
-        at(field(Moveset), v[Moveset]),
-    };
+    QList<ByteRun> runs;
+    for (const savelayout::CommitWrite &write : savelayout::commitWrites) {
+        const qint64 offset = savelayout::offsetOf(slot, write.field);
+        // Every value the window holds fits a byte (a loaded byte, or a selector position).
+        const char byte = write.value ? char(quint8(values[std::size_t(*write.value)])) : '\0';
+        if (!runs.isEmpty() && runs.back().offset + runs.back().bytes.size() == offset)
+            runs.back().bytes.append(byte);
+        else
+            runs.append(ByteRun{offset, QByteArray(1, byte)});
+    }
+    return runs;
 }
 
 } // namespace
@@ -92,7 +85,7 @@ std::optional<Message> CommitSlot(const QString &savePathText, int slot, const S
     // The writer never creates a file: a missing save is refused like an unwritable one.
     const WriteStatus status = writeInPlace(savePathText, commitRuns(slot, values));
     if (status == WriteStatus::Missing || status == WriteStatus::NoAccess)
-        return Message{QStringLiteral("记录文件没有找到！"), messages::errorTitle};
+        return messages::error(QStringLiteral("记录文件没有找到！"));
     return saveWriteMessage(status);
 }
 

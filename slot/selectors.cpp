@@ -1,29 +1,25 @@
 #include "selectors.h"
 
-#include "roster.h"
+#include "stringview.h"
 
 namespace selectors {
 
 namespace {
 
-// Rows past the roster: the two custom bodies, and the five generic weapon types.
-const QString customBodies[] = {QStringLiteral("新男"), QStringLiteral("新女")};
-const QString weaponTypes[] = {QStringLiteral("巨剑"), QStringLiteral("细剑"), QStringLiteral("剑"),
-                               QStringLiteral("枪"), QStringLiteral("戟")};
-
-QString rosterOr(int v, const QString *extra)
+// Roster row v, or row v of the table that follows the roster.
+template <std::size_t N>
+QString rosterOr(int v, const std::array<std::u16string_view, N> &extra)
 {
     if (v < rosterSize)
         return OfficerRoster().at(v).displayName;
-    return extra[v - rosterSize];
+    return toQString(extra.at(std::size_t(v - rosterSize)));
 }
 
 } // namespace
 
 QString heading(int selector)
 {
-    const std::u16string_view h = info(selector).heading;
-    return QString::fromUtf16(h.data(), qsizetype(h.size()));
+    return toQString(info(selector).heading);
 }
 
 QString text(int selector, int v)
@@ -37,19 +33,19 @@ QString text(int selector, int v)
     case Moveset:
         return rosterOr(v, weaponTypes);
     case Gender:
-        return v == 0 ? QStringLiteral("男") : QStringLiteral("女");
+        return toQString(genders.at(std::size_t(v)));
     case Costume:
-        return v == 0 ? QStringLiteral("保持当前服装不变") : QString::number(v);
+        return v == 0 ? toQString(keepCostume) : QString::number(v);
     default:
         return QString::number(v);
     }
 }
 
-std::optional<QString> modelStem(int appearance)
+std::optional<QString> modelStem(int appearanceValue)
 {
-    if (appearance < 0 || appearance >= rosterSize)
+    if (appearanceValue < 0 || appearanceValue >= rosterSize)
         return std::nullopt;
-    return OfficerRoster().at(appearance).modelStem;
+    return OfficerRoster().at(appearanceValue).modelStem;
 }
 
 QString outOfRangeText(int value)

@@ -80,6 +80,16 @@ struct RawFolder {
 // 修改器 as a Chinese archive unzipped on a UTF-8 system names it: its GBK bytes.
 const QByteArray gbkEditorName = QByteArrayLiteral("\xD0\xDE\xB8\xC4\xC6\xF7");
 
+// Start-up as first designed: both boxes filled at every separator of the line, from the first
+// character to the last. lastSplit must leave the boxes as this walk does.
+QList<settings::Split> walkSplits(const QString &line)
+{
+    QList<settings::Split> splits;
+    for (qsizetype i = line.indexOf(settings::separator); i >= 0; i = line.indexOf(settings::separator, i + 1))
+        splits.append({line.left(i), line.mid(i + 1)});
+    return splits;
+}
+
 } // namespace
 
 class TestApp : public QObject {
@@ -205,7 +215,7 @@ void TestApp::walkLine()
     QFETCH(QString, line);
     QFETCH(QStringList, saves);
     QFETCH(QStringList, games);
-    const QList<settings::Split> splits = settings::walkLine(line);
+    const QList<settings::Split> splits = walkSplits(line);
     QCOMPARE(splits.size(), saves.size());
     for (qsizetype i = 0; i < splits.size(); ++i) {
         QCOMPARE(splits[i].savePath, saves[i]);

@@ -100,8 +100,8 @@ void TestPictureWindow::importAndRestoreEveryRegion()
     e.text(10)->setText(e.source("背景.jpg", background));
     e.text(9)->setText(e.source("头像.bmp", portrait));
     std::array<QByteArray, FakeGame::RegionCount> before;
-    for (const Row &row : rows)
-        before[row.region] = e.archive(row.region);
+    for (std::size_t r = 0; r < before.size(); ++r)
+        before[r] = e.archive(FakeGame::Region(r));
 
     for (const Row &row : rows)
         e.click(row.importButton);

@@ -53,6 +53,7 @@ private slots:
 
     void selectorTexts_data();
     void selectorTexts();
+    void outOfRangeMessageNamesEachSelector();
 };
 
 void TestSaveSlot::loadsEachSlot_data()
@@ -138,7 +139,7 @@ void TestSaveSlot::commitWritesTwelveBytes()
     const QByteArray after = readAll(f.save);
 
     QByteArray expected = f.before;
-    for (int e = 0; e < EntryCount; ++e)
+    for (std::size_t e = 0; e < committed.size(); ++e)
         expected[offsetOf(slot, valueFields[e])] = char(committed[e]);
     expected[offsetOf(slot, weaponStatCopy)] = char(committed[Weapon]);
     expected[offsetOf(slot, clearedByCommit)] = '\0';
@@ -316,6 +317,17 @@ void TestSaveSlot::selectorTexts()
     QFETCH(int, position);
     QFETCH(QString, text);
     QCOMPARE(selectors::text(selector, position), text);
+}
+
+void TestSaveSlot::outOfRangeMessageNamesEachSelector()
+{
+    QCOMPARE(selectors::outOfRangeMessage(2, {}), std::nullopt);
+    const std::optional<Message> message = selectors::outOfRangeMessage(2, {{1, 48}, {5, 250}, {10, 3}});
+    QVERIFY(message);
+    QCOMPARE(message->title, QStringLiteral("注意"));
+    QVERIFY2(message->text.startsWith(QStringLiteral("自建武将2的存档中有超出范围的值：武将外型 48（最大 43）、"
+                                                     "体力 250（最大 240）、性别 3（最大 1）。")),
+             qPrintable(message->text));
 }
 
 QTEST_GUILESS_MAIN(TestSaveSlot)
