@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QProcessEnvironment>
 #include <QTemporaryFile>
 
 #include <cstdio>
@@ -260,6 +261,8 @@ int main(int argc, char *argv[])
         std::fputs("usage: varnow-runner SCRIPT...\n", stderr);
         return 2;
     }
+    // Drive letters in the scripts name folders of the Wine prefixes the editor knows.
+    paths::setWinePrefixes(paths::handedWinePrefixes(QProcessEnvironment::systemEnvironment()));
 
     // Everything is planned first, so the editor learns how many files there are to copy.
     QList<Copy> plan;

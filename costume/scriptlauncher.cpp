@@ -114,6 +114,9 @@ std::optional<Message> RunnerLauncher::start(const QStringList &scriptPaths)
         arguments.append(paths::fsPath(script));
 
     auto *process = new QProcess;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    paths::handWinePrefixesTo(environment);
+    process->setProcessEnvironment(environment);
     process->setProcessChannelMode(QProcess::SeparateChannels);
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
