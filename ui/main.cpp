@@ -1,7 +1,9 @@
 #include "appicon.h"
 #include "fonts.h"
 #include "form1.h"
+#include "gamesearch.h"
 #include "messagebox.h"
+#include "paths.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,6 +16,10 @@ int main(int argc, char *argv[])
 
     // The program keeps its own files beside itself, addressed as AppDir + "\name".
     const QString appDir = QDir::toNativeSeparators(QApplication::applicationDirPath());
+    // Drive letters in lu.dat name folders of the player's Wine prefixes; listing them takes
+    // a few folder reads, so the first load already finds them.
+    const gamesearch::Places places = gamesearch::Places::fromEnvironment();
+    paths::setWinePrefixes(gamesearch::winePrefixes(places));
     MessageBoxSink messages;
     Form1 window(appDir, messages);
     messages.setParent(&window);
