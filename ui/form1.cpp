@@ -10,6 +10,7 @@
 #include "form2.h"
 #include "form3.h"
 #include "form4.h"
+#include "foundgame.h"
 #include "message.h"
 #include "nameboxmarks.h"
 #include "namewrite.h"
@@ -404,6 +405,11 @@ void Form1::startUp()
         showSelection(s);
     m_option[1]->setChecked(true);
     m_command[1]->setFocus();   // the first control of the tab order
+}
+
+void Form1::offerFoundGame(const QList<gamesearch::Game> &games)
+{
+    ::offerFoundGame(m_text[7], games, m_messages);
 }
 
 int Form1::chosenSlot() const

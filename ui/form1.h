@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gamesearch.h"
 #include "namecodes.h"
 #include "pictureregions.h"
 #include "savebackup.h"
@@ -41,6 +42,8 @@ public:
     const SlotValues &slotValues() const { return m_slotValues; }
     const QString &modelStem() const { return m_modelStem; }
     const namecodes::NameCodes &nameCodes() const { return m_nameCodes; }
+    // The search for games has ended: with the game path still empty, offers the one game found.
+    void offerFoundGame(const QList<gamesearch::Game> &games);
     // Replaces the platform's script launcher (tests give it the runner they built).
     void useScriptLauncher(costume::ScriptLauncher *launcher);
 

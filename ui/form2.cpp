@@ -1,5 +1,6 @@
 #include "form2.h"
 
+#include "chooserparts.h"
 #include "choosertargets.h"
 #include "fonts.h"
 #include "message.h"
@@ -58,8 +59,11 @@ Form2::Form2(QWidget *mainWindow, MessageSink &sink, QList<drivelist::Drive> dri
 
     buildControls();
 
-    // The program sets no starting place: the lists start at the process's current folder.
-    setFolder(QDir::currentPath());
+    // The lists start at the folder of the path the chooser is to replace.
+    const QLineEdit *marker = mainBox(8);
+    const chooser::Target *target = marker ? chooser::find(chooser::targetNumber(marker->text())) : nullptr;
+    const QLineEdit *box = target ? mainBox(target->box) : nullptr;
+    setFolder(chooser::startFolder(box ? box->text() : QString(), drivelist::foundGames()));
     const QSignalBlocker quiet(m_drive);
     m_drive->setCurrentIndex(drivelist::driveOf(m_drives, m_folder));
 
@@ -80,6 +84,11 @@ void Form2::buildControls()
     m_path = place(new QLineEdit(this), text1);
     m_ok = place(new QPushButton(QStringLiteral("确定"), this), command1);
     m_ok->setAutoDefault(false);
+    chooser::showWholeNames(m_drive);
+    chooser::showWholeNames(m_dir);
+    chooser::showWholeNames(m_file);
+    chooser::showWholeText(m_path);
+    chooser::closeOnEscape(this);
 
     setTabOrder(m_path, m_dir);
     setTabOrder(m_dir, m_file);
@@ -112,18 +121,21 @@ bool Form2::setFolder(const QString &path)
         if (up.isRoot() || !up.cdUp())
             break;
     }
+    // Each folder's level in the tree is drawn as its indent.
     int depth = 0;
     for (const QString &step : chain) {
         const QString name = depth == 0 ? QDir::toNativeSeparators(step) : QFileInfo(step).fileName();
-        auto *item = new QListWidgetItem(open, QString(depth * 2, u' ') + name, m_dir);
+        auto *item = new QListWidgetItem(open, name, m_dir);
         item->setData(pathRole, step);
+        item->setData(chooser::levelRole, depth);
         ++depth;
     }
     m_dir->setCurrentRow(m_dir->count() - 1);
     const QFileInfoList folders = dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo &sub : folders) {
-        auto *item = new QListWidgetItem(closed, QString(depth * 2, u' ') + sub.fileName(), m_dir);
+        auto *item = new QListWidgetItem(closed, sub.fileName(), m_dir);
         item->setData(pathRole, sub.absoluteFilePath());
+        item->setData(chooser::levelRole, depth);
     }
 
     // The file list: every file of the folder, no name filter.

@@ -1,4 +1,5 @@
 #include "appicon.h"
+#include "drivelist.h"
 #include "fonts.h"
 #include "form1.h"
 #include "gamesearch.h"
@@ -27,5 +28,14 @@ int main(int argc, char *argv[])
 
     window.startUp();
     window.show();
+
+    // The games a launcher keeps, looked for off the window's thread; they join the chooser's
+    // drive list, their prefixes the drive letters, and a lone one is offered for an empty game path.
+    GameSearch search(places);
+    QObject::connect(&search, &GameSearch::finished, &window, [&search, &window] {
+        paths::setWinePrefixes(search.result().prefixes);
+        drivelist::setFoundGames(search.result().games);
+        window.offerFoundGame(search.result().games);
+    });
     return app.exec();
 }
