@@ -1,7 +1,7 @@
 #include "appicon.h"
-#include "drivelist.h"
 #include "fonts.h"
 #include "form1.h"
+#include "foundgame.h"
 #include "gamesearch.h"
 #include "messagebox.h"
 #include "paths.h"
@@ -29,13 +29,7 @@ int main(int argc, char *argv[])
     window.startUp();
     window.show();
 
-    // The games a launcher keeps, looked for off the window's thread; they join the chooser's
-    // drive list, their prefixes the drive letters, and a lone one is offered for an empty game path.
-    GameSearch search(places);
-    QObject::connect(&search, &GameSearch::finished, &window, [&search, &window] {
-        paths::setWinePrefixes(search.result().prefixes);
-        drivelist::setFoundGames(search.result().games);
-        window.offerFoundGame(search.result().games);
-    });
+    // The games a launcher keeps, looked for off the window's thread once it is on screen.
+    searchAfterFirstFrame(&window, places, [&window](const QList<gamesearch::Game> &games) { window.offerFoundGame(games); });
     return app.exec();
 }

@@ -1,8 +1,13 @@
-// The one question a player is asked when the search for games found exactly one and the
-// game path is empty.
+// The search for games as the editor runs it, and the one question a player is asked when it
+// found exactly one game and the game path is empty.
 
+#include "drivelist.h"
 #include "editorwindow.h"
+#include "fakehome.h"
+#include "foundgame.h"
+#include "paths.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -17,9 +22,28 @@ gamesearch::Game game(const QString &folder)
 class TestFoundGame : public QObject {
     Q_OBJECT
 private slots:
+    void searchedOnceShown();
     void offered_data();
     void offered();
 };
+
+void TestFoundGame::searchedOnceShown()
+{
+    const FakeHome home;
+    QVERIFY(home.isValid());
+    const auto reset = qScopeGuard([] {
+        paths::setWinePrefixes({});
+        drivelist::setFoundGames({});
+    });
+    QWidget window;
+    std::optional<QList<gamesearch::Game>> found;
+    searchAfterFirstFrame(&window, home.places(), [&](const QList<gamesearch::Game> &games) { found = games; });
+    window.show();
+    QTRY_VERIFY_WITH_TIMEOUT(found.has_value(), 10'000);
+    QCOMPARE(found->size(), home.games().size());
+    QCOMPARE(drivelist::foundGames().size(), home.games().size());
+    QCOMPARE(paths::winePrefixes(), home.prefixes());
+}
 
 void TestFoundGame::offered_data()
 {
