@@ -94,3 +94,46 @@ std::optional<Message> saveWriteMessage(WriteStatus status)
     return Message{QStringLiteral("写入存档文件时出错，存档可能只写入了一部分；写入前的存档已备份在程序目录的 backup 文件夹中。"),
                    messages::errorTitle};
 }
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
+
+WriteStatus shortenInPlace(const QString &programPath, qint64 length)
+{
+    const QString path = paths::fsPath(programPath);
+    if (path.isEmpty())
+        return WriteStatus::Missing;
+    if (length < 0)
+        return WriteStatus::Failed;
+#ifdef Q_OS_WIN
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+        return file.exists() ? WriteStatus::NoAccess : WriteStatus::Missing;
+    if (file.size() <= length)
+        return WriteStatus::Ok;
+    return file.resize(length) ? WriteStatus::Ok : WriteStatus::Failed;
+#else
+    // Non-blocking, so a pipe in the file's place cannot hang the open; fstat then tells
+    // what was really opened.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? WriteStatus::Missing : WriteStatus::NoAccess;
+    struct stat st {};
+    WriteStatus status = WriteStatus::Ok;
+    if (::fstat(fd, &st) != 0) {
+        status = WriteStatus::Failed;
+    } else if (!S_ISREG(st.st_mode)) {
+        status = WriteStatus::NoAccess;
+    } else if (st.st_size > length) {
+        int cut = 0;
+        while ((cut = ::ftruncate(fd, off_t(length))) != 0 && errno == EINTR) {
+        }
+        if (cut != 0)
+            status = WriteStatus::Failed;
+    }
+    if (::close(fd) != 0 && status == WriteStatus::Ok)
+        status = WriteStatus::Failed;
+    return status;
+#endif
+}

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 SaveBackups::SaveBackups(QString appDir)
     : m_appDir(std::move(appDir))
 {
@@ -52,16 +54,31 @@ std::optional<Message> SaveBackups::beforeWrite(const QString &savePathText)
     if (!source.copy(target))
         return refuse(source.errorString());
 
-    // Copies sort by their time stamp; keep the newest ones of this file name. The name is
-    // matched literally: a save named "x*.sav" is no wildcard pattern.
-    static const QRegularExpression stamp(QStringLiteral("^\\.\\d{8}-\\d{6}(-\\d+)?$"));
-    QStringList copies;
-    for (const QString &name : dir.entryList(QDir::Files, QDir::Name)) {
-        if (name.startsWith(save.fileName()) && stamp.match(QStringView(name).mid(save.fileName().size())).hasMatch())
-            copies.append(name);
+    // Keep the newest copies of this file name, by the time in the name and then the number
+    // that a second copy in the same second gets ("-10" is newer than "-2"). The copy just
+    // made is never removed, even when older-named copies from a clock that was once ahead
+    // sort after it. The name is matched literally: a save named "x*.sav" is no wildcard pattern.
+    static const QRegularExpression stamp(QStringLiteral("^\\.(\\d{8}-\\d{6})(?:-(\\d{1,9}))?$"));
+    struct Copy {
+        QString name;
+        QString time;
+        int number;   // 1 for the first copy of its second, which has no number
+    };
+    QList<Copy> copies;
+    const QString fresh = QFileInfo(target).fileName();
+    for (const QString &name : dir.entryList(QDir::Files)) {
+        if (name == fresh || !name.startsWith(save.fileName()))
+            continue;
+        const QRegularExpressionMatch match = stamp.match(QStringView(name).mid(save.fileName().size()));
+        if (match.hasMatch())
+            copies.append({name, match.captured(1), match.hasCaptured(2) ? match.captured(2).toInt() : 1});
     }
-    while (copies.size() > keptPerName)
-        QFile::remove(dir.filePath(copies.takeFirst()));
+    std::sort(copies.begin(), copies.end(), [](const Copy &a, const Copy &b) {
+        return a.time != b.time ? a.time < b.time : a.number < b.number;
+    });
+    const qsizetype excess = copies.size() - (keptPerName - 1);   // the new copy takes one place
+    for (qsizetype i = 0; i < excess; ++i)
+        QFile::remove(dir.filePath(copies[i].name));
 
     m_done.insert(key);
     m_lastCopy = target;

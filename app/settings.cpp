@@ -26,8 +26,32 @@ std::optional<QString> readLine(const QString &appDir)
     return textfile::readFirstLine(paths::appFile(appDir, fileName), lineLimit);
 }
 
+namespace {
+
+// lu.dat is one line split at its last separator: a line end inside a path ends the line
+// early, and a separator in the game path moves the split. Such a path would come back cut.
+std::optional<Message> cannotHold(const QString &savePath, const QString &gamePath)
+{
+    const auto hasLineEnd = [](const QString &path) { return path.contains(u'\r') || path.contains(u'\n'); };
+    const auto refuse = [](const QString &which, const QString &what) {
+        return Message{QStringLiteral("%1的路径中有%2，设置文件 lu.dat 存不下这个路径，没有改动，两个路径这次没有保存。").arg(which, what),
+                       messages::errorTitle};
+    };
+    if (hasLineEnd(savePath))
+        return refuse(QStringLiteral("存档文件"), QStringLiteral("换行"));
+    if (hasLineEnd(gamePath))
+        return refuse(QStringLiteral("游戏执行文件"), QStringLiteral("换行"));
+    if (gamePath.contains(separator))
+        return refuse(QStringLiteral("游戏执行文件"), QStringLiteral("“〓”"));
+    return std::nullopt;
+}
+
+} // namespace
+
 std::optional<Message> write(const QString &appDir, const QString &savePath, const QString &gamePath)
 {
+    if (auto refused = cannotHold(savePath, gamePath))
+        return refused;
     switch (textfile::replaceWithLine(paths::appFile(appDir, fileName), savePath + separator + gamePath)) {
     case textfile::WriteResult::Ok:
         return std::nullopt;

@@ -32,7 +32,8 @@ constexpr qint64 lineLimit = 64 * 1024;
 // missing, unreadable or no regular file.
 std::optional<QString> readLine(const QString &appDir);
 
-// Rewrites lu.dat; a message when it could not be written, and the old file stays.
+// Rewrites lu.dat; a message when it could not be written, and the old file stays. A path
+// the line cannot give back as it was (a line break, a "〓" in the game path) is refused too.
 std::optional<Message> write(const QString &appDir, const QString &savePath, const QString &gamePath);
 
 } // namespace settings

@@ -26,9 +26,10 @@ QString listText(const QString &tableText);
 // (fewer than four if the table ends sooner), or nothing when no record has it.
 std::optional<QString> lookup(const QString &tableText, const QString &character);
 
-// Appends one record to AppDir\mingzi.txt as typed into Form3 (character box, code box).
-// A message says what was refused or failed; the file is then left as it was.
-// Codes are stored as typed: no check for hex digits or duplicates.
+// Adds one record to AppDir\mingzi.txt as typed into Form3 (character box, code box): at the
+// end of the first line, or before a short last record so that it is found; every other line
+// of the file stays as it was. A message says what was refused or failed; the file is then
+// left as it was. Codes are stored as typed: no check for hex digits or duplicates.
 std::optional<Message> addRecord(const QString &appDir, const QString &character, const QString &code);
 
 } // namespace chartable

@@ -5,6 +5,7 @@
 #include "gamesearch.h"
 #include "messagebox.h"
 #include "paths.h"
+#include "programfolder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -16,7 +17,12 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(appIcon());
 
     // The program keeps its own files beside itself, addressed as AppDir + "\name".
-    const QString appDir = QDir::toNativeSeparators(QApplication::applicationDirPath());
+    const programfolder::Found folder = programfolder::programFolder();
+    if (folder.problem) {
+        MessageBoxSink().show(*folder.problem);
+        return 1;
+    }
+    const QString appDir = folder.appDir;
     // Drive letters in lu.dat name folders of the player's Wine prefixes; listing them takes
     // a few folder reads, so the first load already finds them.
     const gamesearch::Places places = gamesearch::Places::fromEnvironment();

@@ -20,7 +20,11 @@ void importClicked(pictures::Region region, const QString &sourceText, const QSt
 
 void restoreClicked(pictures::Region region, const QString &gameText, const QString &appDir, MessageSink &messages)
 {
-    messages.show(pictures::restorePicture(region, gameText, appDir));
+    pictures::RestorePlan plan = pictures::planRestore(region, gameText, appDir);
+    // The question is whether to cut the archive back; "no" still writes the bytes back.
+    if (!plan.refusal && plan.question && !messages.ask(*plan.question))
+        plan.cutTo.reset();
+    messages.show(pictures::restorePicture(plan));
 }
 
 } // namespace picturebuttons

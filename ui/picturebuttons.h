@@ -7,7 +7,8 @@
 class MessageSink;
 
 // The eight picture buttons of the main window: import asks the import's questions, stops
-// at the first "no", and then writes; both show what came of it.
+// at the first "no", and then writes; restore asks whether to cut the archive back when the
+// archive changed after the import; both show what came of it.
 namespace picturebuttons {
 
 void importClicked(pictures::Region region, const QString &sourceText, const QString &gameText, const QString &appDir,

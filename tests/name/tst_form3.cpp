@@ -151,10 +151,11 @@ void TestForm3::add_data()
     const QByteArray table = gbk(QStringLiteral("亚889F\r\n"));
     QTest::newRow("stored as typed") << table << "亚" << "88a0" << gbk(QStringLiteral("亚889F亚88a0\r\n")) << "";
     QTest::newRow("no hex check") << table << "字" << "XYZW" << gbk(QStringLiteral("亚889F字XYZW\r\n")) << "";
-    QTest::newRow("second line dropped") << gbk(QStringLiteral("亚889F\r\n文1234\r\n")) << "字" << "8A9A"
-                                         << gbk(QStringLiteral("亚889F字8A9A\r\n")) << "";
+    QTest::newRow("second line kept") << gbk(QStringLiteral("亚889F\r\n文1234\r\n")) << "字" << "8A9A"
+                                      << gbk(QStringLiteral("亚889F字8A9A\r\n文1234\r\n")) << "";
+    // The new record goes before a short last record, where a lookup finds it.
     QTest::newRow("odd length kept") << gbk(QStringLiteral("亚889F文88")) << "字" << "8A9A"
-                                     << gbk(QStringLiteral("亚889F文88字8A9A\r\n")) << "";
+                                     << gbk(QStringLiteral("亚889F字8A9A文88\r\n")) << "";
     QTest::newRow("missing file") << QByteArray() << "字" << "8A9A" << gbk(QStringLiteral("字8A9A\r\n")) << "";
     QTest::newRow("empty file") << QByteArray("") << "字" << "8A9A" << gbk(QStringLiteral("字8A9A\r\n")) << "";
 
