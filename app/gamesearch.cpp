@@ -7,8 +7,18 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
+#include <cstring>
 #include <deque>
+#include <functional>
+#include <optional>
+
+#ifdef Q_OS_UNIX
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+#endif
 
 namespace gamesearch {
 
@@ -81,6 +91,74 @@ QList<Prefix> listPrefixes(const Places &places)
     return result;
 }
 
+// What the walk needs of one folder: its sub-folders that are no links, and whether it
+// holds a ".exe" whose name has the executable's 23 characters.
+struct Listing {
+    QStringList folders;
+    bool hasExecutable = false;
+};
+
+bool isExecutableName(const QString &name)
+{
+    return name.size() == paths::executableNameLength && name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive);
+}
+
+// Links are never followed: a prefix's z: leads to the whole file system, its user folders
+// into the home folder. A folder of a hundred thousand files is read in steps, with
+// `mustEnd` asked between them; nothing when it says so.
+#ifdef Q_OS_UNIX
+// readdir gives each entry's kind without a look-up and costs no allocation per file, which
+// a file-information object per entry would (ten times the time, and far more under a
+// memory checker).
+std::optional<Listing> list(const QString &folder, const std::function<bool()> &mustEnd)
+{
+    const QByteArray encoded = QFile::encodeName(folder);
+    DIR *dir = ::opendir(encoded.constData());
+    if (!dir)
+        return Listing{};
+    const auto closeDir = qScopeGuard([dir] { ::closedir(dir); });
+    Listing listing;
+    int count = 0;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (++count % 1024 == 0 && mustEnd())
+            return std::nullopt;
+        const char *name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+            continue;
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN) {
+            // A file system that does not say: ask it, without following a link.
+            struct stat info;
+            const QByteArray path = encoded + '/' + name;
+            type = ::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) ? DT_DIR : DT_REG;
+        }
+        const size_t length = std::strlen(name);
+        if (type == DT_DIR)
+            listing.folders.append(QFile::decodeName(name));
+        else if (length >= 4 && ::strcasecmp(name + length - 4, ".exe") == 0 && isExecutableName(QFile::decodeName(name)))
+            listing.hasExecutable = true;
+    }
+    return listing;
+}
+#else
+std::optional<Listing> list(const QString &folder, const std::function<bool()> &mustEnd)
+{
+    Listing listing;
+    QDirIterator entries(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (int count = 1; entries.hasNext(); ++count) {
+        if (count % 1024 == 0 && mustEnd())
+            return std::nullopt;
+        entries.next();
+        const QFileInfo entry = entries.fileInfo();
+        if (entry.isDir() && !entry.isSymLink())
+            listing.folders.append(entry.fileName());
+        else if (isExecutableName(entry.fileName()))
+            listing.hasExecutable = true;
+    }
+    return listing;
+}
+#endif
+
 // One folder to read: its level below the search root and the deepest level allowed there.
 struct Pending {
     QString path;
@@ -138,36 +216,13 @@ private:
     {
         ++m_result.folders;
         m_result.deepest = std::max(m_result.deepest, folder.level);
-        QStringList below;
-        bool hasMedia = false;
-        bool hasExecutable = false;
-        bool prefixParts[2] = {false, false};   // drive_c, dosdevices
-        QDirIterator entries(folder.path, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-        for (int count = 1; entries.hasNext(); ++count) {
-            // A folder of a hundred thousand files is read in steps, the clock looked at between.
-            if (count % 1024 == 0 && mustEnd())
-                return;
-            entries.next();
-            const QFileInfo entry = entries.fileInfo();
-            const QString name = entry.fileName();
-            if (name.size() == paths::executableNameLength && name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
-                hasExecutable = true;
-            // Links are never followed: a prefix's z: leads to the whole file system, its
-            // user folders into the home folder.
-            if (entry.isSymLink() || !entry.isDir())
-                continue;
-            if (name.compare(QLatin1String("media"), Qt::CaseInsensitive) == 0)
-                hasMedia = true;
-            if (name == u"drive_c")
-                prefixParts[0] = true;
-            else if (name == u"dosdevices")
-                prefixParts[1] = true;
-            const bool wineOwn = folder.driveC && folder.level == 0 && name.compare(u"windows", Qt::CaseInsensitive) == 0;
-            if (!name.startsWith(u'.') && !wineOwn && folder.level < folder.maxLevel)
-                below.append(entry.filePath());
-        }
+        const std::optional<Listing> listing = list(folder.path, [this] { return mustEnd(); });
+        if (!listing)
+            return;
+        const QStringList &names = listing->folders;
+        const auto has = [&names](QLatin1StringView name, Qt::CaseSensitivity cs) { return names.contains(name, cs); };
 
-        if (hasMedia && hasExecutable) {
+        if (listing->hasExecutable && has(QLatin1StringView("media"), Qt::CaseInsensitive)) {
             const QString executable = gameExecutable(folder.path);
             if (!executable.isEmpty()) {
                 QString real = folder.path;
@@ -176,11 +231,19 @@ private:
                 return;   // nothing below a game folder is another game
             }
         }
-        if (prefixParts[0] && prefixParts[1]) {
+        if (has(QLatin1StringView("drive_c"), Qt::CaseSensitive) && has(QLatin1StringView("dosdevices"), Qt::CaseSensitive)) {
             // A prefix met on the way (Lutris keeps one per game): only its drive_c holds
             // games, searched as deep as every other prefix's.
             addPrefix(folder.path, folder.launcher);
             return;
+        }
+        if (folder.level >= folder.maxLevel)
+            return;
+        QStringList below;
+        for (const QString &name : names) {
+            const bool wineOwn = folder.driveC && folder.level == 0 && name.compare(u"windows", Qt::CaseInsensitive) == 0;
+            if (!name.startsWith(u'.') && !wineOwn)
+                below.append(joined(folder.path, name));
         }
         below.sort();
         for (const QString &path : std::as_const(below))

@@ -1,38 +1,40 @@
 // bench_gamesearch [rounds]: the search for games (gamesearch::find) in a fake home of
-// 100 000 files, against a plain recursive listing of the whole tree (every folder read
-// once, nothing looked at), in the same run; the two alternate, 3 rounds unless told.
-// Prints the medians, the search's time against its own budget, and the ratio to the
-// listing. The fake home puts most of its files where the search has to read them.
+// 100 000 files, against `find` listing the whole tree (every folder read once, nothing
+// looked at), in the same run; the two alternate, 3 rounds unless told. Prints the medians,
+// the search's time against its own budget, and the ratio to `find`. The fake home puts
+// most of its files where the search has to read them.
 
 #include "../common/stats.h"
 #include "fakehome.h"
 #include "gamesearch.h"
 
 #include <QCoreApplication>
-#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTextStream>
 
 namespace {
 
 constexpr int fileCount = 100'000;
-// The search looks at every name it reads (a program's name, a game's layout, a prefix),
-// where the listing only reads them.
-constexpr double target = 1.5;
+// The search reads only where games are kept, but looks at every name it reads (a
+// program's name, a game's layout, a prefix): no slower than find over the whole tree.
+constexpr double target = 1.0;
 
 QTextStream out(stdout);
 QTextStream err(stderr);
 
-qint64 listEverything(const QString &root)
+// `find` over the tree, in milliseconds; negative when it failed.
+double timeFind(const QString &find, const QString &root)
 {
-    qint64 entries = 0;
-    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        ++entries;
-    }
-    return entries;
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer clock;
+    clock.start();
+    process.start(find, {root});
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return -1;
+    return double(clock.nsecsElapsed()) / 1e6;
 }
 
 } // namespace
@@ -45,14 +47,14 @@ int main(int argc, char *argv[])
         err << "usage: bench_gamesearch [rounds]\n";
         return 2;
     }
+    const QString find = QStandardPaths::findExecutable(QStringLiteral("find"));
     const FakeHome home(fileCount);
-    if (!home.isValid()) {
-        err << "cannot build the fake home in a temporary folder\n";
+    if (find.isEmpty() || !home.isValid()) {
+        err << "cannot build the fake home in a temporary folder (or no find)\n";
         return 1;
     }
     const gamesearch::Limits limits;
-    QList<double> searchMs, listMs;
-    qint64 listed = 0;
+    QList<double> searchMs, findMs;
     for (int round = 0; round < *asked; ++round) {
         QElapsedTimer clock;
         clock.start();
@@ -63,14 +65,17 @@ int main(int argc, char *argv[])
                 << (result.outOfTime ? " and ran out of time\n" : "\n");
             return 1;
         }
-        clock.restart();
-        listed = listEverything(home.root());
-        listMs.append(double(clock.nsecsElapsed()) / 1e6);
+        const double listed = timeFind(find, home.root());
+        if (listed < 0) {
+            err << "find failed\n";
+            return 1;
+        }
+        findMs.append(listed);
     }
-    const double ratio = median(searchMs) / median(listMs);
-    out << "game search in a fake home of " << listed << " entries, " << *asked << " rounds\n"
-        << "search:  " << median(searchMs) << " ms (median; budget " << limits.budget.count() << " ms)\n"
-        << "listing: " << median(listMs) << " ms (median)\n"
-        << "ratio search/listing " << QString::number(ratio, 'f', 2) << "x " << verdict(ratio, target) << "\n";
+    const double ratio = median(searchMs) / median(findMs);
+    out << "game search in a fake home of " << fileCount << " files, " << *asked << " rounds\n"
+        << "search: " << median(searchMs) << " ms (median; budget " << limits.budget.count() << " ms)\n"
+        << "find:   " << median(findMs) << " ms (median)\n"
+        << "ratio search/find " << QString::number(ratio, 'f', 2) << "x " << verdict(ratio, target) << "\n";
     return ratio <= target && median(searchMs) <= double(limits.budget.count()) ? 0 : 1;
 }

@@ -118,6 +118,7 @@ void TestGameSearch::findsExactlyTheGames()
 
     const gamesearch::Limits limits;
     const gamesearch::Result result = gamesearch::find(fake.places(), limits);
+    qInfo("searched %lld folders in %lld ms", result.folders, result.elapsedMs);
     QVERIFY(sameGames(result.games, fake.games()));
     QCOMPARE(result.prefixes, fake.prefixes());
     // Everything was read within the bounds: nothing was left for lack of time.
@@ -125,7 +126,6 @@ void TestGameSearch::findsExactlyTheGames()
     QVERIFY(!result.stopped);
     QVERIFY(result.elapsedMs <= limits.budget.count());
     QCOMPARE(result.deepest, limits.depth);
-    qInfo("searched %lld folders in %lld ms", result.folders, result.elapsedMs);
 }
 
 void TestGameSearch::stopsAtItsBounds()
