@@ -101,13 +101,23 @@ QString handedVariable()
 
 } // namespace
 
-QString fsPath(const QString &programPath)
+QString plainPath(const QString &programPath)
 {
 #ifdef Q_OS_WIN
     return programPath;
 #else
     QString path = programPath;
     path.replace(u'\\', u'/');
+    return path;
+#endif
+}
+
+QString fsPath(const QString &programPath)
+{
+#ifdef Q_OS_WIN
+    return programPath;
+#else
+    const QString path = plainPath(programPath);
     if (hasDriveLetter(path)) {
         if (std::optional<QString> resolved = throughWinePrefix(path))
             return *resolved;

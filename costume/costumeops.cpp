@@ -79,7 +79,7 @@ std::optional<Message> noStemOfItsOwn(int appearance, const QString &what)
 
 } // namespace
 
-std::optional<Message> CostumeBackup(const QString &appDir, const QString &quote, const QString &gameExecutableText,
+std::optional<Message> CostumeBackup(const QString &appDir, const QString &gameExecutableText,
                                      costume::ScriptLauncher &launcher)
 {
     QString gameDir;
@@ -87,14 +87,13 @@ std::optional<Message> CostumeBackup(const QString &appDir, const QString &quote
         return problem;
     const QString script = scriptPath(appDir, 0);
     // The writer ends the text with the last line's CR LF.
-    if (auto problem = writeScript(script, costume::backupScript(appDir, gameDir, quote).join(QStringLiteral("\r\n"))))
+    if (auto problem = writeScript(script, costume::backupScript(appDir, gameDir).join(QStringLiteral("\r\n"))))
         return problem;
-    return launcher.start({script});
+    return launcher.startCopying({script}, costume::copyFolders(appDir, gameDir));
 }
 
-std::optional<Message> CostumeSwap(const QString &appDir, const QString &quote, const QString &gameExecutableText,
-                                   int appearance, const QString &modelStem, int costume,
-                                   costume::ScriptLauncher &launcher)
+std::optional<Message> CostumeSwap(const QString &appDir, const QString &gameExecutableText, int appearance,
+                                   const QString &modelStem, int costume, costume::ScriptLauncher &launcher)
 {
     if (costume < 1 || costume > costume::costumeCount)
         return std::nullopt;
@@ -108,11 +107,11 @@ std::optional<Message> CostumeSwap(const QString &appDir, const QString &quote, 
     QStringList scripts;
     for (int script = 0; script < swapScriptCount; ++script) {
         scripts.append(scriptPath(appDir, script));
-        const QString line = costume::swapLine(appDir, gameDir, modelStem, quote, costume, script);
+        const QString line = costume::swapLine(appDir, gameDir, modelStem, costume, script);
         if (auto problem = writeScript(scripts.back(), line))
             return problem;
     }
-    return launcher.start(scripts);
+    return launcher.startCopying(scripts, costume::copyFolders(appDir, gameDir));
 }
 
 std::optional<Message> WeaponFix(const QString &gameExecutableText, int appearance, const QString &modelStem,

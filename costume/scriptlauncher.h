@@ -57,6 +57,15 @@ public:
     // other: nothing when they run, a message when they could not be started.
     virtual std::optional<Message> start(const QStringList &scriptPaths) = 0;
 
+    // The same, for scripts that may copy only from and into the given folders (program
+    // paths, see copyFolders). A launcher that can hold its scripts to them does; the
+    // command interpreter cannot, and starts them as start() does.
+    virtual std::optional<Message> startCopying(const QStringList &scriptPaths, const QStringList &allowedFolders)
+    {
+        Q_UNUSED(allowedFolders);
+        return start(scriptPaths);
+    }
+
 signals:
     // A run the editor can watch (only where the program's own runner does the copying).
     void jobStarted(costume::RunnerJob *job);
@@ -78,7 +87,9 @@ public:
     // Lets running copies finish (a bounded wait) so that none is cut off at exit.
     ~RunnerLauncher() override;
 
+    // The runner copies nothing without allowed folders: it refuses every line.
     std::optional<Message> start(const QStringList &scriptPaths) override;
+    std::optional<Message> startCopying(const QStringList &scriptPaths, const QStringList &allowedFolders) override;
     // Waits up to msecs in all for the running jobs; true when none runs any more.
     bool waitForJobs(int msecs);
 
@@ -89,6 +100,8 @@ private:
     QList<QPointer<RunnerJob>> m_jobs;
 };
 
+// The runner's command line: varnow-runner [--allow FOLDER]... [--] SCRIPT...
+QString runnerAllowOption();
 // The runner's file name and the runner installed beside the running program.
 QString runnerFileName();
 QString installedRunnerPath();

@@ -18,7 +18,7 @@ QString batchPath(const QString &path)
     return escaped;
 }
 
-QStringList backupScript(const QString &appDir, const QString &gameDir, const QString &quote)
+QStringList backupScript(const QString &appDir, const QString &gameDir)
 {
     QStringList lines;
     for (const BackupLine &line : backupLines) {
@@ -28,8 +28,19 @@ QStringList backupScript(const QString &appDir, const QString &gameDir, const QS
     return lines;
 }
 
-QString swapLine(const QString &appDir, const QString &gameDir, const QString &stem, const QString &quote,
-                 int costume, int script)
+QStringList copyFolders(const QString &appDir, const QString &gameDir)
+{
+    // The backup names every one of them: its game folders and AppDir folders less "\*.*".
+    static const qsizetype wildcardLength = QStringLiteral("\\*.*").size();
+    QStringList folders;
+    for (const BackupLine &line : backupLines) {
+        folders.append(appDir + view(line.appFolder).chopped(wildcardLength));
+        folders.append(gameDir + view(line.gameFolder).chopped(wildcardLength));
+    }
+    return folders;
+}
+
+QString swapLine(const QString &appDir, const QString &gameDir, const QString &stem, int costume, int script)
 {
     const CostumeRow &row = costumeRow(costume);
     return view(copyCommand) + quote + batchPath(appDir) + view(row.sourceFolder) + stem

@@ -22,7 +22,7 @@ constexpr qint64 statStride = 24;
 constexpr qint64 profileBase = 0x6A3;
 constexpr qint64 profileStride = 64;
 
-// The ten attribute values of a slot, in the order the window holds them.
+// The ten attribute values of a slot, in the order the session holds them.
 enum Entry { Appearance, Weapon, Moveset, Voice, Life, Peerless, Attack, Defence, ItemSlots, Gender, EntryCount };
 
 constexpr std::array<Field, EntryCount> valueFields = {{

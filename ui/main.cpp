@@ -1,8 +1,8 @@
 #include "appicon.h"
 #include "fonts.h"
-#include "form1.h"
 #include "foundgame.h"
 #include "gamesearch.h"
+#include "mainwindow.h"
 #include "messagebox.h"
 #include "paths.h"
 #include "programfolder.h"
@@ -28,9 +28,9 @@ int main(int argc, char *argv[])
     const gamesearch::Places places = gamesearch::Places::fromEnvironment();
     paths::setWinePrefixes(gamesearch::winePrefixes(places));
     MessageBoxSink messages;
-    Form1 window(appDir, messages);
+    MainWindow window(appDir, messages);
     messages.setParent(&window);
-    QObject::connect(&window, &Form1::endRequested, &app, &QApplication::quit, Qt::QueuedConnection);
+    QObject::connect(&window, &MainWindow::endRequested, &app, &QApplication::quit, Qt::QueuedConnection);
 
     window.startUp();
     window.show();

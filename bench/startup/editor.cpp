@@ -5,9 +5,9 @@
 #include "design.h"
 #include "firstframe.h"
 #include "fonts.h"
-#include "form1.h"
 #include "foundgame.h"
 #include "gamesearch.h"
+#include "mainwindow.h"
 #include "message.h"
 #include "paths.h"
 
@@ -44,8 +44,8 @@ int main(int argc, char *argv[])
     const gamesearch::Places places = gamesearch::Places::fromEnvironment();
     paths::setWinePrefixes(gamesearch::winePrefixes(places));
     RecordingSink messages;
-    Form1 window(appDir, messages);
-    QObject::connect(&window, &Form1::endRequested, &app, &QApplication::quit, Qt::QueuedConnection);
+    MainWindow window(appDir, messages);
+    QObject::connect(&window, &MainWindow::endRequested, &app, &QApplication::quit, Qt::QueuedConnection);
 
     // The runner checks that the save was loaded: the slot values and no message.
     firstframe::Watcher watcher(&window, [&] {
@@ -56,7 +56,7 @@ int main(int argc, char *argv[])
         }
         QByteArray details = "messages=" + QByteArray::number(messages.recorded.size()) + " slot=";
         for (int e = 0; e < savelayout::EntryCount; ++e)
-            details += (e ? "," : "") + QByteArray::number(window.slotValues()[e]);
+            details += (e ? "," : "") + QByteArray::number(window.session().slotValues()[std::size_t(e)]);
         return details;
     });
 

@@ -246,7 +246,7 @@ QList<costume::RunnerJob::Failure> runSwap(const QString &appDir, const QString 
     QObject::connect(&launcher, &costume::ScriptLauncher::jobStarted, &launcher,
                      [&jobs](costume::RunnerJob *job) { jobs.append(job); });
     const std::optional<Message> refused =
-        CostumeSwap(appDir, QStringLiteral("\""), executable, appearance, stem(), 3, launcher);
+        CostumeSwap(appDir, executable, appearance, stem(), 3, launcher);
     if (refused)
         return {{QStringLiteral("swap refused"), refused->text}};
     if (jobs.size() != 1 || !launcher.waitForJobs(60000) || !jobs[0])
@@ -715,7 +715,7 @@ void TestFaults::costumeBackupScript()
     const Snapshot before(spot.root());
     RecordingLauncher launcher;
 
-    const std::optional<Message> message = CostumeBackup(spot.folder(), QStringLiteral("\""), game.executablePath(), launcher);
+    const std::optional<Message> message = CostumeBackup(spot.folder(), game.executablePath(), launcher);
     QCOMPARE(!message, written);
     QCOMPARE(launcher.started.size(), written ? 1 : 0);
     if (!written) {

@@ -1,6 +1,6 @@
 #include "testfiles.h"
 #include "editorwindow.h"
-#include "form3.h"
+#include "charactertable.h"
 #include "nameboxmarks.h"
 #include "savepathwatch.h"
 #include "writenote.h"
@@ -57,7 +57,7 @@ QList<int> positionsOf(const SlotValues &values)
 
 } // namespace
 
-class TestForm1 : public QObject {
+class TestMainWindow : public QObject {
     Q_OBJECT
 private slots:
     void layout_data();
@@ -90,7 +90,7 @@ private slots:
     void writeNoteFadesWithoutFocus();
 };
 
-void TestForm1::layout_data()
+void TestMainWindow::layout_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("twipsRect");
@@ -115,7 +115,7 @@ void TestForm1::layout_data()
     QTest::newRow("Command3") << "Command3" << QRect(9120, 8640, 1575, 375) << "退出(&T)";
 }
 
-void TestForm1::layout()
+void TestMainWindow::layout()
 {
     QFETCH(QString, name);
     QFETCH(QRect, twipsRect);
@@ -131,16 +131,15 @@ void TestForm1::layout()
         QCOMPARE(button->text(), caption);
 }
 
-void TestForm1::windowProperties()
+void TestMainWindow::windowProperties()
 {
     Editor e;
     e.open();
     QCOMPARE(e.window->windowTitle(), QStringLiteral("Varnow自建武将修改器4.2DOZ版"));
     QCOMPARE(e.window->size(), QSize(718, 607));
-    QVERIFY(!e.text(6)->isVisible());
-    QVERIFY(!e.text(8)->isVisible());
-    QCOMPARE(e.text(6)->text(), QStringLiteral("\""));
-    QCOMPARE(e.text(8)->text(), QStringLiteral("Text8"));
+    // No hidden box carries data: every box of the window is shown.
+    for (const QLineEdit *box : e.window->findChildren<QLineEdit *>(Qt::FindDirectChildrenOnly))
+        QVERIFY2(box->isVisible(), qPrintable(box->objectName()));
     QVERIFY(e.text(2)->isEnabled());
     QVERIFY(!e.text(3)->isEnabled() && !e.text(4)->isEnabled() && !e.text(5)->isEnabled());
     QCOMPARE(e.text(12)->maxLength(), 5);
@@ -171,7 +170,7 @@ void TestForm1::windowProperties()
     }
 }
 
-void TestForm1::startUp_data()
+void TestMainWindow::startUp_data()
 {
     QTest::addColumn<QString>("line");        // "<save>" and "<exe>" stand for the fake game's paths
     QTest::addColumn<QString>("text1");
@@ -188,7 +187,7 @@ void TestForm1::startUp_data()
     QTest::newRow("empty file") << "" << "" << "" << 0 << false;
 }
 
-void TestForm1::startUp()
+void TestMainWindow::startUp()
 {
     QFETCH(QString, line);
     QFETCH(QString, text1);
@@ -210,17 +209,17 @@ void TestForm1::startUp()
     QVERIFY(e.option(1)->isChecked());
 
     const SlotValues expected = slotLoaded ? FakeGame::slotValues(1) : SlotValues{};
-    QCOMPARE(e.window->slotValues(), expected);
+    QCOMPARE(e.window->session().slotValues(), expected);
     QCOMPARE(e.selectorPositions(), positionsOf(expected));
     QCOMPARE(e.visibleImages(), QList<int>{expected[Appearance]});
     QCOMPARE(e.label("Label1")->text(), selectors::text(1, expected[Appearance]));
     QCOMPARE(e.label("Label12")->text(), QString::number(expected[Life]));
     QCOMPARE(e.label("Label23")->text(), selectors::text(10, expected[Gender]));
     QCOMPARE(e.label("Label25")->text(), QStringLiteral("保持当前服装不变"));
-    QCOMPARE(e.window->modelStem(), OfficerRoster().at(expected[Appearance]).modelStem);
+    QCOMPARE(e.window->session().modelStem(), OfficerRoster().at(expected[Appearance]).modelStem);
 }
 
-void TestForm1::startUpWithoutSave()
+void TestMainWindow::startUpWithoutSave()
 {
     // No lu.dat, or one that cannot be read: both boxes empty, no message, position 0 shown.
     for (const bool folder : {false, true}) {
@@ -236,7 +235,7 @@ void TestForm1::startUpWithoutSave()
     }
 }
 
-void TestForm1::exitWritesSettings_data()
+void TestMainWindow::exitWritesSettings_data()
 {
     QTest::addColumn<QString>("save");
     QTest::addColumn<QString>("game");
@@ -245,7 +244,7 @@ void TestForm1::exitWritesSettings_data()
     QTest::newRow("paths") << "C:\\s.dat" << "游" << QByteArray("C:\\s.dat\xA1\xFE\xD3\xCE\r\n");
 }
 
-void TestForm1::exitWritesSettings()
+void TestMainWindow::exitWritesSettings()
 {
     QFETCH(QString, save);
     QFETCH(QString, game);
@@ -255,19 +254,19 @@ void TestForm1::exitWritesSettings()
     e.text(7)->setText(game);
     e.text(1)->setText(save);
     e.sink.messages.clear();
-    QSignalSpy ended(e.window.get(), &Form1::endRequested);
+    QSignalSpy ended(e.window.get(), &MainWindow::endRequested);
     QTest::mouseClick(e.command(3), Qt::LeftButton);
     QCOMPARE(readAll(e.appDir.filePath("lu.dat")), bytes);
     QCOMPARE(ended.size(), 1);
     QVERIFY(e.sink.messages.isEmpty());
 }
 
-void TestForm1::exitReportsUnwritableSettings()
+void TestMainWindow::exitReportsUnwritableSettings()
 {
     Editor e;
     QVERIFY(QDir(e.appDir.path()).mkdir("lu.dat"));
     e.open();
-    QSignalSpy ended(e.window.get(), &Form1::endRequested);
+    QSignalSpy ended(e.window.get(), &MainWindow::endRequested);
     QTest::mouseClick(e.command(3), Qt::LeftButton);
     QCOMPARE(e.sink.messages.size(), 1);
     QCOMPARE(e.sink.messages.first().title, QStringLiteral("错误"));
@@ -283,7 +282,7 @@ void TestForm1::exitReportsUnwritableSettings()
     QCOMPARE(readAll(k.appDir.filePath("lu.dat")), before);
 }
 
-void TestForm1::closeBoxWritesNothing()
+void TestMainWindow::closeBoxWritesNothing()
 {
     Editor e;
     e.openOnGame();
@@ -298,7 +297,7 @@ void TestForm1::closeBoxWritesNothing()
     QVERIFY(!QFile::exists(fresh.appDir.filePath("lu.dat")));
 }
 
-void TestForm1::editLoadCommitReload()
+void TestMainWindow::editLoadCommitReload()
 {
     Editor e;
     e.openOnGame();
@@ -330,7 +329,7 @@ void TestForm1::editLoadCommitReload()
     expected[Life] = 222;
     expected[Weapon] = 45;
     expected[Appearance] += 1;
-    QCOMPARE(e.window->slotValues(), expected);
+    QCOMPARE(e.window->session().slotValues(), expected);
     QCOMPARE(e.selectorPositions(), positionsOf(expected));
 
     // The first write of the run kept the save as it was.
@@ -340,7 +339,7 @@ void TestForm1::editLoadCommitReload()
     QCOMPARE(readAll(backups.filePath(copies.first())), before);
 }
 
-void TestForm1::typingMissingPathWarnsOnceDone()
+void TestMainWindow::typingMissingPathWarnsOnceDone()
 {
     Editor e;
     e.openOnGame();
@@ -357,7 +356,7 @@ void TestForm1::typingMissingPathWarnsOnceDone()
     QTest::qWait(SavePathWatch::pauseMs + 200);
     QCOMPARE(e.sink.messages.size(), 1);
     QVERIFY(!QFile::exists(missing));
-    QCOMPARE(e.window->slotValues(), FakeGame::slotValues(1));   // nothing else changed
+    QCOMPARE(e.window->session().slotValues(), FakeGame::slotValues(1));   // nothing else changed
 
     // Enter checks at once.
     e.sink.messages.clear();
@@ -382,12 +381,12 @@ void TestForm1::typingMissingPathWarnsOnceDone()
     QTest::keyClick(e.text(1), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(e.text(1), e.game.savePath().chopped(1));
     QTest::keyClicks(e.text(1), e.game.savePath().right(1));
-    QCOMPARE(e.window->slotValues(), FakeGame::slotValues(2));
+    QCOMPARE(e.window->session().slotValues(), FakeGame::slotValues(2));
     QTest::qWait(SavePathWatch::pauseMs + 200);
     QVERIFY(e.sink.messages.isEmpty());
 }
 
-void TestForm1::nonTypedPathChangesWarnAtOnce()
+void TestMainWindow::nonTypedPathChangesWarnAtOnce()
 {
     Editor e;
     e.openOnGame();
@@ -411,7 +410,7 @@ void TestForm1::nonTypedPathChangesWarnAtOnce()
     QCOMPARE(e.sink.messages.size(), 1);
 }
 
-void TestForm1::hugeSettingsLineStartsOnce()
+void TestMainWindow::hugeSettingsLineStartsOnce()
 {
     // 100 000 separators: the bounded read keeps the first 32 768 of them, and one split
     // decides: one save-path reaction, one message.
@@ -431,10 +430,10 @@ void TestForm1::hugeSettingsLineStartsOnce()
     QVERIFY(QFile::resize(big.appDir.filePath("lu.dat"), qint64(1) << 30));
     big.open();
     QCOMPARE(big.text(1)->text(), big.game.savePath());
-    QCOMPARE(big.window->slotValues(), FakeGame::slotValues(1));
+    QCOMPARE(big.window->session().slotValues(), FakeGame::slotValues(1));
 }
 
-void TestForm1::valueBeyondRangeIsMarkedAndKept()
+void TestMainWindow::valueBeyondRangeIsMarkedAndKept()
 {
     Editor e;
     e.openOnGame();
@@ -450,7 +449,7 @@ void TestForm1::valueBeyondRangeIsMarkedAndKept()
     SlotValues expected = FakeGame::slotValues(1);
     expected[Appearance] = 48;
     expected[Life] = 250;
-    QCOMPARE(e.window->slotValues(), expected);
+    QCOMPARE(e.window->session().slotValues(), expected);
     // Every other selector shows slot 1's own value; the two stay and their labels say why.
     QList<int> positions = positionsOf(expected);
     positions[0] = slot2[0];
@@ -477,15 +476,15 @@ void TestForm1::valueBeyondRangeIsMarkedAndKept()
     QCOMPARE(e.label("Label1")->text(), selectors::text(1, FakeGame::slotValues(2)[Appearance]));
 }
 
-void TestForm1::shortFileLeavesValues()
+void TestMainWindow::shortFileLeavesValues()
 {
     Editor e;
     e.openOnGame();
     QVERIFY(writeAll(e.game.savePath(), FakeGame::defaultSaveBytes().left(1909)));
     QTest::mouseClick(e.option(3), Qt::LeftButton);
-    QCOMPARE(e.window->slotValues(), FakeGame::slotValues(3));
+    QCOMPARE(e.window->session().slotValues(), FakeGame::slotValues(3));
     QTest::mouseClick(e.option(4), Qt::LeftButton);   // slot 4 needs 1910 bytes
-    QCOMPARE(e.window->slotValues(), FakeGame::slotValues(3));
+    QCOMPARE(e.window->session().slotValues(), FakeGame::slotValues(3));
     QVERIFY(e.sink.messages.isEmpty());
 
     // An empty file changes nothing and shows nothing, also when typed as the path.
@@ -494,10 +493,10 @@ void TestForm1::shortFileLeavesValues()
     e.sink.messages.clear();
     e.text(1)->setText(e.game.savePath());
     QVERIFY(e.sink.messages.isEmpty());
-    QCOMPARE(e.window->slotValues(), FakeGame::slotValues(3));
+    QCOMPARE(e.window->session().slotValues(), FakeGame::slotValues(3));
 }
 
-void TestForm1::appearanceSelectorFollowsPreviewAndStem()
+void TestMainWindow::appearanceSelectorFollowsPreviewAndStem()
 {
     Editor e;
     e.open();
@@ -506,16 +505,16 @@ void TestForm1::appearanceSelectorFollowsPreviewAndStem()
         QCOMPARE(e.visibleImages(), QList<int>{v});
         QCOMPARE(e.label("Label1")->text(), selectors::text(1, v));
         if (v < rosterSize)
-            QCOMPARE(e.window->modelStem(), OfficerRoster().at(v).modelStem);
+            QCOMPARE(e.window->session().modelStem(), OfficerRoster().at(v).modelStem);
     }
     // The custom bodies keep the stem of the last stock appearance.
-    QCOMPARE(e.window->modelStem(), OfficerRoster().at(41).modelStem);
+    QCOMPARE(e.window->session().modelStem(), OfficerRoster().at(41).modelStem);
     e.scroll(1)->setValue(5);
-    QCOMPARE(e.window->modelStem(), OfficerRoster().at(5).modelStem);
+    QCOMPARE(e.window->session().modelStem(), OfficerRoster().at(5).modelStem);
     QCOMPARE(e.get<QLabel>("Image1(5)")->pixmap().size(), QSize(288, 412));
 }
 
-void TestForm1::byteEditThroughWindow()
+void TestMainWindow::byteEditThroughWindow()
 {
     Editor e;
     e.openOnGame();
@@ -526,7 +525,7 @@ void TestForm1::byteEditThroughWindow()
     expected[0x6A4] = 0x2B;
     QCOMPARE(readAll(e.game.savePath()), expected);
     // The window keeps what it loaded until the slot is loaded again.
-    QCOMPARE(e.window->slotValues(), FakeGame::slotValues(1));
+    QCOMPARE(e.window->session().slotValues(), FakeGame::slotValues(1));
 
     e.text(1)->setText(QString());
     e.sink.messages.clear();
@@ -534,7 +533,7 @@ void TestForm1::byteEditThroughWindow()
     QCOMPARE(e.sink.texts(), QStringList{"请先填写游戏存档文件的路径！"});
 }
 
-void TestForm1::nameTypedIntoBoxesIsWritten()
+void TestMainWindow::nameTypedIntoBoxesIsWritten()
 {
     Editor e;
     e.openOnGame();
@@ -565,21 +564,21 @@ void TestForm1::nameTypedIntoBoxesIsWritten()
     QCOMPARE(readAll(e.game.savePath()).mid(offsetOf(4, nameField), nameLength), expected.mid(base, nameLength));
 }
 
-void TestForm1::characterTableWindowIsSingle()
+void TestMainWindow::characterTableWindowIsSingle()
 {
     Editor e;
     e.open();
     QTest::mouseClick(e.command(4), Qt::LeftButton);
     QTest::mouseClick(e.command(4), Qt::LeftButton);
-    const QList<Form3 *> tables = e.window->findChildren<Form3 *>();
+    const QList<CharacterTable *> tables = e.window->findChildren<CharacterTable *>();
     QCOMPARE(tables.size(), 1);
     QVERIFY(tables.first()->isVisible());
-    QPointer<Form3> table = tables.first();
+    QPointer<CharacterTable> table = tables.first();
     e.window->close();   // the close box closes the table window too
     QTRY_VERIFY(!table);
 }
 
-void TestForm1::nameBoxesShowTheirCodes()
+void TestMainWindow::nameBoxesShowTheirCodes()
 {
     Editor e;
     QByteArray save = FakeGame::defaultSaveBytes();
@@ -610,7 +609,7 @@ void TestForm1::nameBoxesShowTheirCodes()
         QCOMPARE(e.text(n + 2)->placeholderText(), slot2[n]);
 }
 
-void TestForm1::nameWithoutCodeAsksFirst()
+void TestMainWindow::nameWithoutCodeAsksFirst()
 {
     Editor e;
     e.openOnGame();
@@ -640,7 +639,7 @@ void TestForm1::nameWithoutCodeAsksFirst()
     QVERIFY(e.sink.messages.isEmpty());
 }
 
-void TestForm1::nameBoxDropsHalfCharacter()
+void TestMainWindow::nameBoxDropsHalfCharacter()
 {
     // An emoji typed into a one-character box would be cut in half: the box drops it.
     Editor e;
@@ -648,10 +647,10 @@ void TestForm1::nameBoxDropsHalfCharacter()
     QTest::sendKeyEvent(QTest::Click, e.text(2), Qt::Key_unknown, QStringLiteral("😀"), Qt::NoModifier);
     QVERIFY(e.text(2)->text().isEmpty());
     QVERIFY(!e.text(3)->isEnabled());
-    QCOMPARE(e.window->nameCodes()[0], QString());
+    QCOMPARE(e.window->session().nameCodes()[0], QString());
 }
 
-void TestForm1::focusStartsOnCommitAndShows()
+void TestMainWindow::focusStartsOnCommitAndShows()
 {
     Editor e;
     e.open();
@@ -666,7 +665,7 @@ void TestForm1::focusStartsOnCommitAndShows()
     QVERIFY(e.scroll(5)->grab().toImage() != plain);
 }
 
-void TestForm1::writeNoteFadesWithoutFocus()
+void TestMainWindow::writeNoteFadesWithoutFocus()
 {
     Editor e;
     e.openOnGame();
@@ -702,5 +701,5 @@ void TestForm1::writeNoteFadesWithoutFocus()
     QVERIFY(!note->isVisible());
 }
 
-QTEST_MAIN(TestForm1)
-#include "tst_form1.moc"
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

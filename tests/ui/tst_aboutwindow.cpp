@@ -1,8 +1,8 @@
+#include "aboutwindow.h"
+#include "charactertable.h"
 #include "datafiles.h"
 #include "editorwindow.h"
-#include "form2.h"
-#include "form3.h"
-#include "form4.h"
+#include "filechooser.h"
 #include "testfiles.h"
 #include "twips.h"
 
@@ -20,7 +20,7 @@ bool near(QColor a, QColor b, int tolerance)
 
 } // namespace
 
-class TestForm4 : public QObject {
+class TestAboutWindow : public QObject {
     Q_OBJECT
 private slots:
     void opensModelessAndSingle();
@@ -30,12 +30,12 @@ private slots:
     void closeBoxClosesEveryWindow();
 };
 
-void TestForm4::opensModelessAndSingle()
+void TestAboutWindow::opensModelessAndSingle()
 {
     EditorWindow e;
     e.openOnGame();
     QTest::mouseClick(e.command(14), Qt::LeftButton);
-    QPointer<Form4> form = e.window->findChild<Form4 *>();
+    QPointer<AboutWindow> form = e.window->findChild<AboutWindow *>();
     QVERIFY(form && form->isVisible());
     QVERIFY(form->windowFlags() & Qt::FramelessWindowHint);
     QCOMPARE(form->windowModality(), Qt::NonModal);
@@ -44,19 +44,19 @@ void TestForm4::opensModelessAndSingle()
     // The main window stays usable, and a second click keeps the one window.
     QTest::mouseClick(e.option(2), Qt::LeftButton);
     QVERIFY(e.option(2)->isChecked());
-    QCOMPARE(e.window->slotValues(), FakeGame::slotValues(2));
+    QCOMPARE(e.window->session().slotValues(), FakeGame::slotValues(2));
     QTest::mouseClick(e.command(14), Qt::LeftButton);
-    QCOMPARE(e.window->findChildren<Form4 *>().size(), 1);
-    QCOMPARE(e.window->findChild<Form4 *>(), form.data());
+    QCOMPARE(e.window->findChildren<AboutWindow *>().size(), 1);
+    QCOMPARE(e.window->findChild<AboutWindow *>(), form.data());
 
     const QString caption = child<QLabel>(form, "Label6")->text();
     QVERIFY(caption.contains(QStringLiteral("Varnow自建武将修改器")));
     QVERIFY(caption.contains(QStringLiteral("4.2DOZ版")));
 }
 
-void TestForm4::showsPictureCutOut()
+void TestAboutWindow::showsPictureCutOut()
 {
-    Form4 form;
+    AboutWindow form;
     form.show();
     auto *image = child<QLabel>(&form, "Image1");
     auto *label = child<QLabel>(&form, "Label6");
@@ -74,19 +74,19 @@ void TestForm4::showsPictureCutOut()
     QVERIFY(near(shown.pixelColor(label->geometry().bottomRight() - QPoint(1, 1)), QColor(128, 128, 255), 0));
 }
 
-void TestForm4::closesOnClick_data()
+void TestAboutWindow::closesOnClick_data()
 {
     QTest::addColumn<QString>("target");
     QTest::newRow("picture") << "Image1";
     QTest::newRow("label") << "Label6";
 }
 
-void TestForm4::closesOnClick()
+void TestAboutWindow::closesOnClick()
 {
     EditorWindow e;
     e.openOnGame();
     QTest::mouseClick(e.command(14), Qt::LeftButton);
-    QPointer<Form4> form = e.window->findChild<Form4 *>();
+    QPointer<AboutWindow> form = e.window->findChild<AboutWindow *>();
     QFETCH(QString, target);
     auto *label = form->findChild<QLabel *>(target);
     // A point of the target that the window shows and nothing covers.
@@ -97,10 +97,10 @@ void TestForm4::closesOnClick()
 
     // It opens again afterwards.
     QTest::mouseClick(e.command(14), Qt::LeftButton);
-    QVERIFY(e.window->findChild<Form4 *>());
+    QVERIFY(e.window->findChild<AboutWindow *>());
 }
 
-void TestForm4::closeBoxClosesEveryWindow()
+void TestAboutWindow::closeBoxClosesEveryWindow()
 {
     EditorWindow e;
     e.openOnGame();
@@ -108,9 +108,9 @@ void TestForm4::closeBoxClosesEveryWindow()
     QTest::mouseClick(e.command(2), Qt::LeftButton);
     QTest::mouseClick(e.command(4), Qt::LeftButton);
     QTest::mouseClick(e.command(14), Qt::LeftButton);
-    QPointer<Form2> chooser = e.window->findChild<Form2 *>();
-    QPointer<Form3> table = e.window->findChild<Form3 *>();
-    QPointer<Form4> about = e.window->findChild<Form4 *>();
+    QPointer<FileChooser> chooser = e.window->findChild<FileChooser *>();
+    QPointer<CharacterTable> table = e.window->findChild<CharacterTable *>();
+    QPointer<AboutWindow> about = e.window->findChild<AboutWindow *>();
     QVERIFY(chooser && table && about);
 
     e.window->close();
@@ -121,5 +121,5 @@ void TestForm4::closeBoxClosesEveryWindow()
     QCOMPARE(readAll(e.appDir.filePath("lu.dat")), settings);
 }
 
-QTEST_MAIN(TestForm4)
-#include "tst_form4.moc"
+QTEST_MAIN(TestAboutWindow)
+#include "tst_aboutwindow.moc"

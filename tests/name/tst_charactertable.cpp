@@ -1,5 +1,5 @@
 #include "testfiles.h"
-#include "form3.h"
+#include "charactertable.h"
 #include "formchild.h"
 #include "recordingsink.h"
 #include "twips.h"
@@ -31,8 +31,8 @@ void type(QWidget *widget, const QString &text)
         QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString::fromUcs4(&c, 1), Qt::NoModifier);
 }
 
-// Types into Form3's boxes and presses 确认添加; the window closes itself either way.
-void addThroughWindow(QPointer<Form3> &form, const QString &character, const QString &code)
+// Types into the table window's boxes and presses 确认添加; the window closes itself either way.
+void addThroughWindow(QPointer<CharacterTable> &form, const QString &character, const QString &code)
 {
     type(child<QLineEdit>(form, "Text3"), character);
     type(child<QLineEdit>(form, "Text2"), code);
@@ -42,7 +42,7 @@ void addThroughWindow(QPointer<Form3> &form, const QString &character, const QSt
 
 } // namespace
 
-class TestForm3 : public QObject {
+class TestCharacterTable : public QObject {
     Q_OBJECT
 private slots:
     void layout();
@@ -59,10 +59,10 @@ private:
     QString tablePath() const { return m_appDir.filePath("mingzi.txt"); }
 };
 
-void TestForm3::layout()
+void TestCharacterTable::layout()
 {
-    QPointer<Form3> form;
-    Form3::showSingle(form, m_appDir.path(), m_sink, nullptr);
+    QPointer<CharacterTable> form;
+    CharacterTable::showSingle(form, m_appDir.path(), m_sink, nullptr);
     QVERIFY(QTest::qWaitForWindowExposed(form));
 
     QCOMPARE(form->windowTitle(), QStringLiteral("英文和数字请直接输入！"));
@@ -101,10 +101,10 @@ void TestForm3::layout()
     QTRY_VERIFY(form.isNull());
 }
 
-void TestForm3::focusAndTabOrder()
+void TestCharacterTable::focusAndTabOrder()
 {
-    QPointer<Form3> form;
-    Form3::showSingle(form, m_appDir.path(), m_sink, nullptr);
+    QPointer<CharacterTable> form;
+    CharacterTable::showSingle(form, m_appDir.path(), m_sink, nullptr);
     QVERIFY(QTest::qWaitForWindowActive(form));
     QCOMPARE(QApplication::focusWidget(), child<QWidget>(form, "Text1"));
 
@@ -118,29 +118,29 @@ void TestForm3::focusAndTabOrder()
     QTRY_VERIFY(form.isNull());
 }
 
-void TestForm3::listsTableOnce()
+void TestCharacterTable::listsTableOnce()
 {
     QVERIFY(writeAll(tablePath(), gbk(QStringLiteral("亚889F文8\r\n"))));
-    QPointer<Form3> form;
-    Form3 *first = Form3::showSingle(form, m_appDir.path(), m_sink, nullptr);
+    QPointer<CharacterTable> form;
+    CharacterTable *first = CharacterTable::showSingle(form, m_appDir.path(), m_sink, nullptr);
     QCOMPARE(child<QPlainTextEdit>(form, "Text1")->toPlainText(), QStringLiteral(" 亚 文"));
 
     // Opening again keeps the open window and its list.
     QVERIFY(writeAll(tablePath(), gbk(QStringLiteral("字1234\r\n"))));
-    QCOMPARE(Form3::showSingle(form, m_appDir.path(), m_sink, nullptr), first);
+    QCOMPARE(CharacterTable::showSingle(form, m_appDir.path(), m_sink, nullptr), first);
     QCOMPARE(child<QPlainTextEdit>(form, "Text1")->toPlainText(), QStringLiteral(" 亚 文"));
     form->close();
     QTRY_VERIFY(form.isNull());
 
     // A new one reads the table afresh.
-    Form3::showSingle(form, m_appDir.path(), m_sink, nullptr);
+    CharacterTable::showSingle(form, m_appDir.path(), m_sink, nullptr);
     QCOMPARE(child<QPlainTextEdit>(form, "Text1")->toPlainText(), QStringLiteral(" 字"));
     form->close();
     QTRY_VERIFY(form.isNull());
     QVERIFY(m_sink.messages.isEmpty());
 }
 
-void TestForm3::add_data()
+void TestCharacterTable::add_data()
 {
     QTest::addColumn<QByteArray>("before");   // null: no mingzi.txt
     QTest::addColumn<QString>("character");
@@ -169,7 +169,7 @@ void TestForm3::add_data()
     QTest::newRow("emoji cut in character box") << table << "😀" << "889F" << table << "GBK";
 }
 
-void TestForm3::add()
+void TestCharacterTable::add()
 {
     QFETCH(QByteArray, before);
     QFETCH(QString, character);
@@ -182,8 +182,8 @@ void TestForm3::add()
         QVERIFY(writeAll(tablePath(), before));
     m_sink.messages.clear();
 
-    QPointer<Form3> form;
-    Form3::showSingle(form, m_appDir.path(), m_sink, nullptr);
+    QPointer<CharacterTable> form;
+    CharacterTable::showSingle(form, m_appDir.path(), m_sink, nullptr);
     addThroughWindow(form, character, code);
 
     QCOMPARE(readAll(tablePath()), after);
@@ -200,14 +200,14 @@ void TestForm3::add()
     }
 }
 
-void TestForm3::unreadableTableIsKept()
+void TestCharacterTable::unreadableTableIsKept()
 {
     // A folder where mingzi.txt belongs: it can be neither read nor replaced.
     QTemporaryDir appDir;
     QVERIFY(QDir(appDir.path()).mkdir("mingzi.txt"));
     m_sink.messages.clear();
-    QPointer<Form3> form;
-    Form3::showSingle(form, appDir.path(), m_sink, nullptr);
+    QPointer<CharacterTable> form;
+    CharacterTable::showSingle(form, appDir.path(), m_sink, nullptr);
     QCOMPARE(child<QPlainTextEdit>(form, "Text1")->toPlainText(), QString());
     addThroughWindow(form, QStringLiteral("字"), QStringLiteral("8A9A"));
     QVERIFY(QFileInfo(appDir.filePath("mingzi.txt")).isDir());
@@ -224,19 +224,19 @@ void TestForm3::unreadableTableIsKept()
         QSKIP("running with rights that read any file");
     }
     m_sink.messages.clear();
-    Form3::showSingle(form, appDir.path(), m_sink, nullptr);
+    CharacterTable::showSingle(form, appDir.path(), m_sink, nullptr);
     addThroughWindow(form, QStringLiteral("字"), QStringLiteral("8A9A"));
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     QCOMPARE(readAll(path), gbk(QStringLiteral("亚889F\r\n")));
     QCOMPARE(m_sink.messages.size(), 1);
 }
 
-void TestForm3::exitAddsNothing()
+void TestCharacterTable::exitAddsNothing()
 {
     QVERIFY(writeAll(tablePath(), gbk(QStringLiteral("亚889F\r\n"))));
     m_sink.messages.clear();
-    QPointer<Form3> form;
-    Form3::showSingle(form, m_appDir.path(), m_sink, nullptr);
+    QPointer<CharacterTable> form;
+    CharacterTable::showSingle(form, m_appDir.path(), m_sink, nullptr);
     type(child<QLineEdit>(form, "Text3"), QStringLiteral("字"));
     type(child<QLineEdit>(form, "Text2"), QStringLiteral("8A9A"));
     QTest::mouseClick(child<QPushButton>(form, "Command1"), Qt::LeftButton);
@@ -245,5 +245,5 @@ void TestForm3::exitAddsNothing()
     QVERIFY(m_sink.messages.isEmpty());
 }
 
-QTEST_MAIN(TestForm3)
-#include "tst_form3.moc"
+QTEST_MAIN(TestCharacterTable)
+#include "tst_charactertable.moc"

@@ -1,4 +1,4 @@
-#include "form4.h"
+#include "aboutwindow.h"
 
 #include "datafiles.h"
 #include "fonts.h"
@@ -32,7 +32,7 @@ const QColor labelBlue(128, 128, 255);
 
 } // namespace
 
-QString Form4::caption()
+QString AboutWindow::caption()
 {
     return QStringLiteral("Varnow自建武将修改器 4.2DOZ版\n"
                           "自建武将的外型、武器、技能、声音、能力与名字，一处修改。\n"
@@ -40,7 +40,7 @@ QString Form4::caption()
                           "点击此窗口关闭");
 }
 
-Form4::Form4(QWidget *parent)
+AboutWindow::AboutWindow(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("Form4"));
@@ -49,44 +49,44 @@ Form4::Form4(QWidget *parent)
     setFont(fonts::song(9));
     setFixedSize(twips::rect(0, 0, clientWidth, clientHeight).size());
 
-    m_image = new QLabel(this);
-    m_image->setObjectName(QStringLiteral("Image1"));
-    m_image->setPixmap(QPixmap(datafiles::aboutPicture()));
-    m_image->setGeometry(twips::toPixels(imageLeft), twips::toPixels(imageTop), imageWidth, imageHeight);
-    m_image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_picture = new QLabel(this);
+    m_picture->setObjectName(QStringLiteral("Image1"));
+    m_picture->setPixmap(QPixmap(datafiles::aboutPicture()));
+    m_picture->setGeometry(twips::toPixels(imageLeft), twips::toPixels(imageTop), imageWidth, imageHeight);
+    m_picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    m_label = new QLabel(caption(), this);
-    m_label->setObjectName(QStringLiteral("Label6"));
-    m_label->setGeometry(twips::rect(360, 7200, 6015, 1035));
-    m_label->setWordWrap(true);
-    m_label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    m_label->setAutoFillBackground(true);
-    QPalette blue = m_label->palette();
+    m_credit = new QLabel(caption(), this);
+    m_credit->setObjectName(QStringLiteral("Label6"));
+    m_credit->setGeometry(twips::rect(360, 7200, 6015, 1035));
+    m_credit->setWordWrap(true);
+    m_credit->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    m_credit->setAutoFillBackground(true);
+    QPalette blue = m_credit->palette();
     blue.setColor(QPalette::Window, labelBlue);
     blue.setColor(QPalette::WindowText, Qt::black);
-    m_label->setPalette(blue);
+    m_credit->setPalette(blue);
 
-    m_image->installEventFilter(this);
-    m_label->installEventFilter(this);
+    m_picture->installEventFilter(this);
+    m_credit->installEventFilter(this);
 
     QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
     if (screen)
         move(screen->availableGeometry().center() - rect().center());
 }
 
-bool Form4::eventFilter(QObject *watched, QEvent *event)
+bool AboutWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if ((watched == m_image || watched == m_label) && event->type() == QEvent::MouseButtonRelease) {
+    if ((watched == m_picture || watched == m_credit) && event->type() == QEvent::MouseButtonRelease) {
         close();
         return true;
     }
     return QWidget::eventFilter(watched, event);
 }
 
-Form4 *Form4::showSingle(QPointer<Form4> &current, QWidget *parent)
+AboutWindow *AboutWindow::showSingle(QPointer<AboutWindow> &current, QWidget *parent)
 {
     if (!current) {
-        current = new Form4(parent);
+        current = new AboutWindow(parent);
         current->show();
     } else {
         current->raise();

@@ -2,8 +2,8 @@
 #include "choosertargets.h"
 #include "editorwindow.h"
 #include "fakeprefix.h"
+#include "filechooser.h"
 #include "fonts.h"
-#include "form2.h"
 #include "paths.h"
 #include "testfiles.h"
 #include "twips.h"
@@ -66,6 +66,19 @@ struct Folder {
     }
 };
 
+// The "…" buttons of the main window and the boxes they fill, by the design's names.
+struct Browse {
+    ChooserTarget target;
+    int button;
+    int box;
+};
+constexpr Browse browseButtons[] = {
+    {ChooserTarget::GameExecutable, 6, 7},
+    {ChooserTarget::Save, 2, 1},
+    {ChooserTarget::Portrait, 8, 9},
+    {ChooserTarget::Background, 12, 10},
+};
+
 // A chooser whose box is empty starts where the process is, so each test moves the process first.
 struct CurrentFolder {
     QString before = QDir::currentPath();
@@ -85,22 +98,22 @@ QString toolTipOf(QListWidget *list, const QString &text)
     return QToolTip::isVisible() ? QToolTip::text() : QString();
 }
 
+
 } // namespace
 
-class TestForm2 : public QObject {
+class TestFileChooser : public QObject {
     Q_OBJECT
 private slots:
     // The chooser in the editor's own fonts, as a player sees it.
     void initTestCase() { fonts::install(); }
-    void targetsAndJoin_data();
-    void targetsAndJoin();
+    void joinsPath_data();
+    void joinsPath();
     void layout();
     void openedFromEachButton_data();
     void openedFromEachButton();
     void switchingTargetsWhileOpen();
     void emptyPathMessage_data();
     void emptyPathMessage();
-    void unknownTargetDoesNothing();
     void saveHandedOverLoadsSlotWhileOpen();
     void foldersGoUpAndDown();
     void doubleClickOnFileHandsOver();
@@ -114,7 +127,7 @@ private slots:
     void underscoresShow();
 };
 
-void TestForm2::targetsAndJoin_data()
+void TestFileChooser::joinsPath_data()
 {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QChar>("separator");
@@ -125,24 +138,20 @@ void TestForm2::targetsAndJoin_data()
     QTest::newRow("nested on a drive") << "C:\\Games" << QChar('\\') << "C:\\Games\\save.dat";
 }
 
-void TestForm2::targetsAndJoin()
+void TestFileChooser::joinsPath()
 {
     QFETCH(QString, folder);
     QFETCH(QChar, separator);
     QFETCH(QString, joined);
     QCOMPARE(chooser::joinPath(folder, QStringLiteral("save.dat"), separator), joined);
-
-    QCOMPARE(chooser::targetNumber(QStringLiteral("Text8")), 0);
-    QCOMPARE(chooser::targetNumber(QStringLiteral("3")), 3);
-    QCOMPARE(chooser::targetNumber(QString()), 0);
 }
 
-void TestForm2::layout()
+void TestFileChooser::layout()
 {
     EditorWindow e;
     e.openOnGame();
     QTest::mouseClick(e.command(2), Qt::LeftButton);
-    auto *form = e.window->findChild<Form2 *>();
+    auto *form = e.window->findChild<FileChooser *>();
     QVERIFY(form && form->isVisible());
     QCOMPARE(form->windowTitle(), QStringLiteral("请选择记录文件："));
     QCOMPARE(form->size(), twips::rect(0, 0, 4680, 3570).size());
@@ -170,17 +179,16 @@ void TestForm2::layout()
     }
 }
 
-void TestForm2::openedFromEachButton_data()
+void TestFileChooser::openedFromEachButton_data()
 {
     QTest::addColumn<int>("button");
     QTest::addColumn<int>("box");
-    QTest::addColumn<QString>("marker");
-    for (const chooser::Target &t : chooser::targets) {
-        QTest::addRow("Command%d fills Text%d", t.button, t.box) << t.button << t.box << QString::number(t.number);
-    }
+    QTest::addColumn<ChooserTarget>("target");
+    for (const Browse &b : browseButtons)
+        QTest::addRow("Command%d fills Text%d", b.button, b.box) << b.button << b.box << b.target;
 }
 
-void TestForm2::openedFromEachButton()
+void TestFileChooser::openedFromEachButton()
 {
     QFETCH(int, button);
     QFETCH(int, box);
@@ -193,10 +201,11 @@ void TestForm2::openedFromEachButton()
     const QString boxBefore = e.text(box)->text();
 
     QTest::mouseClick(e.command(button), Qt::LeftButton);
-    QFETCH(QString, marker);
-    QCOMPARE(e.text(8)->text(), marker);
-    QPointer<Form2> form = e.window->findChild<Form2 *>();
+    QFETCH(ChooserTarget, target);
+    QPointer<FileChooser> form = e.window->findChild<FileChooser *>();
     QVERIFY(form);
+    QCOMPARE(form->target(), target);
+    QSignalSpy chosen(form.data(), &FileChooser::fileChosen);
     QCOMPARE(form->folder(), folder.native());
     auto *files = child<QListWidget>(form, "File1");
     QCOMPARE(texts(files), QStringList({"other.bmp", "pick.txt"}));
@@ -206,17 +215,19 @@ void TestForm2::openedFromEachButton()
     QCOMPARE(e.text(box)->text(), boxBefore);   // nothing handed over before "确定"
     QTest::mouseClick(child<QPushButton>(form, "Command1"), Qt::LeftButton);
     QCOMPARE(e.text(box)->text(), folder.native("pick.txt"));
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen.first().at(0).value<ChooserTarget>(), target);
     QTRY_VERIFY(form.isNull());
 
     // The other boxes are untouched.
-    for (const chooser::Target &t : chooser::targets) {
-        if (t.box != box)
-            QVERIFY(e.text(t.box)->text() != folder.native("pick.txt"));
+    for (const Browse &b : browseButtons) {
+        if (b.box != box)
+            QVERIFY(e.text(b.box)->text() != folder.native("pick.txt"));
     }
     QVERIFY(e.sink.messages.isEmpty());
 }
 
-void TestForm2::switchingTargetsWhileOpen()
+void TestFileChooser::switchingTargetsWhileOpen()
 {
     Folder folder;
     CurrentFolder here(folder.dir.path());
@@ -225,15 +236,15 @@ void TestForm2::switchingTargetsWhileOpen()
     const QString savePath = e.text(1)->text();
 
     QTest::mouseClick(e.command(2), Qt::LeftButton);
-    QPointer<Form2> form = e.window->findChild<Form2 *>();
+    QPointer<FileChooser> form = e.window->findChild<FileChooser *>();
     QVERIFY(form->setFolder(folder.native("sub")));
     auto *path = child<QLineEdit>(form, "Text1");
     QTest::keyClicks(path, QStringLiteral("typed by hand"));
 
     // Another "…" button keeps the open chooser, its folder and its path, for the new box.
     QTest::mouseClick(e.command(6), Qt::LeftButton);
-    QCOMPARE(e.window->findChildren<Form2 *>().size(), 1);
-    QCOMPARE(e.window->findChild<Form2 *>(), form.data());
+    QCOMPARE(e.window->findChildren<FileChooser *>().size(), 1);
+    QCOMPARE(e.window->findChild<FileChooser *>(), form.data());
     QCOMPARE(form->folder(), folder.native("sub"));
     QCOMPARE(path->text(), QStringLiteral("typed by hand"));
     QCOMPARE(form->windowTitle(), QStringLiteral("请选择记录文件："));
@@ -251,12 +262,12 @@ void TestForm2::switchingTargetsWhileOpen()
 
     // The next opening starts fresh.
     QTest::mouseClick(e.command(12), Qt::LeftButton);
-    form = e.window->findChild<Form2 *>();
+    form = e.window->findChild<FileChooser *>();
     QCOMPARE(form->folder(), folder.native());
     QVERIFY(child<QLineEdit>(form, "Text1")->text().isEmpty());
 }
 
-void TestForm2::emptyPathMessage_data()
+void TestFileChooser::emptyPathMessage_data()
 {
     QTest::addColumn<int>("button");
     QTest::addColumn<QString>("message");
@@ -266,13 +277,13 @@ void TestForm2::emptyPathMessage_data()
     QTest::newRow("background") << 12 << "请选择执行文件路径";
 }
 
-void TestForm2::emptyPathMessage()
+void TestFileChooser::emptyPathMessage()
 {
     QFETCH(int, button);
     EditorWindow e;
     e.openOnGame();
     QTest::mouseClick(e.command(button), Qt::LeftButton);
-    QPointer<Form2> form = e.window->findChild<Form2 *>();
+    QPointer<FileChooser> form = e.window->findChild<FileChooser *>();
     QTest::mouseClick(child<QPushButton>(form, "Command1"), Qt::LeftButton);
     QFETCH(QString, message);
     QCOMPARE(e.sink.messages, QList<Message>({{message, QStringLiteral("错误")}}));
@@ -280,31 +291,14 @@ void TestForm2::emptyPathMessage()
     QVERIFY(form && form->isVisible());
 }
 
-void TestForm2::unknownTargetDoesNothing()
-{
-    EditorWindow e;
-    e.openOnGame();
-    QTest::mouseClick(e.command(6), Qt::LeftButton);
-    QPointer<Form2> form = e.window->findChild<Form2 *>();
-    e.text(8)->setText(QStringLiteral("Text8"));
-    QTest::mouseClick(child<QPushButton>(form, "Command1"), Qt::LeftButton);   // empty path, no target
-    child<QLineEdit>(form, "Text1")->setText(QStringLiteral("x"));
-    QTest::mouseClick(child<QPushButton>(form, "Command1"), Qt::LeftButton);
-    QVERIFY(e.sink.messages.isEmpty());
-    QCoreApplication::processEvents();
-    QVERIFY(form && form->isVisible());
-    for (const chooser::Target &t : chooser::targets)
-        QVERIFY(e.text(t.box)->text() != QStringLiteral("x"));
-}
-
-void TestForm2::saveHandedOverLoadsSlotWhileOpen()
+void TestFileChooser::saveHandedOverLoadsSlotWhileOpen()
 {
     EditorWindow e;
     e.openOnGame();
     QTest::mouseClick(e.option(3), Qt::LeftButton);
     e.text(1)->clear();
     e.sink.messages.clear();
-    QCOMPARE(e.window->slotValues(), FakeGame::slotValues(3));   // still the last load
+    QCOMPARE(e.window->session().slotValues(), FakeGame::slotValues(3));   // still the last load
 
     // A save of other values, chosen in the chooser.
     QByteArray other = FakeGame::defaultSaveBytes();
@@ -314,13 +308,13 @@ void TestForm2::saveHandedOverLoadsSlotWhileOpen()
     QVERIFY(writeAll(otherPath, other));
 
     QTest::mouseClick(e.command(2), Qt::LeftButton);
-    QPointer<Form2> form = e.window->findChild<Form2 *>();
+    QPointer<FileChooser> form = e.window->findChild<FileChooser *>();
     QVERIFY(form->setFolder(e.gameRoot.path()));
     bool openDuringLoad = false;
     SlotValues seen{};
     connect(e.text(1), &QLineEdit::textChanged, this, [&] {
         openDuringLoad = form && form->isVisible();
-        seen = e.window->slotValues();
+        seen = e.window->session().slotValues();
     });
     clickItem(child<QListWidget>(form, "File1"), "other.sav");
     QTest::mouseClick(child<QPushButton>(form, "Command1"), Qt::LeftButton);
@@ -333,7 +327,7 @@ void TestForm2::saveHandedOverLoadsSlotWhileOpen()
 
     // A path that names no file: the save path's own message comes while the chooser is open.
     QTest::mouseClick(e.command(2), Qt::LeftButton);
-    form = e.window->findChild<Form2 *>();
+    form = e.window->findChild<FileChooser *>();
     child<QLineEdit>(form, "Text1")->setText(e.gameRoot.filePath("missing.sav"));
     e.sink.messages.clear();
     QTest::mouseClick(child<QPushButton>(form, "Command1"), Qt::LeftButton);
@@ -342,14 +336,14 @@ void TestForm2::saveHandedOverLoadsSlotWhileOpen()
     QTRY_VERIFY(form.isNull());   // handed over all the same: the chooser does not check the file
 }
 
-void TestForm2::foldersGoUpAndDown()
+void TestFileChooser::foldersGoUpAndDown()
 {
     Folder folder;
     CurrentFolder here(folder.dir.path());
     EditorWindow e;
     e.openOnGame();
     QTest::mouseClick(e.command(8), Qt::LeftButton);
-    Form2 *form = e.window->findChild<Form2 *>();
+    FileChooser *form = e.window->findChild<FileChooser *>();
     auto *dirs = child<QListWidget>(form, "Dir1");
     auto *files = child<QListWidget>(form, "File1");
 
@@ -375,26 +369,26 @@ void TestForm2::foldersGoUpAndDown()
     QCOMPARE(form->folder(), QStringLiteral("/"));
 }
 
-void TestForm2::doubleClickOnFileHandsOver()
+void TestFileChooser::doubleClickOnFileHandsOver()
 {
     Folder folder;
     CurrentFolder here(folder.dir.path());
     EditorWindow e;
     e.openOnGame();
     QTest::mouseClick(e.command(12), Qt::LeftButton);
-    QPointer<Form2> form = e.window->findChild<Form2 *>();
+    QPointer<FileChooser> form = e.window->findChild<FileChooser *>();
     doubleClickItem(child<QListWidget>(form, "File1"), "other.bmp");
     QCOMPARE(e.text(10)->text(), folder.native("other.bmp"));
     QTRY_VERIFY(form.isNull());
     QVERIFY(e.sink.messages.isEmpty());
 }
 
-void TestForm2::escapeCloses()
+void TestFileChooser::escapeCloses()
 {
     EditorWindow e;
     e.openOnGame();
     QTest::mouseClick(e.command(12), Qt::LeftButton);
-    QPointer<Form2> form = e.window->findChild<Form2 *>();
+    QPointer<FileChooser> form = e.window->findChild<FileChooser *>();
     QVERIFY(QTest::qWaitForWindowActive(form));
     auto *path = child<QLineEdit>(form, "Text1");
     QTest::keyClicks(path, QStringLiteral("typed"));
@@ -404,7 +398,7 @@ void TestForm2::escapeCloses()
     QVERIFY(e.sink.messages.isEmpty());
 }
 
-void TestForm2::unavailableDrive()
+void TestFileChooser::unavailableDrive()
 {
     QTemporaryDir root;
     QDir(root.path()).mkdir("disk");
@@ -412,8 +406,8 @@ void TestForm2::unavailableDrive()
     writeAll(root.filePath("disk/on-disk.dat"), "d");
     EditorWindow e;
     e.openOnGame();
-    Form2 form(e.window.get(), e.sink,
-               {{QStringLiteral("disk"), root.filePath("disk")}, {QStringLiteral("stick"), root.filePath("stick")}});
+    FileChooser form(ChooserTarget::Save, e.window.get(), e.sink, root.filePath("disk"),
+                     {{QStringLiteral("disk"), root.filePath("disk")}, {QStringLiteral("stick"), root.filePath("stick")}});
     form.show();
     QVERIFY(form.setFolder(root.filePath("disk")));
     auto *drive = child<QComboBox>(&form, "Drive1");
@@ -438,7 +432,7 @@ void TestForm2::unavailableDrive()
     QCOMPARE(texts(child<QListWidget>(&form, "File1")), QStringList({"on-stick.dat"}));
 }
 
-void TestForm2::driveListHasRootAndHome()
+void TestFileChooser::driveListHasRootAndHome()
 {
     const QList<drivelist::Drive> list = drivelist::drives();
     QVERIFY(list.size() >= 2);
@@ -448,7 +442,7 @@ void TestForm2::driveListHasRootAndHome()
     QCOMPARE(drivelist::driveOf(list, QStringLiteral("/")), 0);
 }
 
-void TestForm2::opensAtTheBoxFolder_data()
+void TestFileChooser::opensAtTheBoxFolder_data()
 {
     // <dir> is a folder with a sub-folder "sub", <windir> the same with backslashes,
     // <prefix> a Wine prefix whose C: holds users/player, <cwd> the process's folder.
@@ -465,7 +459,7 @@ void TestForm2::opensAtTheBoxFolder_data()
     QTest::newRow("empty, no game") << "" << false << "<cwd>";
 }
 
-void TestForm2::opensAtTheBoxFolder()
+void TestFileChooser::opensAtTheBoxFolder()
 {
     QFETCH(QString, boxText);
     QFETCH(bool, gameFound);
@@ -495,12 +489,12 @@ void TestForm2::opensAtTheBoxFolder()
     e.openOnGame();
     e.text(9)->setText(filled(boxText));
     QTest::mouseClick(e.command(8), Qt::LeftButton);
-    const Form2 *form = e.window->findChild<Form2 *>();
+    const FileChooser *form = e.window->findChild<FileChooser *>();
     QVERIFY(form);
     QCOMPARE(form->folder(), QDir::toNativeSeparators(filled(folder)));
 }
 
-void TestForm2::foundGamesHeadTheDriveList()
+void TestFileChooser::foundGamesHeadTheDriveList()
 {
     QTemporaryDir dir;
     const QString game = QFileInfo(dir.path()).canonicalFilePath() + QStringLiteral("/Varnow");
@@ -518,7 +512,7 @@ void TestForm2::foundGamesHeadTheDriveList()
     EditorWindow e;
     e.openOnGame();
     QTest::mouseClick(e.command(12), Qt::LeftButton);
-    Form2 *form = e.window->findChild<Form2 *>();
+    FileChooser *form = e.window->findChild<FileChooser *>();
     auto *drive = child<QComboBox>(form, "Drive1");
     QCOMPARE(form->folder(), QDir::toNativeSeparators(game));
     QCOMPARE(drive->currentText(), QStringLiteral("游戏：Varnow（Steam）"));
@@ -532,7 +526,7 @@ void TestForm2::foundGamesHeadTheDriveList()
     QVERIFY(e.sink.messages.isEmpty());
 }
 
-void TestForm2::longNamesShownWhole()
+void TestFileChooser::longNamesShownWhole()
 {
     // Deep, as a Wine prefix's drive_c is: the folder list indents every level.
     QTemporaryDir dir;
@@ -546,7 +540,7 @@ void TestForm2::longNamesShownWhole()
     EditorWindow e;
     e.openOnGame();
     QTest::mouseClick(e.command(8), Qt::LeftButton);
-    Form2 *form = e.window->findChild<Form2 *>();
+    FileChooser *form = e.window->findChild<FileChooser *>();
     QVERIFY(form->setFolder(driveC));
     auto *dirs = child<QListWidget>(form, "Dir1");
     auto *files = child<QListWidget>(form, "File1");
@@ -570,7 +564,7 @@ void TestForm2::longNamesShownWhole()
     QCOMPARE(path->toolTip(), path->text());
 }
 
-void TestForm2::underscoresShow()
+void TestFileChooser::underscoresShow()
 {
     // Two names that differ only in an underscore look different.
     QTemporaryDir dir;
@@ -579,7 +573,7 @@ void TestForm2::underscoresShow()
     EditorWindow e;
     e.openOnGame();
     QTest::mouseClick(e.command(8), Qt::LeftButton);
-    Form2 *form = e.window->findChild<Form2 *>();
+    FileChooser *form = e.window->findChild<FileChooser *>();
     QVERIFY(form->setFolder(dir.path()));
     auto *files = child<QListWidget>(form, "File1");
     QVERIFY(QTest::qWaitForWindowExposed(form));
@@ -590,5 +584,5 @@ void TestForm2::underscoresShow()
     QVERIFY(shown.copy(blank) != shown.copy(underscore));
 }
 
-QTEST_MAIN(TestForm2)
-#include "tst_form2.moc"
+QTEST_MAIN(TestFileChooser)
+#include "tst_filechooser.moc"

@@ -1,0 +1,226 @@
+#include "editingsession.h"
+
+#include "chartable.h"
+#include "costumeops.h"
+#include "namewrite.h"
+#include "rosterfile.h"
+
+#include <QDir>
+
+EditingSession::EditingSession(QString appDir)
+    : m_appDir(std::move(appDir))
+    , m_backups(m_appDir)
+{
+    m_nameNotes.fill(namecodes::noteForBox(QString(), std::nullopt, QString()));
+}
+
+std::optional<Message> EditingSession::installPlayerRoster() const
+{
+    return rosterfile::install(m_appDir);
+}
+
+std::optional<settings::Split> EditingSession::storedPaths() const
+{
+    // Every separator of the line would fill both boxes; only the last one's split is
+    // applied, so the save path is read once, whatever the line holds.
+    const std::optional<QString> line = settings::readLine(m_appDir);
+    return line ? settings::lastSplit(*line) : std::nullopt;
+}
+
+std::optional<Message> EditingSession::storePaths() const
+{
+    return settings::write(m_appDir, m_savePath, m_gamePath);
+}
+
+bool EditingSession::readSave()
+{
+    std::optional<SaveBuffer> buffer = saveslot::read(m_savePath);
+    if (!buffer)
+        return false;
+    m_saveBuffer = std::move(*buffer);
+    return true;
+}
+
+SaveRead EditingSession::changeSavePath(const QString &text)
+{
+    m_savePath = text;
+    SaveRead read;
+    read.readable = readSave();
+    if (read.readable && m_slot)
+        read.slot = takeSlot(m_slot);
+    return read;
+}
+
+std::optional<Message> EditingSession::missingSaveMessage() const
+{
+    if (saveslot::read(m_savePath))
+        return std::nullopt;
+    return Message{QStringLiteral("存档文件不存在！"), messages::errorTitle};
+}
+
+std::optional<SlotShow> EditingSession::chooseSlot(int slot)
+{
+    m_slot = slot;
+    if (!readSave())
+        return std::nullopt;
+    return takeSlot(slot);
+}
+
+std::optional<SlotShow> EditingSession::takeSlot(int slot)
+{
+    const std::optional<SlotValues> values = saveslot::values(m_saveBuffer, slot);
+    if (!values)
+        return std::nullopt;
+    m_values = *values;
+
+    // A value a selector cannot show (a scroll bar would clamp it silently) leaves that
+    // selector where it is, marked; the slot keeps the value, so a commit writes it back
+    // unchanged unless the player moves that selector.
+    SlotShow shown;
+    QList<selectors::OutOfRange> beyond;
+    for (int e = 0; e < savelayout::EntryCount; ++e) {
+        const int selector = selectors::selectorOf(savelayout::Entry(e));
+        const int value = m_values[std::size_t(e)];
+        if (value > selectors::maximum(selector)) {
+            m_keptBeyondRange[std::size_t(e)] = true;
+            beyond.append({selector, value});
+            shown.selectors.append({selector, std::nullopt, label(selector)});
+            continue;
+        }
+        shown.selectors.append({selector, value, select(selector, value)});
+    }
+    if (const std::optional<QByteArray> name = saveslot::nameBytes(m_saveBuffer, slot))
+        shown.savedName = namecodes::decodeName(*name, chartable::readTable(m_appDir));
+    shown.outOfRange = selectors::outOfRangeMessage(slot, beyond);
+    return shown;
+}
+
+QString EditingSession::select(int selector, int position)
+{
+    if (position < 0 || position > selectors::maximum(selector))
+        return label(selector);
+    m_positions[std::size_t(selector)] = position;
+    if (const std::optional<savelayout::Entry> e = selectors::entry(selector)) {
+        m_values[std::size_t(*e)] = qint16(position);
+        m_keptBeyondRange[std::size_t(*e)] = false;
+    }
+    // The custom bodies have no model files: the stem stays that of the last stock officer.
+    if (selector == selectors::Appearance) {
+        if (const std::optional<QString> stem = selectors::modelStem(position))
+            m_modelStem = *stem;
+    }
+    return label(selector);
+}
+
+bool EditingSession::keepsLoadedValue(int selector) const
+{
+    const std::optional<savelayout::Entry> e = selectors::entry(selector);
+    return e && m_keptBeyondRange[std::size_t(*e)];
+}
+
+QString EditingSession::label(int selector) const
+{
+    if (keepsLoadedValue(selector))
+        return selectors::outOfRangeText(m_values[std::size_t(*selectors::entry(selector))]);
+    return selectors::text(selector, position(selector));
+}
+
+QString EditingSession::noteOfWrite(const QString &what)
+{
+    QString text = what;
+    if (const QString copy = m_backups.takeNewCopy(); !copy.isEmpty())
+        text += QStringLiteral("\n写入前的存档已备份到：%1").arg(QDir::toNativeSeparators(copy));
+    return text;
+}
+
+WriteOutcome EditingSession::commit(costume::ScriptLauncher &launcher)
+{
+    WriteOutcome outcome;
+    outcome.message = CommitSlot(m_savePath, m_slot, m_values, m_backups);
+    // Without a chosen slot nothing was written, and no costume follows.
+    if (outcome.message || m_slot == 0)
+        return outcome;
+    outcome.note = noteOfWrite(QStringLiteral("已写入自建武将%1的属性").arg(m_slot));
+    // The costume value is no part of the slot: 0 keeps the current model files.
+    if (const int costume = position(selectors::Costume)) {
+        outcome.message = CostumeSwap(m_appDir, m_gamePath, position(selectors::Appearance), m_modelStem, costume,
+                                      launcher);
+    }
+    return outcome;
+}
+
+WriteOutcome EditingSession::editByte(const QString &offsetText, const QString &valueText)
+{
+    WriteOutcome outcome;
+    ByteEdit written;
+    outcome.message = EditSaveByte(m_savePath, offsetText, valueText, m_backups, &written);
+    // The note names what was written (and how the file grew), not what the boxes hold.
+    if (!outcome.message)
+        outcome.note = noteOfWrite(byteEditNote(written));
+    return outcome;
+}
+
+const namecodes::BoxNote &EditingSession::changeNameBox(int position, const QString &text)
+{
+    const std::optional<QString> own = namecodes::boxChanged(m_nameCodes, position, text, m_appDir);
+    const std::size_t i = std::size_t(position - 1);
+    m_nameTexts[i] = text;
+    m_nameNotes[i] = namecodes::noteForBox(text, own, m_nameCodes[i]);
+    return m_nameNotes[i];
+}
+
+std::optional<Message> EditingSession::nameWriteQuestion() const
+{
+    // Only a write that would happen is worth a question.
+    if (m_slot == 0 || m_savePath.isEmpty())
+        return std::nullopt;
+    QStringList lines;
+    for (std::size_t n = 0; n < m_nameNotes.size(); ++n) {
+        if (m_nameNotes[n].characterWithoutCode)
+            lines.append(QStringLiteral("第%1个字“%2”%3。").arg(n + 1).arg(m_nameTexts[n], m_nameNotes[n].toolTip));
+    }
+    if (lines.isEmpty())
+        return std::nullopt;
+    lines.append(QStringLiteral("仍然修改名字吗？"));
+    return Message{lines.join(u'\n'), QStringLiteral("修改名字")};
+}
+
+WriteOutcome EditingSession::writeName()
+{
+    const std::optional<int> slot = m_slot ? std::optional<int>(m_slot) : std::nullopt;
+    WriteOutcome outcome;
+    outcome.message = namewrite::writeName(m_savePath, slot, m_nameCodes, m_backups);
+    if (!outcome.message && slot)
+        outcome.note = noteOfWrite(QStringLiteral("已写入自建武将%1的名字").arg(m_slot));
+    return outcome;
+}
+
+std::optional<Message> EditingSession::backupCostumes(costume::ScriptLauncher &launcher) const
+{
+    return CostumeBackup(m_appDir, m_gamePath, launcher);
+}
+
+std::optional<Message> EditingSession::fixWeapon() const
+{
+    return WeaponFix(m_gamePath, position(selectors::Appearance), m_modelStem, position(selectors::Weapon));
+}
+
+pictures::ImportPlan EditingSession::planPictureImport(pictures::Region region, const QString &sourceText) const
+{
+    return pictures::planImport(region, sourceText, m_gamePath, m_appDir);
+}
+
+Message EditingSession::importPicture(const pictures::ImportPlan &plan) const
+{
+    return pictures::importPicture(plan);
+}
+
+pictures::RestorePlan EditingSession::planPictureRestore(pictures::Region region) const
+{
+    return pictures::planRestore(region, m_gamePath, m_appDir);
+}
+
+Message EditingSession::restorePicture(const pictures::RestorePlan &plan) const
+{
+    return pictures::restorePicture(plan);
+}
