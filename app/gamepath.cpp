@@ -25,7 +25,7 @@ std::optional<Message> problem(const QString &gamePathText)
     const QString name = gamePathText.mid(separator + 1);
     // The game folder is the text less 23 characters: only the game's own file name leaves
     // exactly its folder, with the separator that the game paths are appended to.
-    if (name.size() != 23)
+    if (name.size() != paths::executableNameLength)
         return refuse(QStringLiteral("所选文件“%1”不是游戏的执行文件（游戏执行文件的名字是23个字符），请选择游戏安装文件夹里的游戏执行文件。")
                           .arg(name));
     if (separator < 0)

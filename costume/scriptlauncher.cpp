@@ -123,6 +123,9 @@ std::optional<Message> RunnerLauncher::startCopying(const QStringList &scriptPat
         arguments.append(paths::fsPath(script));
 
     auto *process = new QProcess;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    paths::handWinePrefixesTo(environment);
+    process->setProcessEnvironment(environment);
     process->setProcessChannelMode(QProcess::SeparateChannels);
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());

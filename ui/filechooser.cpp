@@ -1,5 +1,6 @@
 #include "filechooser.h"
 
+#include "chooserparts.h"
 #include "fonts.h"
 #include "message.h"
 #include "singlewindow.h"
@@ -43,7 +44,8 @@ constexpr int pathRole = Qt::UserRole;
 
 } // namespace
 
-FileChooser::FileChooser(ChooserTarget target, QWidget *mainWindow, MessageSink &sink, QList<drivelist::Drive> drives)
+FileChooser::FileChooser(ChooserTarget target, QWidget *mainWindow, MessageSink &sink, const QString &startFolder,
+                         QList<drivelist::Drive> drives)
     : QWidget(mainWindow, Qt::Window | Qt::MSWindowsFixedSizeDialogHint)
     , m_target(target)
     , m_sink(sink)
@@ -57,8 +59,10 @@ FileChooser::FileChooser(ChooserTarget target, QWidget *mainWindow, MessageSink 
 
     buildControls();
 
-    // The program sets no starting place: the lists start at the process's current folder.
-    setFolder(QDir::currentPath());
+    // The lists start where the main window asks (the folder of the path the chooser is to
+    // replace), else at the process's current folder.
+    if (startFolder.isEmpty() || !setFolder(startFolder))
+        setFolder(QDir::currentPath());
     const QSignalBlocker quiet(m_driveList);
     m_driveList->setCurrentIndex(drivelist::driveOf(m_drives, m_folder));
 
@@ -79,6 +83,11 @@ void FileChooser::buildControls()
     m_pathBox = place(new QLineEdit(this), text1);
     m_okButton = place(new QPushButton(QStringLiteral("确定"), this), command1);
     m_okButton->setAutoDefault(false);
+    chooser::showWholeNames(m_driveList);
+    chooser::showWholeNames(m_folderList);
+    chooser::showWholeNames(m_fileList);
+    chooser::showWholeText(m_pathBox);
+    chooser::closeOnEscape(this);
 
     setTabOrder(m_pathBox, m_folderList);
     setTabOrder(m_folderList, m_fileList);
@@ -111,18 +120,21 @@ bool FileChooser::setFolder(const QString &path)
         if (up.isRoot() || !up.cdUp())
             break;
     }
+    // Each folder's level in the tree is drawn as its indent.
     int depth = 0;
     for (const QString &step : chain) {
         const QString name = depth == 0 ? QDir::toNativeSeparators(step) : QFileInfo(step).fileName();
-        auto *item = new QListWidgetItem(open, QString(depth * 2, u' ') + name, m_folderList);
+        auto *item = new QListWidgetItem(open, name, m_folderList);
         item->setData(pathRole, step);
+        item->setData(chooser::levelRole, depth);
         ++depth;
     }
     m_folderList->setCurrentRow(m_folderList->count() - 1);
     const QFileInfoList folders = dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo &sub : folders) {
-        auto *item = new QListWidgetItem(closed, QString(depth * 2, u' ') + sub.fileName(), m_folderList);
+        auto *item = new QListWidgetItem(closed, sub.fileName(), m_folderList);
         item->setData(pathRole, sub.absoluteFilePath());
+        item->setData(chooser::levelRole, depth);
     }
 
     // The file list: every file of the folder, no name filter.
@@ -169,9 +181,10 @@ void FileChooser::handOver()
 }
 
 FileChooser *FileChooser::showSingle(QPointer<FileChooser> &current, ChooserTarget target, QWidget *mainWindow,
-                                     MessageSink &sink)
+                                     MessageSink &sink, const QString &startFolder)
 {
-    FileChooser *chooser = showSingleWindow(current, [&] { return new FileChooser(target, mainWindow, sink); });
+    FileChooser *chooser =
+        showSingleWindow(current, [&] { return new FileChooser(target, mainWindow, sink, startFolder); });
     chooser->m_target = target;
     return chooser;
 }

@@ -21,13 +21,15 @@ class QPushButton;
 class FileChooser : public QWidget {
     Q_OBJECT
 public:
-    FileChooser(ChooserTarget target, QWidget *mainWindow, MessageSink &sink,
+    // The lists start at `startFolder` (chooser::startFolder), or at the process's current
+    // folder when it is empty or no folder.
+    FileChooser(ChooserTarget target, QWidget *mainWindow, MessageSink &sink, const QString &startFolder = QString(),
                 QList<drivelist::Drive> drives = drivelist::drives());
 
     // Shows the one chooser kept in `current`, creating it when there is none, for `target`;
     // an open one keeps its folder and its path and serves the new target from now on.
     static FileChooser *showSingle(QPointer<FileChooser> &current, ChooserTarget target, QWidget *mainWindow,
-                                   MessageSink &sink);
+                                   MessageSink &sink, const QString &startFolder = QString());
 
     ChooserTarget target() const { return m_target; }
 

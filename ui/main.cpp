@@ -1,7 +1,10 @@
 #include "appicon.h"
 #include "fonts.h"
+#include "foundgame.h"
+#include "gamesearch.h"
 #include "mainwindow.h"
 #include "messagebox.h"
+#include "paths.h"
 #include "programfolder.h"
 
 #include <QApplication>
@@ -20,6 +23,10 @@ int main(int argc, char *argv[])
         return 1;
     }
     const QString appDir = folder.appDir;
+    // Drive letters in lu.dat name folders of the player's Wine prefixes; listing them takes
+    // a few folder reads, so the first load already finds them.
+    const gamesearch::Places places = gamesearch::Places::fromEnvironment();
+    paths::setWinePrefixes(gamesearch::winePrefixes(places));
     MessageBoxSink messages;
     MainWindow window(appDir, messages);
     messages.setParent(&window);
@@ -27,5 +34,8 @@ int main(int argc, char *argv[])
 
     window.startUp();
     window.show();
+
+    // The games a launcher keeps, looked for off the window's thread once it is on screen.
+    searchAfterFirstFrame(&window, places, [&window](const QList<gamesearch::Game> &games) { window.offerFoundGame(games); });
     return app.exec();
 }

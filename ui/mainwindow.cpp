@@ -2,11 +2,13 @@
 
 #include "aboutwindow.h"
 #include "charactertable.h"
+#include "chooserparts.h"
 #include "costumeprogress.h"
 #include "designcontrols.h"
 #include "filechooser.h"
 #include "focusscrollbar.h"
 #include "fonts.h"
+#include "foundgame.h"
 #include "mainwindowdesign.h"
 #include "message.h"
 #include "nameboxmarks.h"
@@ -313,8 +315,15 @@ void MainWindow::openCharacterTable()
 void MainWindow::openChooser(ChooserTarget target)
 {
     // An open chooser keeps its folder and its path and serves this box from now on.
-    FileChooser *chooser = FileChooser::showSingle(m_chooser, target, this, m_messages);
+    // A new one opens in the folder of the path the box holds, or in the game found.
+    FileChooser *chooser = FileChooser::showSingle(m_chooser, target, this, m_messages,
+                                                   chooser::startFolder(pathBox(target)->text(), drivelist::foundGames()));
     connect(chooser, &FileChooser::fileChosen, this, &MainWindow::putChosenFile, Qt::UniqueConnection);
+}
+
+void MainWindow::offerFoundGame(const QList<gamesearch::Game> &games)
+{
+    ::offerFoundGame(m_gamePathBox, games, m_messages);
 }
 
 void MainWindow::putChosenFile(ChooserTarget target, const QString &path)

@@ -2,6 +2,7 @@
 
 #include "choosertargets.h"
 #include "editingsession.h"
+#include "gamesearch.h"
 #include "pictureregions.h"
 #include "selectors.h"
 
@@ -41,6 +42,8 @@ public:
     void startUp();
 
     const EditingSession &session() const { return m_session; }
+    // The search for games has ended: with the game path still empty, offers the one game found.
+    void offerFoundGame(const QList<gamesearch::Game> &games);
     // Replaces the platform's script launcher (tests give it the runner they built).
     void useScriptLauncher(costume::ScriptLauncher *launcher);
 

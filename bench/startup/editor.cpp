@@ -5,8 +5,11 @@
 #include "design.h"
 #include "firstframe.h"
 #include "fonts.h"
+#include "foundgame.h"
+#include "gamesearch.h"
 #include "mainwindow.h"
 #include "message.h"
+#include "paths.h"
 
 #include <QApplication>
 #include <QDir>
@@ -38,6 +41,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     fonts::install();
     const QString appDir = QDir::toNativeSeparators(QString::fromLocal8Bit(argv[1]));
+    const gamesearch::Places places = gamesearch::Places::fromEnvironment();
+    paths::setWinePrefixes(gamesearch::winePrefixes(places));
     RecordingSink messages;
     MainWindow window(appDir, messages);
     QObject::connect(&window, &MainWindow::endRequested, &app, &QApplication::quit, Qt::QueuedConnection);
@@ -57,5 +62,6 @@ int main(int argc, char *argv[])
 
     window.startUp();
     window.show();
+    searchAfterFirstFrame(&window, places, {});
     return app.exec();
 }

@@ -1,5 +1,6 @@
 #include "testfiles.h"
 #include "codepage.h"
+#include "fakeprefix.h"
 #include "fakegame.h"
 #include "gamepath.h"
 #include "fileaccess.h"
@@ -17,6 +18,7 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QFile>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -124,6 +126,9 @@ private slots:
     void gamePathProblem_data();
     void gamePathProblem();
     void fsPathFindsOtherCase();
+    void fsPathThroughWineDrives_data();
+    void fsPathThroughWineDrives();
+    void winePrefixesHandedOver();
 
     void inPlaceWriter();
     void inPlaceWriterRefuses();
@@ -593,6 +598,69 @@ void TestApp::fsPathFindsOtherCase()
     // A missing component stays as written, so opening it fails as it should.
     QCOMPARE(paths::fsPath(dir.path() + QStringLiteral("\\media\\none\\x")), dir.filePath("Media/none/x"));
     QCOMPARE(paths::fsPath(dir.path() + QStringLiteral("\\media\\data\\")), dir.filePath("Media/Data/"));
+}
+
+void TestApp::fsPathThroughWineDrives_data()
+{
+    // <first> and <second> are the two prefixes' drive_c, <root> the folder that holds them.
+    QTest::addColumn<QString>("programPath");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("C: of the first prefix") << "C:\\users\\player\\Documents\\save.dat"
+                                            << "<first>/users/player/Documents/save.dat";
+    QTest::newRow("any case, forward slashes") << "c:/USERS/Player/documents/SAVE.DAT"
+                                               << "<first>/users/player/Documents/save.dat";
+    QTest::newRow("only in the second prefix") << "C:\\Games\\Varnow\\game.exe" << "<second>/Games/Varnow/game.exe";
+    QTest::newRow("in none: the first that has C:") << "C:\\nowhere\\new.dat" << "<first>/nowhere/new.dat";
+    QTest::newRow("drive root") << "C:" << "<first>";
+    QTest::newRow("drive only the second has") << "d:\\x.dat" << "<root>/disk/x.dat";
+    QTest::newRow("Z: is the file system") << "Z:<root>\\disk\\x.dat" << "<root>/disk/x.dat";
+    QTest::newRow("a drive no prefix has") << "Q:\\x.dat" << "Q:/x.dat";
+    QTest::newRow("no drive: relative to a drive's folder") << "C:x.dat" << "C:x.dat";
+}
+
+void TestApp::fsPathThroughWineDrives()
+{
+#ifdef Q_OS_WIN
+    QSKIP("drive letters are the platform's own");
+#endif
+    QTemporaryDir dir;
+    const QString root = QFileInfo(dir.path()).canonicalFilePath();
+    const FakeWinePrefix first(root + QStringLiteral("/first"));
+    const FakeWinePrefix second(root + QStringLiteral("/second"));
+    QVERIFY(first.isValid() && second.isValid());
+    QVERIFY(second.addDrive(u'd', root + QStringLiteral("/disk")));
+    QVERIFY(QDir(root).mkpath("first/drive_c/users/player/Documents"));
+    QVERIFY(QDir(root).mkpath("second/drive_c/Games/Varnow"));
+    QVERIFY(QDir(root).mkpath("disk"));
+    QVERIFY(writeAll(root + QStringLiteral("/first/drive_c/users/player/Documents/save.dat"), "s"));
+    QVERIFY(writeAll(root + QStringLiteral("/second/drive_c/Games/Varnow/game.exe"), "MZ"));
+    QVERIFY(writeAll(root + QStringLiteral("/disk/x.dat"), "x"));
+
+    QFETCH(QString, programPath);
+    QFETCH(QString, expected);
+    programPath.replace(QStringLiteral("<root>"), QString(root).replace(u'/', u'\\'));
+    expected.replace(QStringLiteral("<first>"), first.driveC())
+        .replace(QStringLiteral("<second>"), second.driveC())
+        .replace(QStringLiteral("<root>"), root);
+
+    // Without prefixes a drive letter is a folder name like any other.
+    paths::setWinePrefixes({});
+    QCOMPARE(paths::fsPath(QStringLiteral("C:\\users\\save.dat")), QStringLiteral("C:/users/save.dat"));
+
+    paths::setWinePrefixes({first.root(), second.root()});
+    const auto noPrefixes = qScopeGuard([] { paths::setWinePrefixes({}); });
+    QCOMPARE(paths::fsPath(programPath), expected);
+}
+
+void TestApp::winePrefixesHandedOver()
+{
+    const QStringList prefixes{QStringLiteral("/home/p/.wine"), QStringLiteral("/games/a b:c")};
+    paths::setWinePrefixes(prefixes);
+    const auto noPrefixes = qScopeGuard([] { paths::setWinePrefixes({}); });
+    QProcessEnvironment environment;
+    paths::handWinePrefixesTo(environment);
+    QCOMPARE(paths::handedWinePrefixes(environment), prefixes);
+    QCOMPARE(paths::handedWinePrefixes(QProcessEnvironment()), QStringList());
 }
 
 void TestApp::inPlaceWriter()

@@ -3,6 +3,8 @@
 
 #include "costumeops.h"
 #include "fakegame.h"
+#include "fakeprefix.h"
+#include "paths.h"
 #include "roster.h"
 #include "scriptlauncher.h"
 #include "scripttext.h"
@@ -11,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QTest>
@@ -114,6 +117,7 @@ private slots:
     void sameFileIsNotCopied();
     void stoppedRunLeavesWholeFiles();
     void otherCase();
+    void wineDriveGamePath();
 };
 
 void TestRunner::backupCopiesBothFolders()
@@ -182,6 +186,34 @@ void TestRunner::swap()
         QCOMPARE(readAll(install.game->modelFilePath(file.target)), FakeGame::modelFileContent(file.source));
     // No temporary file is left beside the targets.
     QCOMPARE(filesIn(install.game->modelDir()), filesIn(install.appDir + QStringLiteral("/1")));
+}
+
+void TestRunner::wineDriveGamePath()
+{
+#ifdef Q_OS_WIN
+    QSKIP("drive letters are the platform's own");
+#endif
+    // The game path as the game under Wine names it; the runner, another process, learns
+    // the prefix from the editor.
+    Install install;
+    QVERIFY2(install.isValid(), qPrintable(install.game->errorString()));
+    const FakeWinePrefix prefix(install.dir.path() + QStringLiteral("/prefix"));
+    QVERIFY(prefix.isValid() && prefix.addDrive(u'g', install.base));
+    paths::setWinePrefixes({prefix.root()});
+    const auto noPrefixes = qScopeGuard([] { paths::setWinePrefixes({}); });
+    const QString gamePath = QStringLiteral("G:\\GAME\\") + FakeGame::executableName;
+
+    costume::RunnerJob *backup = install.run(CostumeBackup(install.appDir, gamePath, install.launcher));
+    QVERIFY(backup);
+    QVERIFY2(backup->succeeded(), qPrintable(failuresOf(backup)));
+    QCOMPARE(filesIn(install.appDir + QStringLiteral("/1")), filesIn(install.game->modelDir()));
+
+    const QString stem = install.stem();
+    costume::RunnerJob *job = install.run(CostumeSwap(install.appDir, gamePath, 5, stem, 3, install.launcher));
+    QVERIFY(job);
+    QVERIFY2(job->succeeded(), qPrintable(failuresOf(job)));
+    for (const Expected &file : swapped(stem, 3))
+        QCOMPARE(readAll(install.game->modelFilePath(file.target)), FakeGame::modelFileContent(file.source));
 }
 
 void TestRunner::missingSourceLeavesTarget()

@@ -1,14 +1,18 @@
 #include "testbytes.h"
 #include "testfiles.h"
 #include "fakegame.h"
+#include "fakeprefix.h"
+#include "paths.h"
 #include "faultfiles.h"
 #include "savebackup.h"
 #include "saveslot.h"
 #include "selectors.h"
+#include "settings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -38,6 +42,7 @@ private slots:
     void shortFilesLoadOnlyWholeSlots();
     void unreadableFilesAreNotOpened();
     void hugeFileLoadsLikeSmallOne();
+    void wineDrivePathsInSettings();
 
     void commitWritesTwelveBytes_data();
     void commitWritesTwelveBytes();
@@ -124,6 +129,41 @@ void TestSaveSlot::hugeFileLoadsLikeSmallOne()
     QCOMPARE(buffer->length, qint64(1) << 30);
     QVERIFY(buffer->head.size() <= headLength);
     QCOMPARE(saveslot::values(*buffer, 4), FakeGame::slotValues(4));
+}
+
+void TestSaveSlot::wineDrivePathsInSettings()
+{
+#ifdef Q_OS_WIN
+    QSKIP("drive letters are the platform's own");
+#endif
+    // lu.dat as a player writes it from the game's own settings, with a game in a Wine prefix.
+    QTemporaryDir home;
+    QTemporaryDir appDir;
+    const FakeWinePrefix prefix(home.filePath(".wine"));
+    QVERIFY(prefix.isValid());
+    const FakeGame game(prefix.driveC() + QStringLiteral("/Program Files (x86)/Varnow"));
+    QVERIFY(game.isValid());
+    const QString savePath = QStringLiteral("C:\\Program Files (x86)\\Varnow\\save\\VARNOW00.SAV");
+    const QString gamePath = QStringLiteral("c:\\PROGRAM FILES (X86)\\varnow\\") + FakeGame::executableName;
+    QCOMPARE(settings::write(appDir.path(), savePath, gamePath), std::nullopt);
+
+    paths::setWinePrefixes({prefix.root()});
+    const auto noPrefixes = qScopeGuard([] { paths::setWinePrefixes({}); });
+    const std::optional<settings::Split> split = settings::lastSplit(settings::readLine(appDir.path()).value_or(QString()));
+    QVERIFY(split);
+    QCOMPARE(split->savePath, savePath);   // the platform's form stays as written
+    QCOMPARE(split->gamePath, gamePath);
+
+    const std::optional<SaveBuffer> buffer = saveslot::read(split->savePath);
+    QVERIFY(buffer);
+    for (int slot = 1; slot <= slotCount; ++slot)
+        QCOMPARE(saveslot::values(*buffer, slot), FakeGame::slotValues(slot));
+    QVERIFY(QFileInfo(paths::fsPath(*GameDir(split->gamePath) + QStringLiteral("media\\data\\model\\"))).isDir());
+
+    // A commit writes the save inside the prefix.
+    SaveBackups backups(appDir.path());
+    QCOMPARE(CommitSlot(split->savePath, 2, committed, backups), std::nullopt);
+    QCOMPARE(saveslot::values(*saveslot::read(game.savePath()), 2), committed);
 }
 
 void TestSaveSlot::commitWritesTwelveBytes_data()

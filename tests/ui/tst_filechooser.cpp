@@ -1,14 +1,21 @@
+#include "chooserparts.h"
 #include "choosertargets.h"
 #include "editorwindow.h"
+#include "fakeprefix.h"
 #include "filechooser.h"
+#include "fonts.h"
+#include "paths.h"
 #include "testfiles.h"
 #include "twips.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QHelpEvent>
 #include <QListWidget>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 namespace {
 
@@ -72,18 +79,33 @@ constexpr Browse browseButtons[] = {
     {ChooserTarget::Background, 12, 10},
 };
 
-// The chooser starts where the process is, so each test moves the process first.
+// A chooser whose box is empty starts where the process is, so each test moves the process first.
 struct CurrentFolder {
     QString before = QDir::currentPath();
     explicit CurrentFolder(const QString &path) { QDir::setCurrent(path); }
     ~CurrentFolder() { QDir::setCurrent(before); }
 };
 
+// The tool tip the list shows for an item, or an empty text when it shows none.
+QString toolTipOf(QListWidget *list, const QString &text)
+{
+    QToolTip::hideText();   // a tip fades out: wait until the last one is gone
+    if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }))
+        return QStringLiteral("(an earlier tip stayed)");
+    const QPoint at = list->visualItemRect(itemNamed(list, text)).center();
+    QHelpEvent event(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(list->viewport(), &event);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+
 } // namespace
 
 class TestFileChooser : public QObject {
     Q_OBJECT
 private slots:
+    // The chooser in the editor's own fonts, as a player sees it.
+    void initTestCase() { fonts::install(); }
     void joinsPath_data();
     void joinsPath();
     void layout();
@@ -95,8 +117,14 @@ private slots:
     void saveHandedOverLoadsSlotWhileOpen();
     void foldersGoUpAndDown();
     void doubleClickOnFileHandsOver();
+    void escapeCloses();
     void unavailableDrive();
     void driveListHasRootAndHome();
+    void opensAtTheBoxFolder_data();
+    void opensAtTheBoxFolder();
+    void foundGamesHeadTheDriveList();
+    void longNamesShownWhole();
+    void underscoresShow();
 };
 
 void TestFileChooser::joinsPath_data()
@@ -168,6 +196,8 @@ void TestFileChooser::openedFromEachButton()
     CurrentFolder here(folder.dir.path());
     EditorWindow e;
     e.openOnGame();
+    // The chooser opens at the folder of the box's path.
+    e.text(box)->setText(folder.native("other.bmp"));
     const QString boxBefore = e.text(box)->text();
 
     QTest::mouseClick(e.command(button), Qt::LeftButton);
@@ -353,6 +383,21 @@ void TestFileChooser::doubleClickOnFileHandsOver()
     QVERIFY(e.sink.messages.isEmpty());
 }
 
+void TestFileChooser::escapeCloses()
+{
+    EditorWindow e;
+    e.openOnGame();
+    QTest::mouseClick(e.command(12), Qt::LeftButton);
+    QPointer<FileChooser> form = e.window->findChild<FileChooser *>();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    auto *path = child<QLineEdit>(form, "Text1");
+    QTest::keyClicks(path, QStringLiteral("typed"));
+    QTest::keyClick(path, Qt::Key_Escape);
+    QTRY_VERIFY(form.isNull());
+    QVERIFY(e.text(10)->text().isEmpty());   // nothing handed over
+    QVERIFY(e.sink.messages.isEmpty());
+}
+
 void TestFileChooser::unavailableDrive()
 {
     QTemporaryDir root;
@@ -361,8 +406,8 @@ void TestFileChooser::unavailableDrive()
     writeAll(root.filePath("disk/on-disk.dat"), "d");
     EditorWindow e;
     e.openOnGame();
-    FileChooser form(ChooserTarget::Save, e.window.get(), e.sink,
-               {{QStringLiteral("disk"), root.filePath("disk")}, {QStringLiteral("stick"), root.filePath("stick")}});
+    FileChooser form(ChooserTarget::Save, e.window.get(), e.sink, root.filePath("disk"),
+                     {{QStringLiteral("disk"), root.filePath("disk")}, {QStringLiteral("stick"), root.filePath("stick")}});
     form.show();
     QVERIFY(form.setFolder(root.filePath("disk")));
     auto *drive = child<QComboBox>(&form, "Drive1");
@@ -395,6 +440,148 @@ void TestFileChooser::driveListHasRootAndHome()
     QCOMPARE(list[1].path, QDir::toNativeSeparators(QDir::homePath()));
     QCOMPARE(drivelist::driveOf(list, QDir::homePath() + QStringLiteral("/games")), 1);
     QCOMPARE(drivelist::driveOf(list, QStringLiteral("/")), 0);
+}
+
+void TestFileChooser::opensAtTheBoxFolder_data()
+{
+    // <dir> is a folder with a sub-folder "sub", <windir> the same with backslashes,
+    // <prefix> a Wine prefix whose C: holds users/player, <cwd> the process's folder.
+    QTest::addColumn<QString>("boxText");
+    QTest::addColumn<bool>("gameFound");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("a file") << "<dir>/sub/inner.jpg" << true << "<dir>/sub";
+    QTest::newRow("a folder") << "<dir>/sub" << false << "<dir>/sub";
+    QTest::newRow("a missing file") << "<dir>/sub/missing.png" << false << "<dir>/sub";
+    QTest::newRow("missing folders") << "<dir>/none/deeper/x.png" << false << "<dir>";
+    QTest::newRow("backslashes, other case") << "<windir>\\SUB\\INNER.JPG" << false << "<dir>/sub";
+    QTest::newRow("a drive letter") << "C:\\Users\\Player\\VARNOW00.SAV" << false << "<prefix>/drive_c/users/player";
+    QTest::newRow("empty, a game found") << "" << true << "<dir>/game";
+    QTest::newRow("empty, no game") << "" << false << "<cwd>";
+}
+
+void TestFileChooser::opensAtTheBoxFolder()
+{
+    QFETCH(QString, boxText);
+    QFETCH(bool, gameFound);
+    QFETCH(QString, folder);
+    Folder files;
+    QTemporaryDir elsewhere;
+    CurrentFolder here(elsewhere.path());
+    const QString dir = QFileInfo(files.dir.path()).canonicalFilePath();
+    const FakeWinePrefix prefix(dir + QStringLiteral("/prefix"));
+    QVERIFY(prefix.isValid() && QDir().mkpath(prefix.driveC() + QStringLiteral("/users/player")));
+    QVERIFY(QDir().mkpath(dir + QStringLiteral("/game")));
+    paths::setWinePrefixes({prefix.root()});
+    if (gameFound)
+        drivelist::setFoundGames({{QDir::toNativeSeparators(dir + QStringLiteral("/game")), QString(), QStringLiteral("Wine")}});
+    const auto reset = qScopeGuard([] {
+        paths::setWinePrefixes({});
+        drivelist::setFoundGames({});
+    });
+    const auto filled = [&](QString text) {
+        return text.replace(QStringLiteral("<windir>"), QString(dir).replace(u'/', u'\\'))
+            .replace(QStringLiteral("<dir>"), dir)
+            .replace(QStringLiteral("<prefix>"), prefix.root())
+            .replace(QStringLiteral("<cwd>"), QDir::currentPath());
+    };
+
+    EditorWindow e;
+    e.openOnGame();
+    e.text(9)->setText(filled(boxText));
+    QTest::mouseClick(e.command(8), Qt::LeftButton);
+    const FileChooser *form = e.window->findChild<FileChooser *>();
+    QVERIFY(form);
+    QCOMPARE(form->folder(), QDir::toNativeSeparators(filled(folder)));
+}
+
+void TestFileChooser::foundGamesHeadTheDriveList()
+{
+    QTemporaryDir dir;
+    const QString game = QFileInfo(dir.path()).canonicalFilePath() + QStringLiteral("/Varnow");
+    QVERIFY(QDir().mkpath(game));
+    QVERIFY(writeAll(game + QStringLiteral("/readme.txt"), "r"));
+    drivelist::setFoundGames({{QDir::toNativeSeparators(game),
+                               QDir::toNativeSeparators(game + u'/' + FakeGame::executableName), QStringLiteral("Steam")}});
+    const auto reset = qScopeGuard([] { drivelist::setFoundGames({}); });
+    const QList<drivelist::Drive> list = drivelist::drives();
+    QCOMPARE(list[0].label, QStringLiteral("游戏：Varnow（Steam）"));
+    QCOMPARE(list[0].path, QDir::toNativeSeparators(game));
+    QCOMPARE(list[1].path, QStringLiteral("/"));
+
+    // With its box empty the chooser opens in the game, on the game's entry.
+    EditorWindow e;
+    e.openOnGame();
+    QTest::mouseClick(e.command(12), Qt::LeftButton);
+    FileChooser *form = e.window->findChild<FileChooser *>();
+    auto *drive = child<QComboBox>(form, "Drive1");
+    QCOMPARE(form->folder(), QDir::toNativeSeparators(game));
+    QCOMPARE(drive->currentText(), QStringLiteral("游戏：Varnow（Steam）"));
+    QCOMPARE(drive->toolTip(), QStringLiteral("游戏：Varnow（Steam）\n") + QDir::toNativeSeparators(game));
+    QCOMPARE(texts(child<QListWidget>(form, "File1")), QStringList({"readme.txt"}));
+
+    QTest::keyClick(drive, Qt::Key_Down);
+    QCOMPARE(form->folder(), QStringLiteral("/"));
+    QTest::keyClick(drive, Qt::Key_Up);
+    QCOMPARE(form->folder(), QDir::toNativeSeparators(game));
+    QVERIFY(e.sink.messages.isEmpty());
+}
+
+void TestFileChooser::longNamesShownWhole()
+{
+    // Deep, as a Wine prefix's drive_c is: the folder list indents every level.
+    QTemporaryDir dir;
+    const QString driveC = dir.filePath("home/player/.wine/drive_c");
+    for (const char *name : {"Program Files (x86)", "ProgramData", "users"})
+        QVERIFY(QDir().mkpath(driveC + u'/' + QLatin1String(name)));
+    const QString longFile = QStringLiteral("a save name far too long for the file list.sav");
+    QVERIFY(writeAll(driveC + u'/' + longFile, "l"));
+    QVERIFY(writeAll(driveC + QStringLiteral("/short.sav"), "s"));
+
+    EditorWindow e;
+    e.openOnGame();
+    QTest::mouseClick(e.command(8), Qt::LeftButton);
+    FileChooser *form = e.window->findChild<FileChooser *>();
+    QVERIFY(form->setFolder(driveC));
+    auto *dirs = child<QListWidget>(form, "Dir1");
+    auto *files = child<QListWidget>(form, "File1");
+
+    // No name runs past the list's edge: a long one is shortened and shown whole on demand.
+    for (QListWidget *list : {dirs, files}) {
+        for (int i = 0; i < list->count(); ++i)
+            QVERIFY(list->visualItemRect(list->item(i)).right() < list->viewport()->width());
+    }
+    QCOMPARE(toolTipOf(dirs, "Program Files (x86)"), QStringLiteral("Program Files (x86)"));
+    QCOMPARE(toolTipOf(dirs, "users"), QString());
+    QCOMPARE(toolTipOf(files, longFile), longFile);
+    QCOMPARE(toolTipOf(files, "short.sav"), QString());
+    for (const QString &name : texts(dirs)) {
+        const QString tip = toolTipOf(dirs, name);
+        QVERIFY2(tip.isEmpty() || tip == name, qPrintable(tip));
+    }
+
+    clickItem(files, longFile);
+    auto *path = child<QLineEdit>(form, "Text1");
+    QCOMPARE(path->toolTip(), path->text());
+}
+
+void TestFileChooser::underscoresShow()
+{
+    // Two names that differ only in an underscore look different.
+    QTemporaryDir dir;
+    QVERIFY(writeAll(dir.filePath("VARNOW 00.SAV"), "a"));
+    QVERIFY(writeAll(dir.filePath("VARNOW_00.SAV"), "b"));
+    EditorWindow e;
+    e.openOnGame();
+    QTest::mouseClick(e.command(8), Qt::LeftButton);
+    FileChooser *form = e.window->findChild<FileChooser *>();
+    QVERIFY(form->setFolder(dir.path()));
+    auto *files = child<QListWidget>(form, "File1");
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    const QImage shown = files->viewport()->grab().toImage();
+    const QRect blank = files->visualItemRect(itemNamed(files, "VARNOW 00.SAV"));
+    const QRect underscore = files->visualItemRect(itemNamed(files, "VARNOW_00.SAV"));
+    QCOMPARE(blank.size(), underscore.size());
+    QVERIFY(shown.copy(blank) != shown.copy(underscore));
 }
 
 QTEST_MAIN(TestFileChooser)
