@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QTemporaryFile>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -35,6 +36,31 @@ constexpr qint64 scriptByteLimit = 64 * 1024;
 constexpr qint64 copyChunk = 1024 * 1024;
 
 int failures = 0;
+
+// Asked to stop (the editor sends SIGTERM; SIGINT and SIGHUP count too): the copy under way
+// is abandoned and its temporary file removed, no further copy starts, and a partial copy is
+// never renamed over its target. Without this a stop would leave the temporary behind.
+volatile std::sig_atomic_t stopAsked = 0;
+
+extern "C" void askStop(int)
+{
+    stopAsked = 1;
+}
+
+void stopOnSignals()
+{
+#ifdef Q_OS_UNIX
+    struct sigaction action {};
+    action.sa_handler = askStop;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;   // no restart: a copy blocked in the kernel returns and sees the stop
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
+#else
+    for (int signal : {SIGTERM, SIGINT})
+        std::signal(signal, askStop);
+#endif
+}
 
 void report(const QByteArray &line)
 {
@@ -144,6 +170,10 @@ QString copyToTemporary(const QString &sourcePath, const QFileInfo &target, cons
     bool inKernel = problem.isEmpty();
     QByteArray buffer;
     while (problem.isEmpty()) {
+        if (stopAsked) {
+            problem = QStringLiteral("复制已停止");
+            break;
+        }
         ssize_t got;
         if (inKernel) {
             got = ::copy_file_range(in, nullptr, out, nullptr, copyChunk, 0);
@@ -195,6 +225,8 @@ QString copyToTemporary(const QString &sourcePath, const QFileInfo &target, cons
         return QStringLiteral("无法在目标文件夹中建立临时文件：%1").arg(out.errorString());
     QByteArray buffer(copyChunk, Qt::Uninitialized);
     for (;;) {
+        if (stopAsked)
+            return QStringLiteral("复制已停止");
         const qint64 got = in.read(buffer.data(), copyChunk);
         if (got < 0)
             return QStringLiteral("读取源文件时出错：%1").arg(in.errorString());
@@ -260,6 +292,7 @@ int main(int argc, char *argv[])
         std::fputs("usage: varnow-runner SCRIPT...\n", stderr);
         return 2;
     }
+    stopOnSignals();
 
     // Everything is planned first, so the editor learns how many files there are to copy.
     QList<Copy> plan;
@@ -275,7 +308,12 @@ int main(int argc, char *argv[])
         }
     }
     report(costume::totalLine(int(plan.size())));
-    for (const Copy &copy : std::as_const(plan)) {
+    for (qsizetype i = 0; i < plan.size(); ++i) {
+        const Copy &copy = plan[i];
+        if (stopAsked) {
+            fail(copy.shown, QStringLiteral("复制已停止，这个文件和其后的 %1 个文件都没有复制").arg(plan.size() - i - 1));
+            break;
+        }
         const QString problem = copyOver(copy.source, copy.target);
         if (problem.isEmpty())
             report(costume::copiedLine(copy.shown));

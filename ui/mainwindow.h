@@ -12,6 +12,7 @@
 
 class AboutWindow;
 class CharacterTable;
+class CostumeRuns;
 class FileChooser;
 namespace costume {
 class ScriptLauncher;
@@ -79,6 +80,7 @@ private:
     void nameBoxChanged(int position);
     void writeName();
     void openCharacterTable();
+    void recordAdded(const QString &record);
     void openChooser(ChooserTarget target);
     void putChosenFile(ChooserTarget target, const QString &path);
     QLineEdit *pathBox(ChooserTarget target) const;
@@ -123,4 +125,5 @@ private:
     SavePathWatch *m_savePathWatch = nullptr;
     std::unique_ptr<NameBoxMarks> m_nameMarks;
     WriteNote *m_writeNote = nullptr;
+    CostumeRuns *m_runs = nullptr;
 };
