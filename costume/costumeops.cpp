@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 using costume::swapScriptCount;
@@ -167,7 +169,9 @@ std::optional<Message> CostumeBackupQuestion(const QString &appDir)
     QStringList folders;
     for (const QString &name : {QStringLiteral("\\1"), QStringLiteral("\\2")}) {
         const QString folder = paths::appFile(appDir, name);
-        const qsizetype files = QDir(paths::fsPath(folder)).entryList(QDir::Files).size();
+        // A link is counted by what it names: a link to a device keeps no backup.
+        const QFileInfoList entries = QDir(paths::fsPath(folder)).entryInfoList(QDir::Files);
+        const qsizetype files = std::count_if(entries.cbegin(), entries.cend(), [](const QFileInfo &f) { return f.isFile(); });
         if (files > 0)
             folders.append(folder);
         kept += files;

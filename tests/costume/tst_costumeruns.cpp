@@ -373,10 +373,6 @@ void TestCostumeRuns::stoppedRunnerLeavesTargetsWhole()
     QVERIFY(editor.launcher->stopJobs(20000));
     QVERIFY(job);   // let go only once the event loop runs
 
-    QVERIFY(job->stopWasAsked());
-    QVERIFY(job->copied() < job->total());
-    QVERIFY(!job->failures().isEmpty());
-    QVERIFY2(job->failures().last().why.contains(QStringLiteral("复制已停止")), qPrintable(job->failures().last().why));
     const QString backup = editor.appDir.filePath(QStringLiteral("1"));
     QCOMPARE(hiddenFiles(backup), QStringList());
     for (int i = 0; i < count; ++i) {
@@ -384,6 +380,11 @@ void TestCostumeRuns::stoppedRunnerLeavesTargetsWhole()
         const QByteArray bytes = readAll(editor.backupFile(1, name));
         QVERIFY2(bytes == QByteArray(size / 2, 'O') || bytes == readAll(editor.game.modelFilePath(name)), qPrintable(name));
     }
+    // The runner says it was stopped, and the run counts as incomplete.
+    QVERIFY(job->stopWasAsked());
+    QVERIFY(job->copied() < job->total());
+    QVERIFY(!job->failures().isEmpty());
+    QVERIFY2(job->failures().last().why.contains(QStringLiteral("复制已停止")), qPrintable(job->failures().last().why));
 }
 
 QTEST_MAIN(TestCostumeRuns)
