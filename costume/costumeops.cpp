@@ -150,7 +150,7 @@ std::optional<Message> WeaponFix(const QString &gameExecutableText, int appearan
     switch (writeInPlace(model, {run})) {
     case WriteStatus::Ok:
         if (written)
-            *written = {model, costume::weaponCodes[weapon]};
+            *written = {model, costume::weaponCodes[std::size_t(weapon)]};
         return std::nullopt;
     case WriteStatus::Missing:
         return error(QStringLiteral("找不到模型文件，没有修改：\n%1").arg(model));
