@@ -4,6 +4,12 @@
 #   bash setup.sh test   runs the test suite, then the suite again under the sanitizers and a
 #                        short fuzz run (the exit code is the tests' result).
 # Safe to run again: installed packages are skipped and the build is incremental.
+#
+# The test run builds the project twice, once per compiler, so that each one's warnings are
+# seen: with g++ in Release as a player's build is made (build/), and with clang under
+# AddressSanitizer and UndefinedBehaviorSanitizer with libFuzzer's coverage (build-check/),
+# one build that serves both the sanitizer suite and the fuzz targets. The benchmarks are
+# left to bench/report.sh.
 set -euo pipefail
 
 cd "$(dirname "${BASH_SOURCE[0]}")"
@@ -51,12 +57,14 @@ fi
 # Qt wants a UTF-8 locale; a bare machine often has none set.
 export LANG="${LANG:-C.UTF-8}"
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+jobs="$(nproc)"
 if [[ "$mode" == run ]]; then
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
     # Running needs only the editor, its script runner and the demo game.
-    cmake --build build -j"$(nproc)" --target editor_run_deps
+    cmake --build build -j"$jobs" --target editor_run_deps
 else
-    cmake --build build -j"$(nproc)"
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DEDITOR_BUILD_BENCH=OFF
+    cmake --build build -j"$jobs"
 fi
 
 case "$mode" in
@@ -68,16 +76,21 @@ run)
     exec build/editor/varnow-editor
     ;;
 test)
-    ctest --test-dir build --output-on-failure
+    # The tests are independent of each other (each works in its own temporary folder).
+    ctest --test-dir build --output-on-failure -j"$jobs"
 
-    # Bad input and memory faults: the whole suite again, built with AddressSanitizer and
-    # UndefinedBehaviorSanitizer (any finding fails its test), then a short run of every
-    # fuzz target from its seed inputs (tools/fuzz.sh; a finding fails the command).
-    echo "== Test suite under AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize/)"
-    cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEDITOR_SANITIZE=ON -DEDITOR_BUILD_BENCH=OFF
-    cmake --build build-sanitize -j"$(nproc)"
-    ctest --test-dir build-sanitize --output-on-failure
-    echo "== Fuzzing, 10 seconds per target (build-fuzz/)"
-    tools/fuzz.sh -t 10 -j"$(nproc)"
+    # Bad input and memory faults: the whole suite again, built by clang with AddressSanitizer
+    # and UndefinedBehaviorSanitizer (any finding fails its test), then a short run of every
+    # fuzz target from its seed inputs (tools/fuzz.sh; a finding fails the command). One build
+    # serves both: the libraries carry the fuzzer's coverage, which the tests do not mind.
+    # Line tables are enough debug information for the sanitizers' reports.
+    echo "== Test suite under AddressSanitizer and UndefinedBehaviorSanitizer, clang (build-check/)"
+    cmake -S . -B build-check -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+        "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
+        -DEDITOR_SANITIZE=ON -DEDITOR_FUZZ=ON -DEDITOR_BUILD_BENCH=OFF
+    cmake --build build-check -j"$jobs"
+    ctest --test-dir build-check --output-on-failure -j"$jobs"
+    echo "== Fuzzing, 10 seconds per target, $jobs at a time (build-check/)"
+    tools/fuzz.sh -b build-check -t 10 -j"$jobs"
     ;;
 esac

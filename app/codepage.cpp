@@ -31,6 +31,18 @@ QString decode(const QByteArray &bytes)
     return decoder.decode(bytes);
 }
 
+std::optional<QString> decodeExact(const QByteArray &bytes)
+{
+    if (isAscii(bytes))
+        return QString::fromLatin1(bytes);
+    // Stateless: a lead byte at the end is an error, not kept for a next call.
+    QStringDecoder decoder(codePageName, QStringConverter::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
 std::optional<QByteArray> encode(QStringView text)
 {
     // The converter drops half a surrogate pair without reporting it (a box's length limit

@@ -12,6 +12,10 @@ namespace codepage {
 // Decodes code page 936 bytes. Bytes that are no valid GBK become U+FFFD.
 QString decode(const QByteArray &bytes);
 
+// Decodes code page 936 bytes, or nothing when some are no GBK (a byte sequence the code
+// page does not define, or a two-byte character cut at the end).
+std::optional<QString> decodeExact(const QByteArray &bytes);
+
 // Encodes into code page 936, or nothing when a character has no code there:
 // such text is never stored as something else.
 std::optional<QByteArray> encode(QStringView text);

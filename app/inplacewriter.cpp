@@ -1,9 +1,8 @@
 #include "inplacewriter.h"
 
-#include "paths.h"
+#include "fileaccess.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #ifndef Q_OS_WIN
 #include <cerrno>
@@ -31,36 +30,26 @@ WriteStatus writeRuns(const QString &path, const QList<ByteRun> &runs)
     return file.error() == QFileDevice::NoError ? WriteStatus::Ok : WriteStatus::Failed;
 }
 #else
-// One pwrite per run, straight from the caller's bytes: a picture goes into a multi-megabyte
-// archive at the cost of the write itself. The file is opened without O_CREAT or O_TRUNC, so
-// it is never created or cut, even if it vanished since the check.
-WriteStatus writeRuns(const QString &path, const QList<ByteRun> &runs)
+// One pwrite per run, straight from the caller's bytes, on the file that was opened and
+// checked: a picture goes into a multi-megabyte archive at the cost of the write itself.
+WriteStatus writeRuns(int fd, const QList<ByteRun> &runs)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return errno == ENOENT || errno == ENOTDIR ? WriteStatus::Missing : WriteStatus::NoAccess;
-    bool written = true;
     for (const ByteRun &run : runs) {
         const char *data = run.bytes.constData();
         qint64 left = run.bytes.size();
         qint64 offset = run.offset;
-        while (written && left > 0) {
+        while (left > 0) {
             const ssize_t n = ::pwrite(fd, data, size_t(left), off_t(offset));
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n <= 0) {
-                written = false;   // a full disk, an I/O error, a negative offset
-                break;
-            }
+            if (n <= 0)
+                return WriteStatus::Failed;   // a full disk, an I/O error, a negative offset
             data += n;
             offset += n;
             left -= n;
         }
     }
-    // close reports some write errors late (network file systems); it counts as a failure.
-    if (::close(fd) != 0)
-        written = false;
-    return written ? WriteStatus::Ok : WriteStatus::Failed;
+    return WriteStatus::Ok;
 }
 #endif
 
@@ -68,14 +57,27 @@ WriteStatus writeRuns(const QString &path, const QList<ByteRun> &runs)
 
 WriteStatus writeInPlace(const QString &programPath, const QList<ByteRun> &runs)
 {
-    const QString path = paths::fsPath(programPath);
-    if (path.isEmpty())
+    // Opened without creating or cutting, then checked: only a regular file is written to,
+    // never a folder, a device or a pipe, even one swapped in for the path a moment ago.
+    fileaccess::OpenFile file = fileaccess::openRegular(programPath, fileaccess::Access::ReadWrite);
+    switch (file.status()) {
+    case fileaccess::OpenStatus::Ok:
+        break;
+    case fileaccess::OpenStatus::Missing:
         return WriteStatus::Missing;
-    // Only regular files: a folder, a device or a pipe is never written to.
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return info.exists() ? WriteStatus::NoAccess : WriteStatus::Missing;
-    return writeRuns(path, runs);
+    case fileaccess::OpenStatus::NotRegular:
+    case fileaccess::OpenStatus::NoAccess:
+        return WriteStatus::NoAccess;
+    }
+#ifdef Q_OS_WIN
+    return writeRuns(file.path(), runs);
+#else
+    WriteStatus status = writeRuns(file.handle(), runs);
+    // close reports some write errors late (network file systems); it counts as a failure.
+    if (::close(file.release()) != 0)
+        status = WriteStatus::Failed;
+    return status;
+#endif
 }
 
 std::optional<Message> saveWriteMessage(WriteStatus status)
@@ -95,45 +97,25 @@ std::optional<Message> saveWriteMessage(WriteStatus status)
                    messages::errorTitle};
 }
 
-#ifndef Q_OS_WIN
-#include <sys/stat.h>
-#endif
-
 WriteStatus shortenInPlace(const QString &programPath, qint64 length)
 {
-    const QString path = paths::fsPath(programPath);
-    if (path.isEmpty())
-        return WriteStatus::Missing;
     if (length < 0)
         return WriteStatus::Failed;
-#ifdef Q_OS_WIN
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
-        return file.exists() ? WriteStatus::NoAccess : WriteStatus::Missing;
-    if (file.size() <= length)
-        return WriteStatus::Ok;
-    return file.resize(length) ? WriteStatus::Ok : WriteStatus::Failed;
-#else
-    // Non-blocking, so a pipe in the file's place cannot hang the open; fstat then tells
-    // what was really opened.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return errno == ENOENT || errno == ENOTDIR ? WriteStatus::Missing : WriteStatus::NoAccess;
-    struct stat st {};
-    WriteStatus status = WriteStatus::Ok;
-    if (::fstat(fd, &st) != 0) {
-        status = WriteStatus::Failed;
-    } else if (!S_ISREG(st.st_mode)) {
-        status = WriteStatus::NoAccess;
-    } else if (st.st_size > length) {
-        int cut = 0;
-        while ((cut = ::ftruncate(fd, off_t(length))) != 0 && errno == EINTR) {
-        }
-        if (cut != 0)
-            status = WriteStatus::Failed;
+    // Opened and checked as for a write: only a regular file is cut, and never lengthened.
+    fileaccess::OpenFile opened = fileaccess::openRegular(programPath, fileaccess::Access::ReadWrite);
+    switch (opened.status()) {
+    case fileaccess::OpenStatus::Ok:
+        break;
+    case fileaccess::OpenStatus::Missing:
+        return WriteStatus::Missing;
+    case fileaccess::OpenStatus::NotRegular:
+    case fileaccess::OpenStatus::NoAccess:
+        return WriteStatus::NoAccess;
     }
-    if (::close(fd) != 0 && status == WriteStatus::Ok)
-        status = WriteStatus::Failed;
-    return status;
-#endif
+    if (opened.size() <= length)
+        return WriteStatus::Ok;
+    QFile file;
+    if (!opened.handTo(file))
+        return WriteStatus::Failed;
+    return file.resize(length) ? WriteStatus::Ok : WriteStatus::Failed;
 }

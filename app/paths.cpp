@@ -31,13 +31,23 @@ QString caseInsensitiveEntry(const QString &dir, const QString &name)
 
 } // namespace
 
-QString fsPath(const QString &programPath)
+QString plainPath(const QString &programPath)
 {
 #ifdef Q_OS_WIN
     return programPath;
 #else
     QString path = programPath;
     path.replace(u'\\', u'/');
+    return path;
+#endif
+}
+
+QString fsPath(const QString &programPath)
+{
+#ifdef Q_OS_WIN
+    return programPath;
+#else
+    const QString path = plainPath(programPath);
     if (path.isEmpty() || QFileInfo::exists(path))
         return path;
 

@@ -13,6 +13,11 @@ namespace paths {
 // game's folders copied onto a case-sensitive disk rarely keep the case the program uses.
 QString fsPath(const QString &programPath);
 
+// The file-system form of the text without the case lookup: what fsPath gives for a path
+// that exists exactly as typed. Opening this first, and looking up the case only when it is
+// missing, spares every file access a walk of the path.
+QString plainPath(const QString &programPath);
+
 // A program file: AppDir directly followed by a name that begins with a backslash.
 inline QString appFile(const QString &appDir, const QString &name) { return appDir + name; }
 

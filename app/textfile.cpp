@@ -1,11 +1,16 @@
 #include "textfile.h"
 
 #include "codepage.h"
+#include "fileaccess.h"
 #include "paths.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
 
 namespace textfile {
 
@@ -13,9 +18,9 @@ std::optional<QString> readFirstLine(const QString &programPath, qint64 limit, b
 {
     if (cut)
         *cut = false;
-    QFile file(paths::fsPath(programPath));
-    // isFile() follows links: a link to a regular file is read, a link to a device is not.
-    if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly))
+    // A link to a regular file is read; a pipe, a device or a link to one is not.
+    QFile file;
+    if (!fileaccess::openRegular(programPath, fileaccess::Access::Read).handTo(file))
         return std::nullopt;
     QByteArray line;
     // Read up to the first line end, or the limit, without loading what follows.
@@ -61,10 +66,10 @@ namespace {
 // Rewrites an existing file through its own inode: the new bytes go over the old ones from
 // the start, and only then is the file cut to their length. If a write fails, the bytes it
 // may have changed are put back, so the old content stays.
-WriteResult rewriteInPlace(const QString &path, const QByteArray &bytes)
+WriteResult rewriteInPlace(fileaccess::OpenFile opened, const QByteArray &bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+    QFile file;
+    if (!opened.handTo(file))
         return WriteResult::Failed;
     const QByteArray old = file.read(bytes.size());
     if (file.error() != QFileDevice::NoError || !file.seek(0))
@@ -80,6 +85,20 @@ WriteResult rewriteInPlace(const QString &path, const QByteArray &bytes)
     return file.resize(bytes.size()) ? WriteResult::Ok : WriteResult::Failed;
 }
 
+// The path, without links, of the file that was opened: the name the new content is renamed
+// to. Empty when that name no longer leads to the same file.
+QString sameFileByName(const fileaccess::OpenFile &file)
+{
+    const QString canonical = QFileInfo(file.path()).canonicalFilePath();
+#ifndef Q_OS_WIN
+    struct stat st;
+    if (canonical.isEmpty() || ::stat(QFile::encodeName(canonical).constData(), &st) != 0
+        || st.st_dev != file.info().st_dev || st.st_ino != file.info().st_ino)
+        return QString();
+#endif
+    return canonical;
+}
+
 } // namespace
 
 WriteResult replaceWithLine(const QString &programPath, const QString &line)
@@ -92,19 +111,31 @@ WriteResult replaceWithLine(const QString &programPath, const QString &line)
 
 WriteResult replaceWithBytes(const QString &programPath, const QByteArray &bytes)
 {
-    const QString path = paths::fsPath(programPath);
-    const QFileInfo info(path);
-    // QSaveFile follows a link and renames its temporary file over the target: over a
-    // device node that would replace the device itself. Only a regular file is replaced.
-    if (info.isSymLink() && !info.exists())
-        return WriteResult::NotRegular;   // a dangling link: creating its target is not ours to do
-    if (info.exists() && !info.isFile())
+    // The file there now is opened and checked first. QSaveFile follows a link and renames
+    // its temporary file over the target: over a device node that would replace the device
+    // itself, so only a regular file (or a link to one) is replaced, and the rename goes to the
+    // file that was checked. Opening it for writing also asks whether it may be written: the
+    // atomic rename would replace a read-only file, where the protection is respected instead.
+    fileaccess::OpenFile existing = fileaccess::openRegular(programPath, fileaccess::Access::ReadWrite);
+    QString target;
+    switch (existing.status()) {
+    case fileaccess::OpenStatus::Ok:
+        target = sameFileByName(existing);
+        if (target.isEmpty())
+            return WriteResult::Failed;
+        break;
+    case fileaccess::OpenStatus::Missing:
+        target = paths::fsPath(programPath);
+        // A dangling link: creating its target is not ours to do.
+        if (QFileInfo(target).isSymLink())
+            return WriteResult::NotRegular;
+        break;
+    case fileaccess::OpenStatus::NotRegular:
         return WriteResult::NotRegular;
-    // The atomic rename would replace a read-only file; respect the protection instead.
-    if (info.exists() && !info.isWritable())
+    case fileaccess::OpenStatus::NoAccess:
         return WriteResult::Failed;
+    }
 
-    const QString target = info.exists() ? info.canonicalFilePath() : path;
     QSaveFile file(target);
     // A writable file in a folder that refuses new files is rewritten in place. QSaveFile
     // falls back by itself only for a folder without write permission (EACCES); an immutable
@@ -113,7 +144,7 @@ WriteResult replaceWithBytes(const QString &programPath, const QByteArray &bytes
     // Unbuffered, so that write() itself reports a full disk: a buffered write "succeeds"
     // and the failure of the flush inside commit() has been seen to go unreported.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return info.exists() ? rewriteInPlace(target, bytes) : WriteResult::Failed;
+        return existing.isOpen() ? rewriteInPlace(std::move(existing), bytes) : WriteResult::Failed;
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
         file.commit();

@@ -15,7 +15,8 @@ export LANG="${LANG:-C.UTF-8}"
 quick=0
 [[ "${1:-}" == --quick ]] && quick=1
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null || exit 1
+# The test run leaves the benchmarks out of build/; a report puts them back in.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DEDITOR_BUILD_BENCH=ON >/dev/null || exit 1
 cmake --build build -j2 >/dev/null || { echo "build failed" >&2; exit 1; }
 
 bench=build/bench
@@ -58,7 +59,7 @@ run "startup (offscreen)" env QT_QPA_PLATFORM=offscreen "$bench/bench_startup" "
 run "slot load" "$bench/bench_loadslot" "$loadslot_rounds"
 
 # Benchmarks that arrive with later features: run when built.
-for name in patch runnerbackup; do
+for name in patch runnerbackup previews; do
     if [[ -x "$bench/bench_$name" ]]; then
         run "$name" "$bench/bench_$name"
     else

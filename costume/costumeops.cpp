@@ -92,7 +92,7 @@ std::optional<Message> CostumeBackup(const QString &appDir, const QString &gameE
     // The writer ends the text with the last line's CR LF.
     if (auto problem = writeScript(script, costume::backupScript(appDir, gameDir).join(QStringLiteral("\r\n"))))
         return problem;
-    return launcher.start({script});
+    return launcher.startCopying({script}, costume::copyFolders(appDir, gameDir));
 }
 
 std::optional<Message> CostumeSwap(const QString &appDir, const QString &gameExecutableText, int appearance,
@@ -114,7 +114,7 @@ std::optional<Message> CostumeSwap(const QString &appDir, const QString &gameExe
         if (auto problem = writeScript(scripts.back(), line))
             return problem;
     }
-    return launcher.start(scripts);
+    return launcher.startCopying(scripts, costume::copyFolders(appDir, gameDir));
 }
 
 std::optional<Message> WeaponFix(const QString &gameExecutableText, int appearance, const QString &modelStem,

@@ -1,30 +1,37 @@
-// varnow-runner SCRIPT...: carries out the editor's costume scripts where the game's command
-// interpreter does not exist. It accepts exactly the lines the editor writes (copy "source"
-// "target", with "\*.*" for every file of a folder and "%%" for "%"), refuses anything else,
-// maps every path through the program's path seam, and reports on its standard output in
-// the line protocol of runnerreport.h. Exit code 0 when everything was copied.
+// varnow-runner [--allow FOLDER]... [--] SCRIPT...: carries out the editor's costume scripts
+// where the game's command interpreter does not exist. It accepts exactly the lines the
+// editor writes (copy "source" "target", with "\*.*" for every file of a folder and "%%" for
+// "%"), and only within the folders the editor names with --allow; it refuses anything else
+// before it copies anything. It maps every path through the program's path seam and reports
+// on its standard output in the line protocol of runnerreport.h. Exit code 0 when everything
+// was copied.
 
 #include "codepage.h"
+#include "fileaccess.h"
 #include "paths.h"
+#include "runnercopy.h"
 #include "runnerreport.h"
+#include "scriptlauncher.h"
 #include "scriptline.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
-#include <QTemporaryFile>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
+#include <memory>
 
-#ifdef Q_OS_UNIX
+#ifndef Q_OS_WIN
+#include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#else
+#include <QDir>
 #endif
 
 namespace {
@@ -33,292 +40,291 @@ using costume::ScriptLine;
 
 // A script the editor writes is a line or two; anything far larger is no script of ours.
 constexpr qint64 scriptByteLimit = 64 * 1024;
-constexpr qint64 copyChunk = 1024 * 1024;
 
-int failures = 0;
+// What the runner tells the editor, gathered and written a few times a second: one write per
+// file would cost as much as copying a small model file, and the editor's window shows the
+// progress no faster than that.
+class Reporter {
+public:
+    void send(const QByteArray &line)
+    {
+        m_pending += line;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - m_lastWrite >= interval)
+            flush();
+    }
+    void fail(const QString &what, const QString &why)
+    {
+        ++m_failures;
+        send(costume::failedLine(what, why));
+    }
+    void flush()
+    {
+        m_lastWrite = std::chrono::steady_clock::now();
+        std::fwrite(m_pending.constData(), 1, size_t(m_pending.size()), stdout);
+        std::fflush(stdout);
+        m_pending.clear();
+    }
+    int failures() const { return m_failures; }
 
-// Asked to stop (the editor sends SIGTERM; SIGINT and SIGHUP count too): the copy under way
-// is abandoned and its temporary file removed, no further copy starts, and a partial copy is
-// never renamed over its target. Without this a stop would leave the temporary behind.
-volatile std::sig_atomic_t stopAsked = 0;
-
-extern "C" void askStop(int)
-{
-    stopAsked = 1;
-}
-
-void stopOnSignals()
-{
-#ifdef Q_OS_UNIX
-    struct sigaction action {};
-    action.sa_handler = askStop;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;   // no restart: a copy blocked in the kernel returns and sees the stop
-    for (int signal : {SIGTERM, SIGINT, SIGHUP})
-        ::sigaction(signal, &action, nullptr);
-#else
-    for (int signal : {SIGTERM, SIGINT})
-        std::signal(signal, askStop);
-#endif
-}
-
-void report(const QByteArray &line)
-{
-    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
-    std::fflush(stdout);
-}
-
-void fail(const QString &what, const QString &why)
-{
-    ++failures;
-    report(costume::failedLine(what, why));
-}
-
-struct Copy {
-    QString source;    // file-system paths
-    QString target;
-    QString shown;     // the target as the script names it
+private:
+    static constexpr std::chrono::milliseconds interval{100};
+    QByteArray m_pending;
+    std::chrono::steady_clock::time_point m_lastWrite = std::chrono::steady_clock::now();
+    int m_failures = 0;
 };
 
-std::optional<QList<ScriptLine>> readScript(const QString &path)
+struct Arguments {
+    QStringList allowedFolders;   // program paths, as the editor forms them
+    QList<QByteArray> scripts;    // file-system paths
+};
+
+std::optional<Arguments> parseArguments(int argc, char *argv[])
 {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
-        fail(path, QStringLiteral("无法读取脚本文件"));
+    Arguments arguments;
+    const QByteArray allow = QFile::encodeName(costume::runnerAllowOption());
+    int i = 1;
+    for (; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0) {
+            ++i;
+            break;
+        }
+        if (allow != argv[i])
+            break;
+        if (i + 1 >= argc)
+            return std::nullopt;
+        arguments.allowedFolders.append(QFile::decodeName(argv[++i]));
+    }
+    for (; i < argc; ++i)
+        arguments.scripts.append(QByteArray(argv[i]));
+    if (arguments.scripts.isEmpty())
+        return std::nullopt;
+    return arguments;
+}
+
+// The copy lines of a script, or nothing when the script is refused: one line that is not
+// ours, or that reaches outside the allowed folders, refuses the whole script.
+std::optional<QList<ScriptLine>> readScript(const QByteArray &path, const QStringList &allowedFolders,
+                                            Reporter &reporter)
+{
+    const QString shown = QFile::decodeName(path);
+    QFile file;
+    if (!fileaccess::openRegularFile(path, fileaccess::Access::Read).handTo(file)) {
+        reporter.fail(shown, QStringLiteral("无法读取脚本文件"));
         return std::nullopt;
     }
     const QByteArray bytes = file.read(scriptByteLimit + 1);
     if (bytes.size() > scriptByteLimit) {
-        fail(path, QStringLiteral("脚本文件过大，不是修改器写的脚本"));
+        reporter.fail(shown, QStringLiteral("脚本文件过大，不是修改器写的脚本"));
         return std::nullopt;
     }
+    // Line ends are split on the bytes (CR and LF are never part of a GBK character), so each
+    // line is decoded on its own and a line with bytes that are no GBK can be named.
+    const QStringList rawLines = codepage::lines(QString::fromLatin1(bytes));
     QList<ScriptLine> lines;
-    const QStringList texts = codepage::lines(codepage::decode(bytes));
-    for (qsizetype i = 0; i < texts.size(); ++i) {
-        const ScriptLine line = costume::parseScriptLine(texts[i]);
-        // One line that is not ours stops the whole script before it copies anything.
-        if (line.kind == ScriptLine::Kind::Refused) {
-            fail(path, QStringLiteral("第 %1 行无法执行：%2").arg(i + 1).arg(line.reason));
+    for (qsizetype i = 0; i < rawLines.size(); ++i) {
+        const auto refuse = [&](const QString &why) {
+            reporter.fail(shown, QStringLiteral("第 %1 行无法执行：%2").arg(i + 1).arg(why));
+        };
+        const std::optional<QString> text = codepage::decodeExact(rawLines[i].toLatin1());
+        if (!text) {
+            refuse(QStringLiteral("含有 GBK 编码无法解读的字节"));
             return std::nullopt;
         }
-        if (line.kind == ScriptLine::Kind::Copy)
-            lines.append(line);
+        const ScriptLine line = costume::parseScriptLine(*text);
+        if (line.kind == ScriptLine::Kind::Refused) {
+            refuse(line.reason);
+            return std::nullopt;
+        }
+        if (line.kind != ScriptLine::Kind::Copy)
+            continue;
+        if (const std::optional<QString> outside = costume::outsideFolders(line, allowedFolders)) {
+            refuse(*outside);
+            return std::nullopt;
+        }
+        lines.append(line);
     }
     return lines;
 }
 
-// Every regular file directly in the source folder, onto the file of the same name in the
-// target folder; an existing target whose name differs only in case is the one replaced.
-void planFolder(const ScriptLine &line, QList<Copy> &plan)
+// One file to copy, into the folder it is planned under.
+struct Copy {
+    runner::Source source;
+    QByteArray name;   // in the target folder
+    QString shown;     // the target as the script names it
+};
+
+struct FolderCopies {
+    std::unique_ptr<runner::TargetFolder> folder;
+    QList<Copy> copies;
+};
+
+// Every copy, by target folder: each folder is opened once, in the order the scripts first
+// name it, and its copies keep the scripts' order.
+class Plan {
+public:
+    FolderCopies &into(const QString &folderText)
+    {
+        auto found = m_index.constFind(folderText);
+        if (found != m_index.cend())
+            return m_folders[*found];
+        m_index.insert(folderText, m_folders.size());
+        m_folders.push_back({std::make_unique<runner::TargetFolder>(folderText), {}});
+        return m_folders.back();
+    }
+    int fileCount() const
+    {
+        int count = 0;
+        for (const FolderCopies &folder : m_folders)
+            count += int(folder.copies.size());
+        return count;
+    }
+    std::vector<FolderCopies> &folders() { return m_folders; }
+
+private:
+    std::vector<FolderCopies> m_folders;
+    QHash<QString, size_t> m_index;
+};
+
+// The names of the regular files directly in a folder (links to one included), sorted; not
+// the hidden ones, which the copy command of the game's platform leaves out of "*.*" too
+// (and among which a temporary file of a runner that was killed would be). Nothing when the
+// folder cannot be read. path receives the folder's file-system path.
+std::optional<QList<QByteArray>> regularFilesIn(const QString &programFolder, QByteArray *path)
 {
-    const QString sourceDir = paths::fsPath(line.source);
-    const QString targetDir = paths::fsPath(line.target);
-    if (!QFileInfo(sourceDir).isDir()) {
-        fail(line.source, QStringLiteral("源文件夹不存在"));
-        return;
+    QList<QByteArray> names;
+#ifndef Q_OS_WIN
+    *path = QFile::encodeName(paths::plainPath(programFolder));
+    int fd = ::open(path->constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+        *path = QFile::encodeName(paths::fsPath(programFolder));
+        fd = ::open(path->constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     }
-    if (!QFileInfo(targetDir).isDir()) {
-        fail(line.target, QStringLiteral("目标文件夹不存在"));
-        return;
+    DIR *dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!dir) {
+        if (fd >= 0)
+            ::close(fd);
+        return std::nullopt;
     }
-    QHash<QString, QString> existing;
-    const QDir target(targetDir);
-    for (const QString &name : target.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-        existing.insert(name.toCaseFolded(), name);
-
-    const QDir source(sourceDir);
-    for (const QString &name : source.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
-        const QString targetName = existing.value(name.toCaseFolded(), name);
-        plan.append({source.filePath(name), target.filePath(targetName), line.target + u'\\' + name});
-    }
-}
-
-#ifdef Q_OS_UNIX
-// The temporary file is made with the permissions the target will have, and the bytes go
-// from file to file inside the kernel where it can, so a backup of thousands of model files
-// costs about what cp costs.
-QString copyToTemporary(const QString &sourcePath, const QFileInfo &target, const QFileInfo &source)
-{
-    const QByteArray from = QFile::encodeName(sourcePath);
-    const int in = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        return QStringLiteral("无法读取源文件：%1").arg(QString::fromLocal8Bit(std::strerror(errno)));
-    // A replaced file keeps its permissions; a new one gets the usual ones (less the umask),
-    // read-only when the source is.
-    struct stat existing;
-    const bool replacing = ::stat(QFile::encodeName(target.filePath()).constData(), &existing) == 0;
-    const mode_t mode = replacing ? 0600 : (source.permissions() & QFileDevice::WriteOwner ? 0666 : 0444);
-    QByteArray temporary;
-    int out = -1;
-    static int serial = 0;
-    for (int attempt = 0; out < 0 && attempt < 100; ++attempt) {
-        temporary = QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName()
-                                      + QStringLiteral(".%1-%2.tmp").arg(::getpid()).arg(++serial));
-        out = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (out < 0 && errno != EEXIST)
-            break;
-    }
-    if (out < 0) {
-        const QString why = QString::fromLocal8Bit(std::strerror(errno));
-        ::close(in);
-        return QStringLiteral("无法在目标文件夹中建立临时文件：%1").arg(why);
-    }
-
-    QString problem;
-    if (replacing && ::fchmod(out, existing.st_mode & 07777) != 0)
-        problem = QStringLiteral("无法设置临时文件的权限：%1").arg(QString::fromLocal8Bit(std::strerror(errno)));
-    bool inKernel = problem.isEmpty();
-    QByteArray buffer;
-    while (problem.isEmpty()) {
-        if (stopAsked) {
-            problem = QStringLiteral("复制已停止");
-            break;
-        }
-        ssize_t got;
-        if (inKernel) {
-            got = ::copy_file_range(in, nullptr, out, nullptr, copyChunk, 0);
-            if (got < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
-                inKernel = false;
-                continue;
-            }
-        } else {
-            if (buffer.isEmpty())
-                buffer.resize(copyChunk);
-            got = ::read(in, buffer.data(), size_t(buffer.size()));
-            for (ssize_t done = 0; got > 0 && done < got;) {
-                const ssize_t put = ::write(out, buffer.constData() + done, size_t(got - done));
-                if (put < 0) {
-                    if (errno == EINTR)
-                        continue;
-                    got = -1;
-                    break;
-                }
-                done += put;
-            }
-        }
-        if (got < 0 && errno == EINTR)
+    while (const struct dirent *entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.')
             continue;
-        if (got < 0) {
-            problem = QStringLiteral("复制时出错：%1").arg(QString::fromLocal8Bit(std::strerror(errno)));
-            break;
+        bool regular = entry->d_type == DT_REG;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat st;
+            regular = ::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
         }
-        if (got == 0)
-            break;
+        if (regular)
+            names.append(QByteArray(entry->d_name));
     }
-    ::close(in);
-    if (::close(out) != 0 && problem.isEmpty())
-        problem = QStringLiteral("写入时出错：%1").arg(QString::fromLocal8Bit(std::strerror(errno)));
-    if (problem.isEmpty() && ::rename(temporary.constData(), QFile::encodeName(target.filePath()).constData()) != 0)
-        problem = QStringLiteral("无法替换目标文件：%1").arg(QString::fromLocal8Bit(std::strerror(errno)));
-    if (!problem.isEmpty())
-        ::unlink(temporary.constData());
-    return problem;
-}
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
 #else
-QString copyToTemporary(const QString &sourcePath, const QFileInfo &target, const QFileInfo &source)
-{
-    QFile in(sourcePath);
-    if (!in.open(QIODevice::ReadOnly))
-        return QStringLiteral("无法读取源文件：%1").arg(in.errorString());
-    QTemporaryFile out(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
-    if (!out.open())
-        return QStringLiteral("无法在目标文件夹中建立临时文件：%1").arg(out.errorString());
-    QByteArray buffer(copyChunk, Qt::Uninitialized);
-    for (;;) {
-        if (stopAsked)
-            return QStringLiteral("复制已停止");
-        const qint64 got = in.read(buffer.data(), copyChunk);
-        if (got < 0)
-            return QStringLiteral("读取源文件时出错：%1").arg(in.errorString());
-        if (got == 0)
-            break;
-        if (out.write(buffer.constData(), got) != got)
-            return QStringLiteral("写入时出错：%1").arg(out.errorString());
-    }
-    if (!out.flush())
-        return QStringLiteral("写入时出错：%1").arg(out.errorString());
-    out.setPermissions(target.exists() ? target.permissions() : source.permissions());
-    out.close();
-    if (out.error() != QFileDevice::NoError)
-        return QStringLiteral("写入时出错：%1").arg(out.errorString());
-
-    std::error_code error;
-    std::filesystem::rename(std::filesystem::path(out.fileName().toStdU16String()),
-                            std::filesystem::path(target.filePath().toStdU16String()), error);
-    if (error)
-        return QStringLiteral("无法替换目标文件：%1").arg(QString::fromLocal8Bit(error.message()));
-    out.setAutoRemove(false);
-    return QString();
-}
+    const QString folder = paths::fsPath(programFolder);
+    *path = QFile::encodeName(folder);
+    const QDir dir(folder);
+    if (!dir.exists())
+        return std::nullopt;
+    for (const QString &name : dir.entryList(QDir::Files, QDir::Name))
+        names.append(QFile::encodeName(name));
 #endif
+    return names;
+}
 
-QString copyOver(const QString &sourcePath, QString targetPath)
+// A "*.*" line: every regular file directly in the source folder, onto the file of the same
+// name in the target folder.
+void planFolder(const ScriptLine &line, Plan &plan, Reporter &reporter)
 {
-    const QFileInfo source(sourcePath);
-    if (!source.exists())
-        return QStringLiteral("源文件不存在：%1").arg(sourcePath);
-    if (!source.isFile())
-        return QStringLiteral("源文件不是普通文件：%1").arg(sourcePath);
-
-    QFileInfo target(targetPath);
-    if (target.exists()) {
-        // Only a regular file is replaced; a link to one is followed and its file replaced.
-        if (!target.isFile())
-            return QStringLiteral("目标不是普通文件");
-        if (target.isSymLink()) {
-            targetPath = target.canonicalFilePath();
-            target = QFileInfo(targetPath);
-        }
-        if (!target.isWritable())
-            return QStringLiteral("目标文件只读，无法替换");
-        if (target.canonicalFilePath() == source.canonicalFilePath())
-            return QString();
-    } else if (!QFileInfo(target.absolutePath()).isDir()) {
-        return QStringLiteral("目标文件夹不存在");
+    QByteArray sourceFolder;
+    const std::optional<QList<QByteArray>> names = regularFilesIn(line.source, &sourceFolder);
+    if (!names) {
+        reporter.fail(line.source, QStringLiteral("源文件夹不存在"));
+        return;
     }
+    FolderCopies &target = plan.into(line.target);
+    if (!target.folder->isOpen()) {
+        reporter.fail(line.target, QStringLiteral("目标文件夹不存在"));
+        return;
+    }
+    for (const QByteArray &name : *names) {
+        target.copies.append({{sourceFolder + '/' + name, QString()},
+                              name,
+                              line.target + u'\\' + QFile::decodeName(name)});
+    }
+}
 
-    // The copy goes to a temporary file beside the target and is renamed over it, so a
-    // failed or cut-off copy never leaves a half-written model file.
-    return copyToTemporary(sourcePath, target, source);
+// A file line: the one file onto the target, whose folder is opened with the others.
+void planFile(const ScriptLine &line, Plan &plan)
+{
+    const qsizetype slash = std::max(line.target.lastIndexOf(u'\\'), line.target.lastIndexOf(u'/'));
+    const QString folderText = slash < 0 ? QStringLiteral(".") : line.target.first(std::max<qsizetype>(slash, 1));
+    FolderCopies &target = plan.into(folderText);
+    const QByteArray name = QFile::encodeName(line.target.sliced(slash + 1));
+    target.copies.append({{QFile::encodeName(paths::plainPath(line.source)), line.source},
+                          name,
+                          line.target});
+}
+
+void copyAll(Plan &plan, Reporter &reporter)
+{
+    int left = plan.fileCount();
+    for (FolderCopies &folder : plan.folders()) {
+        for (const Copy &copy : std::as_const(folder.copies)) {
+            if (runner::stopRequested()) {
+                reporter.fail(copy.shown, QStringLiteral("复制已停止，这个文件和其后的 %1 个文件都没有复制").arg(left - 1));
+                return;
+            }
+            const QString problem = runner::copyInto(copy.source, *folder.folder, copy.name);
+            if (problem.isEmpty())
+                reporter.send(costume::copiedLine(copy.shown));
+            else
+                reporter.fail(copy.shown, problem);
+            --left;
+        }
+    }
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    const QStringList scripts = app.arguments().mid(1);
-    if (scripts.isEmpty()) {
-        std::fputs("usage: varnow-runner SCRIPT...\n", stderr);
+    const std::optional<Arguments> arguments = parseArguments(argc, argv);
+    if (!arguments) {
+        std::fputs("usage: varnow-runner [--allow FOLDER]... [--] SCRIPT...\n", stderr);
         return 2;
     }
-    stopOnSignals();
+    runner::stopOnSignals();
+#ifdef SIGPIPE
+    // An editor that went away must not cut a copy short: the reports are then only lost.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
 
-    // Everything is planned first, so the editor learns how many files there are to copy.
-    QList<Copy> plan;
-    for (const QString &script : scripts) {
-        const std::optional<QList<ScriptLine>> lines = readScript(script);
-        if (!lines)
-            continue;
-        for (const ScriptLine &line : *lines) {
-            if (line.wildcard)
-                planFolder(line, plan);
-            else
-                plan.append({paths::fsPath(line.source), paths::fsPath(line.target), line.target});
-        }
+    // Every script is read and checked first: a refused one stops the whole run before
+    // anything is copied.
+    Reporter reporter;
+    QList<ScriptLine> lines;
+    for (const QByteArray &script : arguments->scripts) {
+        const std::optional<QList<ScriptLine>> scriptLines = readScript(script, arguments->allowedFolders, reporter);
+        if (scriptLines)
+            lines += *scriptLines;
     }
-    report(costume::totalLine(int(plan.size())));
-    for (qsizetype i = 0; i < plan.size(); ++i) {
-        const Copy &copy = plan[i];
-        if (stopAsked) {
-            fail(copy.shown, QStringLiteral("复制已停止，这个文件和其后的 %1 个文件都没有复制").arg(plan.size() - i - 1));
-            break;
-        }
-        const QString problem = copyOver(copy.source, copy.target);
-        if (problem.isEmpty())
-            report(costume::copiedLine(copy.shown));
+    if (reporter.failures() > 0) {
+        reporter.send(costume::totalLine(0));
+        reporter.flush();
+        return 1;
+    }
+
+    // Everything is planned next, so the editor learns how many files there are to copy.
+    Plan plan;
+    for (const ScriptLine &line : std::as_const(lines)) {
+        if (line.wildcard)
+            planFolder(line, plan, reporter);
         else
-            fail(copy.shown, problem);
+            planFile(line, plan);
     }
-    return failures == 0 ? 0 : 1;
+    reporter.send(costume::totalLine(plan.fileCount()));
+    reporter.flush();
+    copyAll(plan, reporter);
+    reporter.flush();
+    return reporter.failures() == 0 ? 0 : 1;
 }

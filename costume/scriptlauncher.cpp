@@ -110,6 +110,11 @@ RunnerLauncher::~RunnerLauncher()
 
 std::optional<Message> RunnerLauncher::start(const QStringList &scriptPaths)
 {
+    return startCopying(scriptPaths, {});
+}
+
+std::optional<Message> RunnerLauncher::startCopying(const QStringList &scriptPaths, const QStringList &allowedFolders)
+{
     const QFileInfo runner(m_runnerPath);
     if (!runner.isFile() || !runner.isExecutable()) {
         return Message{QStringLiteral("找不到复制服装文件的程序 %1。请把它与修改器放在同一个文件夹中"
@@ -117,7 +122,12 @@ std::optional<Message> RunnerLauncher::start(const QStringList &scriptPaths)
                            .arg(QDir::toNativeSeparators(m_runnerPath)),
                        messages::errorTitle};
     }
+    // The folders come from the editor, never from the scripts, which are files anyone who
+    // can write AppDir can change.
     QStringList arguments;
+    for (const QString &folder : allowedFolders)
+        arguments << runnerAllowOption() << folder;
+    arguments.append(QStringLiteral("--"));
     for (const QString &script : scriptPaths)
         arguments.append(paths::fsPath(script));
 
@@ -177,6 +187,11 @@ bool ScriptLauncher::stopJobs(int msecs)
             allDone = false;
     }
     return allDone;
+}
+
+QString runnerAllowOption()
+{
+    return QStringLiteral("--allow");
 }
 
 QString runnerFileName()

@@ -77,6 +77,15 @@ public:
     // runs any more.
     bool stopJobs(int msecs);
 
+    // The same, for scripts that may copy only from and into the given folders (program
+    // paths, see copyFolders). A launcher that can hold its scripts to them does; the
+    // command interpreter cannot, and starts them as start() does.
+    virtual std::optional<Message> startCopying(const QStringList &scriptPaths, const QStringList &allowedFolders)
+    {
+        Q_UNUSED(allowedFolders);
+        return start(scriptPaths);
+    }
+
 signals:
     // A run the editor can watch (only where the program's own runner does the copying).
     void jobStarted(costume::RunnerJob *job);
@@ -101,7 +110,9 @@ public:
     // Lets running copies finish (a bounded wait) so that none is cut off at exit.
     ~RunnerLauncher() override;
 
+    // The runner copies nothing without allowed folders: it refuses every line.
     std::optional<Message> start(const QStringList &scriptPaths) override;
+    std::optional<Message> startCopying(const QStringList &scriptPaths, const QStringList &allowedFolders) override;
     // Waits up to msecs in all for the running jobs; true when none runs any more.
     bool waitForJobs(int msecs);
     QList<RunnerJob *> runningJobs() const override;
@@ -113,6 +124,8 @@ private:
     QList<QPointer<RunnerJob>> m_jobs;
 };
 
+// The runner's command line: varnow-runner [--allow FOLDER]... [--] SCRIPT...
+QString runnerAllowOption();
 // The runner's file name and the runner installed beside the running program.
 QString runnerFileName();
 QString installedRunnerPath();

@@ -57,7 +57,68 @@ bool splitWildcard(const QString &path, QString &folder, bool &wildcard)
     return !folder.contains(u'*') && !folder.contains(u'?') && !folder.isEmpty();
 }
 
+// The segments of a path, "/" read as "\\" and empty segments (doubled separators) left out.
+QStringList segmentsOf(const QString &path)
+{
+    QString text = path;
+    text.replace(u'/', u'\\');
+    return text.split(u'\\', Qt::SkipEmptyParts);
+}
+
+bool sameSegments(const QStringList &a, const QStringList &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a[i].compare(b[i], Qt::CaseInsensitive) != 0)
+            return false;
+    }
+    return true;
+}
+
+bool startsAtRoot(const QString &path)
+{
+    return path.startsWith(u'\\') || path.startsWith(u'/');
+}
+
+// Whether the folder of segments (rooted or not) is one of the allowed ones.
+bool isAllowedFolder(const QStringList &folder, bool rooted, const QStringList &allowedFolders)
+{
+    for (const QString &allowed : allowedFolders) {
+        if (startsAtRoot(allowed) == rooted && sameSegments(folder, segmentsOf(allowed)))
+            return true;
+    }
+    return false;
+}
+
+std::optional<QString> pathOutside(const QString &path, bool wildcard, const QStringList &allowedFolders)
+{
+    QStringList segments = segmentsOf(path);
+    for (const QString &segment : segments) {
+        if (segment == u"." || segment == u"..")
+            return QStringLiteral("路径中不能有 . 或 .. ：%1").arg(path);
+    }
+    // A file line names a file in the folder; a "*.*" line names the folder itself.
+    if (!wildcard) {
+        if (segments.isEmpty() || path.endsWith(u'\\') || path.endsWith(u'/'))
+            return QStringLiteral("路径没有文件名：%1").arg(path);
+        segments.removeLast();
+    }
+    if (!isAllowedFolder(segments, startsAtRoot(path), allowedFolders))
+        return QStringLiteral("不在修改器的备份文件夹或游戏的模型文件夹中：%1").arg(path);
+    return std::nullopt;
+}
+
 } // namespace
+
+std::optional<QString> outsideFolders(const ScriptLine &line, const QStringList &allowedFolders)
+{
+    if (allowedFolders.isEmpty())
+        return QStringLiteral("修改器没有给出可以复制的文件夹");
+    if (auto problem = pathOutside(line.source, line.wildcard, allowedFolders))
+        return problem;
+    return pathOutside(line.target, line.wildcard, allowedFolders);
+}
 
 ScriptLine parseScriptLine(QStringView line)
 {
@@ -92,6 +153,9 @@ ScriptLine parseScriptLine(QStringView line)
     QString source, target;
     if (!unescapePercent(rawSource, source) || !unescapePercent(rawTarget, target))
         return refused(QStringLiteral("路径中的 % 必须写作 %%"));
+    // The file system would end the path at a NUL and copy another file than the one named.
+    if (source.contains(QChar(0)) || target.contains(QChar(0)))
+        return refused(QStringLiteral("路径中含有空字符（NUL）"));
 
     ScriptLine result;
     result.kind = ScriptLine::Kind::Copy;

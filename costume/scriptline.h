@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <optional>
+
 // What the runner accepts of a script: exactly the lines the program writes. Pure, so that
 // it can be fed any text.
 namespace costume {
@@ -25,5 +27,13 @@ struct ScriptLine {
 };
 
 ScriptLine parseScriptLine(QStringView line);
+
+// Why a copy line reaches outside the folders the editor allows it (program paths, such as
+// AppDir\1 and GameDir + "media\data\model"), or nothing when it stays inside. A "*.*" line
+// names exactly one of the folders on each side; a file line names a file directly in one of
+// them. A "." or ".." segment is refused outright. Folders and paths are compared as the
+// game's platform compares them: without regard to case, "\" and "/" alike, a doubled
+// separator read as one.
+std::optional<QString> outsideFolders(const ScriptLine &line, const QStringList &allowedFolders);
 
 } // namespace costume

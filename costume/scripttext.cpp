@@ -28,6 +28,18 @@ QStringList backupScript(const QString &appDir, const QString &gameDir)
     return lines;
 }
 
+QStringList copyFolders(const QString &appDir, const QString &gameDir)
+{
+    // The backup names every one of them: its game folders and AppDir folders less "\*.*".
+    static const qsizetype wildcardLength = QStringLiteral("\\*.*").size();
+    QStringList folders;
+    for (const BackupLine &line : backupLines) {
+        folders.append(appDir + view(line.appFolder).chopped(wildcardLength));
+        folders.append(gameDir + view(line.gameFolder).chopped(wildcardLength));
+    }
+    return folders;
+}
+
 QString swapLine(const QString &appDir, const QString &gameDir, const QString &stem, int costume, int script)
 {
     const CostumeRow &row = costumeRow(costume);

@@ -23,4 +23,8 @@ QStringList backupScript(const QString &appDir, const QString &gameDir);
 // one backed-up file of the stem over the stem's live .ini, .xkm or .xft.
 QString swapLine(const QString &appDir, const QString &gameDir, const QString &stem, int costume, int script);
 
+// The folders the scripts copy from and into, which the runner is told to keep to: AppDir\1,
+// AppDir\2 and the game's model folder and its m2 folder (without the trailing separator).
+QStringList copyFolders(const QString &appDir, const QString &gameDir);
+
 } // namespace costume

@@ -7,6 +7,8 @@
 #include "runnerreport.h"
 #include "scriptline.h"
 
+#include <algorithm>
+
 namespace {
 
 // A path as a script line quotes it: "%" doubled for the command interpreter.
@@ -15,6 +17,35 @@ QString quoted(const QString &path, bool wildcard)
     QString escaped = path;
     escaped.replace(u'%', QStringLiteral("%%"));
     return u'"' + escaped + (wildcard ? QStringLiteral("\\*.*") : QString()) + u'"';
+}
+
+// The folder a path names: itself for a "*.*" line, else all before its last separator.
+QString folderOf(const QString &path, bool wildcard)
+{
+    if (wildcard)
+        return path;
+    const qsizetype slash = std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'));
+    // "\\x" lies in the root folder "\\".
+    return slash < 0 ? QString() : path.first(std::max<qsizetype>(slash, 1));
+}
+
+QStringList segmentsOf(const QString &path)
+{
+    QString text = path;
+    text.replace(u'/', u'\\');
+    return text.split(u'\\', Qt::SkipEmptyParts);
+}
+
+bool hasDotSegment(const QString &path)
+{
+    const QStringList segments = segmentsOf(path);
+    return segments.contains(QStringLiteral(".")) || segments.contains(QStringLiteral(".."));
+}
+
+// A file line whose path ends in a separator (or is only separators) names no file.
+bool namesNoFile(const QString &path)
+{
+    return path.endsWith(u'\\') || path.endsWith(u'/') || segmentsOf(path).isEmpty();
 }
 
 } // namespace
@@ -44,6 +75,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             FUZZ_CHECK(reread.kind == costume::ScriptLine::Kind::Copy);
             FUZZ_CHECK(reread.source == parsed.source && reread.target == parsed.target);
             FUZZ_CHECK(reread.wildcard == parsed.wildcard);
+            // Held to the folders the line names itself, a line is refused only for a "." or
+            // ".." segment, or a file line without a file name; never one with a NUL.
+            FUZZ_CHECK(!parsed.source.contains(QChar(0)) && !parsed.target.contains(QChar(0)));
+            const QStringList folders = {folderOf(parsed.source, parsed.wildcard), folderOf(parsed.target, parsed.wildcard)};
+            const bool outside = costume::outsideFolders(parsed, folders).has_value();
+            FUZZ_CHECK(outside == (hasDotSegment(parsed.source) || hasDotSegment(parsed.target)
+                                   || (!parsed.wildcard && (namesNoFile(parsed.source) || namesNoFile(parsed.target)))));
+            FUZZ_CHECK(costume::outsideFolders(parsed, {}).has_value());
             break;
         }
         }

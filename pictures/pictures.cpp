@@ -1,5 +1,6 @@
 #include "pictures.h"
 
+#include "fileaccess.h"
 #include "picturelength.h"
 #include "paths.h"
 #include "textfile.h"
@@ -59,14 +60,19 @@ enum class ReadProblem { None, Missing, NotAFile, Unreadable, Empty, TooLarge };
 // block and a device is no picture.
 ReadProblem readWhole(const QString &programPath, qint64 limit, QByteArray *bytes)
 {
-    const QString path = paths::fsPath(programPath);
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists())
+    fileaccess::OpenFile opened = fileaccess::openRegular(programPath, fileaccess::Access::Read);
+    switch (opened.status()) {
+    case fileaccess::OpenStatus::Ok:
+        break;
+    case fileaccess::OpenStatus::Missing:
         return ReadProblem::Missing;
-    if (!info.isFile())
+    case fileaccess::OpenStatus::NotRegular:
         return ReadProblem::NotAFile;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    case fileaccess::OpenStatus::NoAccess:
+        return ReadProblem::Unreadable;
+    }
+    QFile file;
+    if (!opened.handTo(file))
         return ReadProblem::Unreadable;
     const qint64 size = file.size();
     if (size > limit)
@@ -204,8 +210,9 @@ std::optional<Message> sizeQuestion(Region which, const QByteArray &picture)
 // Up to `length` bytes of the archive from `offset` on; never the whole archive.
 QByteArray readArchive(const QString &archivePath, qint64 offset, qint64 length)
 {
-    QFile file(paths::fsPath(archivePath));
-    if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly) || file.size() <= offset || !file.seek(offset))
+    QFile file;
+    if (!fileaccess::openRegular(archivePath, fileaccess::Access::Read).handTo(file) || file.size() <= offset
+        || !file.seek(offset))
         return QByteArray();
     return file.read(std::min(length, file.size() - offset));
 }

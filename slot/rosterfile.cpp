@@ -1,6 +1,7 @@
 #include "rosterfile.h"
 
 #include "codepage.h"
+#include "fileaccess.h"
 #include "paths.h"
 
 #include <QFile>
@@ -90,8 +91,8 @@ std::optional<Message> install(const QString &appDir)
         return std::nullopt;
 
     std::variant<QList<Officer>, Problem> result = problem(0, QStringLiteral("无法读取文件"));
-    QFile file(path);
-    if (info.isFile() && file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (fileaccess::openRegular(programPath, fileaccess::Access::Read).handTo(file))
         result = parse(file.read(byteLimit + 1));
     if (const auto *roster = std::get_if<QList<Officer>>(&result)) {
         setOfficerRoster(*roster);

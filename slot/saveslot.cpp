@@ -1,5 +1,6 @@
 #include "saveslot.h"
 
+#include "fileaccess.h"
 #include "hextext.h"
 #include "inplacewriter.h"
 #include "paths.h"
@@ -14,12 +15,9 @@ namespace saveslot {
 
 std::optional<SaveBuffer> read(const QString &savePathText)
 {
-    const QString path = paths::fsPath(savePathText);
-    // Only regular files: opening a pipe would block, and a device is no save file.
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-        return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Only regular files, checked on the open file: a pipe or a device is no save file.
+    QFile file;
+    if (!fileaccess::openRegular(savePathText, fileaccess::Access::Read).handTo(file))
         return std::nullopt;
     SaveBuffer buffer;
     buffer.length = file.size();

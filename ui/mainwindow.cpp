@@ -143,14 +143,7 @@ void MainWindow::buildButtons()
 
 void MainWindow::buildPreviews()
 {
-    for (std::size_t i = 0; i < m_previews.size(); ++i) {
-        auto *preview = new PreviewLabel(int(i), m_session.appDir(), this);
-        preview->setObjectName(QStringLiteral("Image1(%1)").arg(i));
-        preview->setGeometry(design::rectOf(design::previewPlace(int(i))));
-        preview->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        preview->hide();
-        m_previews[i] = preview;
-    }
+    m_previews = std::make_unique<PreviewArray>(m_session.appDir(), this);
 }
 
 void MainWindow::setTabOrder()
@@ -258,9 +251,7 @@ void MainWindow::showSelection(int selector)
 
 void MainWindow::showPreview(int appearance)
 {
-    for (QLabel *preview : m_previews)
-        preview->hide();
-    m_previews[std::size_t(appearance)]->show();
+    m_previews->show(appearance);
 }
 
 void MainWindow::showOutcome(const WriteOutcome &outcome, const QWidget *button)

@@ -18,6 +18,7 @@ namespace costume {
 class ScriptLauncher;
 }
 class NameBoxMarks;
+class PreviewArray;
 class SavePathWatch;
 class WriteNote;
 class MessageSink;
@@ -100,7 +101,6 @@ private:
     std::array<QLineEdit *, namecodes::positionCount> m_nameBoxes{};          // by position - 1
     std::array<QPushButton *, chooser::targets.size()> m_browseButtons{};     // by ChooserTarget
     std::array<PictureButtons, pictures::regionCount> m_pictureButtons{};     // by pictures::Region
-    std::array<QLabel *, selectors::maximum(selectors::Appearance) + 1> m_previews{};   // by appearance
 
     QLineEdit *m_savePathBox = nullptr;
     QLineEdit *m_gamePathBox = nullptr;
@@ -124,6 +124,7 @@ private:
     costume::ScriptLauncher *m_launcher = nullptr;
     SavePathWatch *m_savePathWatch = nullptr;
     std::unique_ptr<NameBoxMarks> m_nameMarks;
+    std::unique_ptr<PreviewArray> m_previews;   // Image1(0)..Image1(43)
     WriteNote *m_writeNote = nullptr;
     CostumeRuns *m_runs = nullptr;
 };

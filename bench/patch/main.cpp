@@ -24,7 +24,7 @@ namespace {
 
 constexpr qint64 archiveLength = qint64(6400) * 1024 * 1024 / 1000;   // 6.4 MiB, as the backgrounds archive
 constexpr qint64 pictureLength = 60000;   // fits the new-male background's room of 61040
-constexpr double target = 1.5;
+constexpr double target = 1.2;
 constexpr int ddRounds = 20;
 
 QTextStream out(stdout);
@@ -104,30 +104,39 @@ int main(int argc, char *argv[])
 
     QList<double> patchUs, floorUs;
     qint64 patchRcharDelta = 0, patchReadBytesDelta = 0, idleRcharDelta = 0;
-    for (int i = 0; i < rounds; ++i) {
+    // Both are timed the same way, the counters read before and after each, and which goes
+    // first alternates, so neither gains from running in the other's warm caches.
+    const auto timePatch = [&] {
         QElapsedTimer clock;
         const ReadCounters before = readCounters();
         const ReadCounters idle = readCounters();
         clock.start();
         const WriteStatus status = pictures::PatchArchive(archiveText, region.base, picture);
-        const double us = clock.nsecsElapsed() / 1e3;
+        const double us = double(clock.nsecsElapsed()) / 1e3;
         const ReadCounters after = readCounters();
-        if (status != WriteStatus::Ok) {
-            err << "the patch failed\n";
-            return 1;
-        }
         // Reading the counters is itself a read; the idle pair measures that share.
         idleRcharDelta += idle.rchar - before.rchar;
         patchRcharDelta += after.rchar - idle.rchar;
         patchReadBytesDelta += after.readBytes - idle.readBytes;
         patchUs.append(us);
-
+        return status == WriteStatus::Ok;
+    };
+    const auto timeFloor = [&] {
+        QElapsedTimer clock;
+        readCounters();
+        readCounters();
         clock.start();
-        if (!floorWrite(floorPath, region.base, picture)) {
-            err << "the floor write failed\n";
+        const bool written = floorWrite(floorPath, region.base, picture);
+        floorUs.append(double(clock.nsecsElapsed()) / 1e3);
+        readCounters();
+        return written;
+    };
+    for (int i = 0; i < rounds; ++i) {
+        const bool done = i % 2 ? timeFloor() && timePatch() : timePatch() && timeFloor();
+        if (!done) {
+            err << "a write failed\n";
             return 1;
         }
-        floorUs.append(clock.nsecsElapsed() / 1e3);
     }
 
     QFile check(archive);
@@ -149,7 +158,7 @@ int main(int argc, char *argv[])
             ddUs.clear();
             break;
         }
-        ddUs.append(clock.nsecsElapsed() / 1e3);
+        ddUs.append(double(clock.nsecsElapsed()) / 1e3);
     }
 
     const double p = median(patchUs), f = median(floorUs);

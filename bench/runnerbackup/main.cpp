@@ -1,9 +1,11 @@
 // bench_runnerbackup [rounds]: the runner carrying out the editor's backup script on a
 // game whose model folder holds 2000 files of about 100 KB (200 MB), against cp of the same
 // files into an empty folder, in the same run. Each round copies into empty folders, the
-// two alternate (5 rounds unless told); prints the medians and the ratio (target 1.3).
+// two alternate (5 rounds unless told); prints the medians and the ratio (target 1.2), and
+// for reference cp keeping the modification times, as the runner does.
 
 #include "../common/stats.h"
+#include "scriptlauncher.h"
 #include "scripttext.h"
 #include "textfile.h"
 
@@ -16,11 +18,14 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr int fileCount = 2000;
 constexpr int fileLength = 100 * 1024;
-constexpr double target = 1.3;
+constexpr double target = 1.2;
 
 QTextStream out(stdout);
 QTextStream err(stderr);
@@ -46,17 +51,33 @@ bool emptyFolder(const QString &folder)
     return QDir().mkpath(folder);
 }
 
-// Runs a program to its end, in milliseconds; negative when it failed.
-double timeRun(const QString &program, const QStringList &arguments)
+// The processor time (user and system) of the children that have ended, in milliseconds.
+double childrenCpuMs()
+{
+    struct rusage usage {};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    const auto ms = [](const struct timeval &t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// One run of a program: its wall time and, less disturbed by other work on a busy machine,
+// the processor time it used. Negative when it failed.
+struct Run {
+    double wallMs = -1;
+    double cpuMs = -1;
+};
+
+Run timeRun(const QString &program, const QStringList &arguments)
 {
     QProcess process;
     process.setStandardOutputFile(QProcess::nullDevice());
+    const double cpuBefore = childrenCpuMs();
     QElapsedTimer clock;
     clock.start();
     process.start(program, arguments);
     if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return -1;
-    return clock.nsecsElapsed() / 1e6;
+        return {};
+    return {double(clock.nsecsElapsed()) / 1e6, childrenCpuMs() - cpuBefore};
 }
 
 } // namespace
@@ -86,30 +107,63 @@ int main(int argc, char *argv[])
     for (const QString &name : QDir(modelDir).entryList(QDir::Files, QDir::Name))
         sources.append(modelDir + u'/' + name);
 
-    QList<double> runnerMs, cpMs;
+    QStringList runnerArguments;
+    for (const QString &folder : costume::copyFolders(appDir, gameDir))
+        runnerArguments << costume::runnerAllowOption() << folder;
+    runnerArguments << QStringLiteral("--") << appDir + QStringLiteral("/fuzhuang.bat");
+    const QStringList cpArguments = QStringList{QStringLiteral("-t"), cpTarget} + sources;
+    const QStringList cpKeepArguments = QStringList{QStringLiteral("--preserve=timestamps")} + cpArguments;
+
+    // Each run starts with the dirty pages of the runs before it written out (sync), into
+    // empty folders, and which one goes first alternates: the one after a deletion or after
+    // 200 MB of fresh writes would otherwise pay for the other's write-back.
+    QList<double> runnerMs, cpMs, cpKeepMs, runnerCpuMs, cpCpuMs;
+    const auto timed = [](const QString &program, const QStringList &arguments, const QString &folder) {
+        if (!emptyFolder(folder))
+            return Run{};
+        ::sync();
+        return timeRun(program, arguments);
+    };
     for (int round = 0; round < rounds; ++round) {
-        if (!emptyFolder(appDir + QStringLiteral("/1")) || !emptyFolder(appDir + QStringLiteral("/2"))
-            || !emptyFolder(cpTarget)
+        if (!emptyFolder(appDir + QStringLiteral("/2"))
             || textfile::replaceWithLine(script, costume::backupScript(appDir, gameDir)
                                                      .join(QStringLiteral("\r\n")))
                    != textfile::WriteResult::Ok) {
             err << "cannot prepare the round\n";
             return 1;
         }
-        const double r = timeRun(QStringLiteral(EDITOR_RUNNER), {appDir + QStringLiteral("/fuzhuang.bat")});
-        const double c = timeRun(cp, QStringList{QStringLiteral("-t"), cpTarget} + sources);
-        if (r < 0 || c < 0 || QDir(appDir + QStringLiteral("/1")).entryList(QDir::Files).size() != fileCount) {
+        Run r, c;
+        const auto runRunner = [&] { r = timed(QStringLiteral(EDITOR_RUNNER), runnerArguments, appDir + QStringLiteral("/1")); };
+        const auto runCp = [&] { c = timed(cp, cpArguments, cpTarget); };
+        if (round % 2) {
+            runCp();
+            runRunner();
+        } else {
+            runRunner();
+            runCp();
+        }
+        const Run k = timed(cp, cpKeepArguments, cpTarget);
+        if (r.wallMs < 0 || c.wallMs < 0 || k.wallMs < 0 || QDir(appDir + QStringLiteral("/1")).entryList(QDir::Files).size() != fileCount) {
             err << "a copy failed\n";
             return 1;
         }
-        runnerMs.append(r);
-        cpMs.append(c);
+        runnerMs.append(r.wallMs);
+        cpMs.append(c.wallMs);
+        cpKeepMs.append(k.wallMs);
+        runnerCpuMs.append(r.cpuMs);
+        cpCpuMs.append(c.cpuMs);
     }
     const double ratio = median(runnerMs) / median(cpMs);
     out << "backup of " << fileCount << " files (" << (qint64(fileCount) * fileLength >> 20) << " MiB), " << rounds
         << " rounds\n"
         << "runner: " << median(runnerMs) << " ms (median)\n"
         << "cp:     " << median(cpMs) << " ms (median)\n"
-        << "ratio runner/cp " << QString::number(ratio, 'f', 2) << "x " << verdict(ratio, target) << "\n";
+        << "cp --preserve=timestamps: " << median(cpKeepMs)
+        << " ms (median; the runner keeps the modification time too)\n"
+        << "ratio runner/cp " << QString::number(ratio, 'f', 2) << "x " << verdict(ratio, target) << "\n"
+        << "ratio runner/cp --preserve=timestamps " << QString::number(median(runnerMs) / median(cpKeepMs), 'f', 2)
+        << "x (reference: the same work as the runner)\n"
+        << "ratio of processor time runner/cp " << QString::number(median(runnerCpuMs) / median(cpCpuMs), 'f', 2)
+        << "x (reference: " << median(runnerCpuMs) << " / " << median(cpCpuMs) << " ms user+system)\n";
     return ratio <= target ? 0 : 1;
 }

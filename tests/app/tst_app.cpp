@@ -2,6 +2,7 @@
 #include "codepage.h"
 #include "fakegame.h"
 #include "gamepath.h"
+#include "fileaccess.h"
 #include "hextext.h"
 #include "inplacewriter.h"
 #include "paths.h"
@@ -21,6 +22,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <future>
+#include <unistd.h>
 
 namespace {
 
@@ -117,6 +120,9 @@ private slots:
     void shortenInPlace_data();
     void shortenInPlace();
     void replaceWithBytes();
+    void swappedBeforeOpen_data();
+    void swappedBeforeOpen();
+    void caseLookupOnlyWhenMissing();
 
     void backupKeepsOldBytesOncePerRun();
     void backupKeepsNewestCopies();
@@ -678,6 +684,115 @@ void TestApp::replaceWithBytes()
         QCOMPARE(textfile::replaceWithBytes(dir.filePath("b.undo"), bytes), textfile::WriteResult::NotRegular);
         QVERIFY(!QFileInfo(dir.filePath("device")).isFile());
     }
+}
+
+void TestApp::swappedBeforeOpen_data()
+{
+    QTest::addColumn<QString>("node");
+    QTest::addColumn<bool>("viaLink");
+    QTest::addColumn<QString>("operation");
+    const QList<std::pair<const char *, bool>> nodes = {
+        {"fifo", false}, {"device", false}, {"fifo", true}, {"device", true}};
+    for (const char *operation : {"write in place", "replace whole file", "read first line"}) {
+        for (const auto &[node, viaLink] : nodes)
+            QTest::addRow("%s, %s%s", operation, viaLink ? "link to " : "", node) << node << viaLink << operation;
+    }
+}
+
+// The path is checked and decided on, and between that decision and the open it becomes a
+// FIFO, a device or a link to one (the hook in the open seam swaps it). The open file is
+// what is checked: nothing is written into the node, the node stays what it is, and a FIFO
+// with no writer never holds up a reader.
+void TestApp::swappedBeforeOpen()
+{
+    QFETCH(QString, node);
+    QFETCH(bool, viaLink);
+    QFETCH(QString, operation);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("save.bin");
+    const QString nodePath = viaLink ? dir.filePath("node") : path;
+    QVERIFY(writeAll(path, "regular file\r\n"));
+    if (node == "device") {
+        if (!makeDeviceNode(dir.filePath("probe")))
+            QSKIP("cannot make a device node here (not root?)");
+        QVERIFY(QFile::remove(dir.filePath("probe")));
+    }
+
+    int reader = -1;
+    bool swapped = false;
+    fileaccess::setBeforeOpenHook([&](const QString &fsPath) {
+        if (swapped || fsPath != path)
+            return;
+        swapped = true;
+        QFile::remove(path);
+        if (node == "fifo") {
+            makeFifo(nodePath);
+            // A reader that would see anything written into the FIFO.
+            reader = ::open(QFile::encodeName(nodePath).constData(), O_RDONLY | O_NONBLOCK);
+        } else {
+            makeDeviceNode(nodePath);
+        }
+        if (viaLink)
+            QFile::link(nodePath, path);
+    });
+    const auto cleanup = qScopeGuard([&] {
+        fileaccess::setBeforeOpenHook({});
+        if (reader >= 0)
+            ::close(reader);
+    });
+
+    auto done = std::async(std::launch::async, [&] {
+        if (operation == "write in place")
+            return writeInPlace(path, {{0, "written"}}) == WriteStatus::NoAccess;
+        if (operation == "replace whole file")
+            return textfile::replaceWithLine(path, "written") == textfile::WriteResult::NotRegular;
+        return !textfile::readFirstLine(path).has_value();
+    });
+    if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        // Free the open that hangs (a FIFO with no writer), then report it.
+        const int unblock = ::open(QFile::encodeName(nodePath).constData(), O_RDWR | O_NONBLOCK);
+        done.wait();
+        if (unblock >= 0)
+            ::close(unblock);
+        QFAIL("the open waited on the FIFO");
+    }
+    QVERIFY(swapped);
+    QVERIFY2(done.get(), "the node was not refused");
+
+    // The node is still the node (not replaced by a regular file), and a link still a link.
+    QCOMPARE(QFileInfo(path).isSymLink(), viaLink);
+    struct stat after {};
+    QCOMPARE(::stat(QFile::encodeName(nodePath).constData(), &after), 0);
+    QVERIFY(node == "fifo" ? S_ISFIFO(after.st_mode) : S_ISCHR(after.st_mode));
+    if (reader >= 0) {
+        char byte = 0;
+        QCOMPARE(::read(reader, &byte, 1) > 0, false);
+    }
+}
+
+// The exact path is opened as it is; only a missing one is looked up without regard to case.
+void TestApp::caseLookupOnlyWhenMissing()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath("Model"));
+    QVERIFY(writeAll(dir.filePath("Model/ab.INI"), "other case"));
+    const QString programPath = dir.path() + QStringLiteral("\\model\\ab.ini");
+    QStringList opened;
+    fileaccess::setBeforeOpenHook([&](const QString &fsPath) { opened.append(fsPath); });
+    const auto cleanup = qScopeGuard([] { fileaccess::setBeforeOpenHook({}); });
+
+    QCOMPARE(writeInPlace(programPath, {{0, "O"}}), WriteStatus::Ok);
+    QCOMPARE(readAll(dir.filePath("Model/ab.INI")), QByteArray("Other case"));
+    QCOMPARE(opened, QStringList({dir.filePath("model/ab.ini"), dir.filePath("Model/ab.INI")}));
+
+    // Once the exact path exists, it is the one opened, at the first try.
+    QVERIFY(QDir(dir.path()).mkpath("model"));
+    QVERIFY(writeAll(dir.filePath("model/ab.ini"), "exact"));
+    opened.clear();
+    QCOMPARE(writeInPlace(programPath, {{0, "E"}}), WriteStatus::Ok);
+    QCOMPARE(opened, QStringList({dir.filePath("model/ab.ini")}));
+    QCOMPARE(readAll(dir.filePath("model/ab.ini")), QByteArray("Exact"));
+    QCOMPARE(readAll(dir.filePath("Model/ab.INI")), QByteArray("Other case"));
 }
 
 void TestApp::backupKeepsOldBytesOncePerRun()

@@ -114,6 +114,11 @@ void TestCostume::swapScripts()
     QCOMPARE(launcher.started[0], QStringList({appDir.path() + QStringLiteral("\\fuzhuang.bat"),
                                                appDir.path() + QStringLiteral("\\fuzhuang2.bat"),
                                                appDir.path() + QStringLiteral("\\fuzhuang3.bat")}));
+    // The runner is held to the backup folders and the game's model folders.
+    QCOMPARE(launcher.allowedFolders, QList<QStringList>({costume::copyFolders(appDir.path(), gameDir)}));
+    for (const QString &line : lines)
+        QCOMPARE(costume::outsideFolders(costume::parseScriptLine(line), costume::copyFolders(exampleAppDir, exampleGameDir)),
+                 std::nullopt);
 }
 
 void TestCostume::backupScript()
@@ -132,6 +137,15 @@ void TestCostume::backupScript()
     QCOMPARE(readAll(scriptFiles(appDir.path())[0]),
              scriptBytes(costume::backupScript(appDir.path(), exampleGameDir)));
     QCOMPARE(launcher.started, QList<QStringList>({{appDir.path() + QStringLiteral("\\fuzhuang.bat")}}));
+
+    // The folders the runner is held to are exactly the ones the backup names.
+    QCOMPARE(costume::copyFolders(exampleAppDir, exampleGameDir),
+             QStringList({QStringLiteral("C:\\T\\1"), QStringLiteral("D:\\G\\media\\data\\model"), QStringLiteral("C:\\T\\2"),
+                          QStringLiteral("D:\\G\\media\\data\\model\\m2")}));
+    QCOMPARE(launcher.allowedFolders, QList<QStringList>({costume::copyFolders(appDir.path(), exampleGameDir)}));
+    for (const QString &line : example)
+        QCOMPARE(costume::outsideFolders(costume::parseScriptLine(line), costume::copyFolders(exampleAppDir, exampleGameDir)),
+                 std::nullopt);
 }
 
 void TestCostume::percentIsDoubled()

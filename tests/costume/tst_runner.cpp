@@ -5,13 +5,17 @@
 #include "fakegame.h"
 #include "roster.h"
 #include "scriptlauncher.h"
+#include "scripttext.h"
 #include "testfiles.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -19,13 +23,13 @@ namespace {
 // A game install and an AppDir with its folders 1 and 2, under a folder whose name can
 // hold blanks, Chinese characters and "%".
 struct Install {
-    explicit Install(const QString &folderName = QStringLiteral("plain"))
+    explicit Install(const QString &folderName = QStringLiteral("plain"), FakeGame::Options options = {})
     {
         base = dir.path() + u'/' + folderName;
         appDir = base + QStringLiteral("/editor");
         QDir().mkpath(appDir + QStringLiteral("/1"));
         QDir().mkpath(appDir + QStringLiteral("/2"));
-        game = std::make_unique<FakeGame>(base + QStringLiteral("/game"));
+        game = std::make_unique<FakeGame>(base + QStringLiteral("/game"), options);
         QObject::connect(&launcher, &costume::ScriptLauncher::jobStarted, &launcher,
                          [this](costume::RunnerJob *job) { jobs.append(job); });
     }
@@ -100,7 +104,16 @@ private slots:
     void missingSourceLeavesTarget();
     void unwritableTarget_data();
     void unwritableTarget();
-    void foreignScriptIsRefused();
+    void refusedScripts_data();
+    void refusedScripts();
+    void hiddenFilesAndLeftTemporaries_data();
+    void hiddenFilesAndLeftTemporaries();
+    void keepsModificationTime_data();
+    void keepsModificationTime();
+    void sameFileIsNotCopied_data();
+    void sameFileIsNotCopied();
+    void stoppedRunLeavesWholeFiles();
+    void otherCase();
 };
 
 void TestRunner::backupCopiesBothFolders()
@@ -233,24 +246,300 @@ void TestRunner::unwritableTarget()
         QVERIFY2(!name.startsWith(u'.'), qPrintable(name));
 }
 
-void TestRunner::foreignScriptIsRefused()
+void TestRunner::refusedScripts_data()
+{
+    // Script texts with {APP}, {GAME} (GameDir, ending in a separator), {BASE} (a folder
+    // outside both) and {STEM} put in. The first line of the first script is always one the
+    // editor writes: that it is not carried out either shows that nothing is copied before
+    // every line of every script has been checked.
+    QTest::addColumn<QByteArrayList>("scripts");
+    QTest::addColumn<bool>("folders");   // whether the runner is told the allowed folders
+    QTest::addColumn<QString>("refusal");
+    const QByteArray first = "copy \"{APP}\\1\\{STEM}1.ini\" \"{GAME}media\\data\\model\\{STEM}.ini\"\r\n";
+    const auto row = [&](const char *name, const QByteArray &second, const char *refusal) {
+        QTest::newRow(name) << QByteArrayList{first + second + "\r\n"} << true << QString::fromUtf8(refusal);
+    };
+    row("a command that is no copy", "del \"{GAME}media\\data\\model\\{STEM}.ini\"", "第 2 行无法执行：只能执行 copy 命令");
+    row("source outside the folders", "copy \"{BASE}\\outside.txt\" \"{GAME}media\\data\\model\\{STEM}.xkm\"",
+        "第 2 行无法执行：不在修改器的备份文件夹或游戏的模型文件夹中");
+    row("target outside the folders", "copy \"{APP}\\1\\{STEM}1.xkm\" \"{BASE}\\stolen.xkm\"", "第 2 行无法执行：不在");
+    row("a folder that only begins like AppDir\\1", "copy \"{APP}\\10\\{STEM}1.xkm\" \"{GAME}media\\data\\model\\{STEM}.xkm\"",
+        "第 2 行无法执行：不在");
+    row("a subfolder of the model folder", "copy \"{APP}\\1\\{STEM}1.xkm\" \"{GAME}media\\data\\model\\sub\\{STEM}.xkm\"",
+        "第 2 行无法执行：不在");
+    row("every file of another folder", "copy \"{BASE}\\*.*\" \"{APP}\\1\\*.*\"", "第 2 行无法执行：不在");
+    row(".. out of a backup folder", "copy \"{APP}\\1\\..\\..\\outside.txt\" \"{GAME}media\\data\\model\\{STEM}.xkm\"",
+        "第 2 行无法执行：路径中不能有 . 或 ..");
+    row(".. that comes back in", "copy \"{APP}\\1\\{STEM}1.xkm\" \"{GAME}media\\data\\model\\..\\model\\{STEM}.xkm\"",
+        "第 2 行无法执行：路径中不能有 . 或 ..");
+    row("a NUL in a path",
+        QByteArray("copy \"{APP}\\1\\{STEM}1.xkm") + '\0' + ".txt\" \"{GAME}media\\data\\model\\{STEM}.xkm\"",
+        "第 2 行无法执行：路径中含有空字符");
+    row("bytes that are no GBK", "copy \"{APP}\\1\\\x81\x7f.xkm\" \"{GAME}media\\data\\model\\{STEM}.xkm\"",
+        "第 2 行无法执行：含有 GBK 编码无法解读的字节");
+    QTest::newRow("no allowed folders given") << QByteArrayList{first} << false
+                                              << QStringLiteral("第 1 行无法执行：修改器没有给出可以复制的文件夹");
+    QTest::newRow("a refused second script") << QByteArrayList{first, "copy \"{BASE}\\outside.txt\" \"{APP}\\1\\x.txt\"\r\n"}
+                                             << true << QStringLiteral("第 1 行无法执行：不在");
+}
+
+void TestRunner::refusedScripts()
+{
+    QFETCH(QByteArrayList, scripts);
+    QFETCH(bool, folders);
+    QFETCH(QString, refusal);
+    Install install;
+    QVERIFY(install.isValid());
+    const QString stem = install.stem();
+    QVERIFY(writeAll(install.appDir + QStringLiteral("/1/") + stem + QStringLiteral("1.ini"), "costume 3 ini"));
+    QVERIFY(writeAll(install.appDir + QStringLiteral("/1/") + stem + QStringLiteral("1.xkm"), "costume 3 xkm"));
+    QVERIFY(writeAll(install.base + QStringLiteral("/outside.txt"), "not the editor's"));
+    const QString model = install.game->modelDir();
+    const QByteArray ini = readAll(model + u'/' + stem + QStringLiteral(".ini"));
+    const QByteArray xkm = readAll(model + u'/' + stem + QStringLiteral(".xkm"));
+
+    QStringList arguments;
+    if (folders) {
+        for (const QString &folder : costume::copyFolders(install.appDir, install.game->gameDir()))
+            arguments << costume::runnerAllowOption() << folder;
+    }
+    arguments << QStringLiteral("--");
+    for (qsizetype i = 0; i < scripts.size(); ++i) {
+        QByteArray text = scripts[i];
+        text.replace("{APP}", install.appDir.toUtf8())
+            .replace("{GAME}", install.game->gameDir().toUtf8())
+            .replace("{BASE}", install.base.toUtf8())
+            .replace("{STEM}", stem.toUtf8());
+        const QString script = install.appDir + QStringLiteral("/script%1.bat").arg(i);
+        QVERIFY(writeAll(script, text));
+        arguments << script;
+    }
+    QProcess runner;
+    runner.start(QStringLiteral(EDITOR_RUNNER), arguments);
+    QVERIFY(runner.waitForFinished(30000));
+    const QString output = QString::fromUtf8(runner.readAllStandardOutput());
+    QCOMPARE(runner.exitCode(), 1);
+    QVERIFY2(output.contains(refusal), qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("total 0\n")), qPrintable(output));
+    QVERIFY2(!output.contains(QStringLiteral("copied ")), qPrintable(output));
+    QCOMPARE(readAll(model + u'/' + stem + QStringLiteral(".ini")), ini);
+    QCOMPARE(readAll(model + u'/' + stem + QStringLiteral(".xkm")), xkm);
+    QVERIFY(!QFileInfo::exists(install.base + QStringLiteral("/stolen.xkm")));
+    QVERIFY(!QFileInfo::exists(install.appDir + QStringLiteral("/1/x.txt")));
+}
+
+namespace {
+
+// The pid of a process that has ended: a runner that was killed.
+qint64 endedPid()
+{
+    QProcess process;
+    process.start(QStringLiteral("sleep"), {QStringLiteral("0")});
+    if (!process.waitForStarted())
+        return 0;
+    const qint64 pid = process.processId();
+    process.waitForFinished();
+    return pid;
+}
+
+QString temporaryName(const QString &name, qint64 pid)
+{
+    return QStringLiteral(".%1.%2-1.tmp").arg(name).arg(pid);
+}
+
+} // namespace
+
+void TestRunner::hiddenFilesAndLeftTemporaries_data()
+{
+    QTest::addColumn<bool>("backup");   // or a swap
+    QTest::newRow("backup") << true;
+    QTest::newRow("swap") << false;
+}
+
+// A runner killed while copying leaves its temporary file beside the target. A later run
+// removes such files of runners that no longer run, in every folder it copies into, and a
+// "*.*" copy leaves hidden files out, as the copy command of the game's platform does.
+void TestRunner::hiddenFilesAndLeftTemporaries()
+{
+    QFETCH(bool, backup);
+    Install install;
+    QVERIFY(install.isValid());
+    const QString stem = install.stem();
+    const QString model = install.game->modelDir();
+    const QString backupFolder = install.appDir + QStringLiteral("/1");
+    const qint64 ended = endedPid();
+    QVERIFY(ended > 0);
+    const qint64 running = QCoreApplication::applicationPid();
+    const QString endedInModel = temporaryName(stem + QStringLiteral(".xkm"), ended);
+    const QString runningInModel = temporaryName(stem + QStringLiteral(".xft"), running);
+    const QString endedInBackup = temporaryName(stem + QStringLiteral(".ini"), ended);
+    QVERIFY(writeAll(model + QStringLiteral("/.hidden.ini"), "hidden"));
+    QVERIFY(writeAll(model + u'/' + endedInModel, "half a copy"));
+    QVERIFY(writeAll(model + u'/' + runningInModel, "a copy in progress"));
+    QVERIFY(writeAll(backupFolder + u'/' + endedInBackup, "half a copy"));
+    const QStringList visible = filesIn(model).filter(QRegularExpression(QStringLiteral("^[^.]")));
+    if (!backup) {
+        // The files costume 1 puts back, as a backup would have left them.
+        for (const Expected &file : swapped(stem, 1))
+            QVERIFY(writeAll(backupFolder + u'/' + file.source, FakeGame::modelFileContent(file.source)));
+    }
+
+    costume::RunnerJob *job = backup ? install.backup() : install.swap(1);
+    QVERIFY(job);
+    QVERIFY2(job->succeeded(), qPrintable(failuresOf(job)));
+
+    if (backup) {
+        QCOMPARE(job->total(), visible.size() + filesIn(install.game->m2Dir()).size());
+        // Nothing hidden came along, and the backup folder holds no temporary file any more.
+        QCOMPARE(filesIn(backupFolder), visible);
+        // The model folder was only read: what lies there stays.
+        QVERIFY(QFileInfo::exists(model + u'/' + endedInModel));
+    } else {
+        QCOMPARE(job->total(), 3);
+        QVERIFY(!QFileInfo::exists(model + u'/' + endedInModel));
+        QVERIFY(QFileInfo::exists(model + u'/' + runningInModel));
+        QVERIFY(QFileInfo::exists(model + QStringLiteral("/.hidden.ini")));
+        QVERIFY(QFileInfo::exists(backupFolder + u'/' + endedInBackup));
+    }
+}
+
+void TestRunner::keepsModificationTime_data()
+{
+    QTest::addColumn<QString>("run");
+    QTest::newRow("backup into an empty folder") << "backup";
+    QTest::newRow("backup over an older copy") << "backup again";
+    QTest::newRow("swap") << "swap";
+}
+
+void TestRunner::keepsModificationTime()
+{
+    QFETCH(QString, run);
+    Install install;
+    QVERIFY(install.isValid());
+    const QString stem = install.stem();
+    const QString source = run == u"swap" ? install.appDir + QStringLiteral("/1/") + stem + QStringLiteral("1.xkm")
+                                          : install.game->modelFilePath(stem + QStringLiteral(".xkm"));
+    const QString target = run == u"swap" ? install.game->modelFilePath(stem + QStringLiteral(".xkm"))
+                                          : install.appDir + QStringLiteral("/1/") + stem + QStringLiteral(".xkm");
+    if (run != u"backup")
+        QVERIFY(install.backup());
+    const QDateTime then(QDate(2001, 2, 3), QTime(4, 5, 6, 789));
+    QFile sourceFile(source);
+    QVERIFY(sourceFile.open(QIODevice::ReadWrite) && sourceFile.setFileTime(then, QFileDevice::FileModificationTime));
+    sourceFile.close();
+
+    costume::RunnerJob *job = run == u"swap" ? install.swap(3) : install.backup();
+    QVERIFY(job && job->succeeded());
+    QCOMPARE(readAll(target), readAll(source));
+    struct stat from {}, to {};
+    QCOMPARE(::stat(QFile::encodeName(source).constData(), &from), 0);
+    QCOMPARE(::stat(QFile::encodeName(target).constData(), &to), 0);
+    QCOMPARE(to.st_mtim.tv_sec, from.st_mtim.tv_sec);
+    QCOMPARE(to.st_mtim.tv_nsec, from.st_mtim.tv_nsec);
+}
+
+void TestRunner::sameFileIsNotCopied_data()
+{
+    QTest::addColumn<bool>("backup");
+    QTest::newRow("backup folder that is the model folder") << true;
+    QTest::newRow("swap onto a link to its own source") << false;
+}
+
+// Source and target that are one file (by device and inode, whatever the paths say) are
+// left as they are: copying a file onto itself through a temporary file is harmless, but
+// nothing is gained, and a link is kept a link.
+void TestRunner::sameFileIsNotCopied()
+{
+    QFETCH(bool, backup);
+    Install install;
+    QVERIFY(install.isValid());
+    const QString stem = install.stem();
+    const QString model = install.game->modelDir();
+    const QString backupFolder = install.appDir + QStringLiteral("/1");
+    QString link;
+    if (backup) {
+        QVERIFY(QDir(backupFolder).removeRecursively());
+        QVERIFY(QFile::link(model, backupFolder));
+        link = backupFolder;
+    } else {
+        QVERIFY(writeAll(backupFolder + u'/' + stem + QStringLiteral(".ini"), "backed-up ini"));
+        link = install.game->modelFilePath(stem + QStringLiteral(".ini"));
+        QVERIFY(QFile::remove(link));
+        QVERIFY(QFile::link(backupFolder + u'/' + stem + QStringLiteral(".ini"), link));
+    }
+    const QStringList before = filesIn(model);
+    QByteArray contents;
+    for (const QString &name : before)
+        contents += readAll(model + u'/' + name);
+
+    costume::RunnerJob *job = backup ? install.backup() : install.swap(1);
+    QVERIFY(job);
+    if (backup)
+        QVERIFY2(job->succeeded(), qPrintable(failuresOf(job)));
+    QVERIFY(job->copied() > 0);
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(filesIn(model), before);
+    QByteArray after;
+    for (const QString &name : before)
+        after += readAll(model + u'/' + name);
+    QCOMPARE(after, contents);
+}
+
+// A run stopped by the editor (SIGTERM) ends the copy it is in without a temporary file:
+// every file in the target folder is whole, and the run reports that it stopped.
+void TestRunner::stoppedRunLeavesWholeFiles()
 {
     Install install;
     QVERIFY(install.isValid());
-    const QString target = install.game->modelFilePath(install.stem() + QStringLiteral(".ini"));
-    const QByteArray before = readAll(target);
-    // A script with one line the editor never writes is refused whole, before it copies.
-    const QString script = install.appDir + QStringLiteral("/other.bat");
-    QVERIFY(writeAll(script, "copy \"" + install.game->executablePath().toUtf8() + "\" \"" + target.toUtf8()
-                                 + "\"\r\ndel \"" + target.toUtf8() + "\"\r\n"));
+    const QString model = install.game->modelDir();
+    const QByteArray big(2 * 1024 * 1024, 'b');
+    for (int i = 0; i < 20; ++i)
+        QVERIFY(writeAll(model + QStringLiteral("/big%1.xkm").arg(i, 2, 10, QLatin1Char('0')), big));
+    QStringList arguments;
+    for (const QString &folder : costume::copyFolders(install.appDir, install.game->gameDir()))
+        arguments << costume::runnerAllowOption() << folder;
+    const QString script = install.appDir + QStringLiteral("/fuzhuang.bat");
+    QVERIFY(writeAll(script, costume::backupScript(install.appDir, install.game->gameDir())
+                                 .join(QStringLiteral("\r\n"))
+                                 .toUtf8()));
+    arguments << QStringLiteral("--") << script;
+
     QProcess runner;
-    runner.start(QStringLiteral(EDITOR_RUNNER), {script});
+    runner.start(QStringLiteral(EDITOR_RUNNER), arguments);
+    QVERIFY(runner.waitForReadyRead(30000));   // the total: it has begun
+    runner.terminate();
     QVERIFY(runner.waitForFinished(30000));
-    QCOMPARE(runner.exitCode(), 1);
     const QString output = QString::fromUtf8(runner.readAllStandardOutput());
-    QVERIFY2(output.contains(QStringLiteral("第 2 行")), qPrintable(output));
-    QVERIFY2(output.contains(QStringLiteral("total 0")), qPrintable(output));
-    QCOMPARE(readAll(target), before);
+    const QString backupFolder = install.appDir + QStringLiteral("/1");
+    for (const QString &name : filesIn(backupFolder)) {
+        QVERIFY2(!name.startsWith(u'.'), qPrintable(name));
+        QCOMPARE(readAll(backupFolder + u'/' + name), readAll(model + u'/' + name));
+    }
+    if (runner.exitCode() != 0)
+        QVERIFY2(output.contains(QStringLiteral("复制已停止")), qPrintable(output));
+}
+
+// A game copied from a disk that ignores case: its folders ("Media/Data/Model") and a model
+// file ("STEM.INI") differ in case from the names the scripts use. The folders are found, and
+// the existing file is the one replaced, with no second file of the other case beside it.
+void TestRunner::otherCase()
+{
+    Install install(QStringLiteral("plain"), {.mixedCase = true});
+    QVERIFY2(install.isValid(), qPrintable(install.game->errorString()));
+    costume::RunnerJob *backup = install.backup();
+    QVERIFY(backup);
+    QVERIFY2(backup->succeeded(), qPrintable(failuresOf(backup)));
+    QCOMPARE(filesIn(install.appDir + QStringLiteral("/1")), filesIn(install.game->modelDir()));
+
+    const QString stem = install.stem();
+    const QString upper = install.game->modelFilePath(stem.toUpper() + QStringLiteral(".INI"));
+    QVERIFY(QFile::rename(install.game->modelFilePath(stem + QStringLiteral(".ini")), upper));
+    const QStringList before = filesIn(install.game->modelDir());
+    costume::RunnerJob *job = install.swap(3);
+    QVERIFY(job);
+    QVERIFY2(job->succeeded(), qPrintable(failuresOf(job)));
+    QCOMPARE(readAll(upper), FakeGame::modelFileContent(stem + QStringLiteral("1.ini")));
+    QCOMPARE(filesIn(install.game->modelDir()), before);
 }
 
 QTEST_GUILESS_MAIN(TestRunner)

@@ -1,0 +1,193 @@
+#include "fileaccess.h"
+
+#include "paths.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <utility>
+
+#ifndef Q_OS_WIN
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace fileaccess {
+
+namespace {
+
+std::function<void(const QString &)> &beforeOpenHook()
+{
+    static std::function<void(const QString &)> hook;
+    return hook;
+}
+
+void runHook(const QString &path)
+{
+    if (const auto &hook = beforeOpenHook())
+        hook(path);
+}
+
+#ifndef Q_OS_WIN
+// O_NONBLOCK: opening a pipe that has no writer returns at once instead of waiting for one,
+// and a device is opened without waiting for it; both are refused by the fstat that follows.
+// On a regular file the flag changes nothing, so the handle is used as it is.
+int openFlags(Access access)
+{
+    return (access == Access::Read ? O_RDONLY : O_RDWR) | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+}
+
+OpenStatus statusOfErrno(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return OpenStatus::Missing;
+    case EISDIR:   // a folder asked for writing
+    case ENXIO:    // a pipe with no reader, a device with no driver
+    case ENODEV:
+        return OpenStatus::NotRegular;
+    default:
+        return OpenStatus::NoAccess;
+    }
+}
+#endif
+
+} // namespace
+
+OpenFile::OpenFile(OpenFile &&other) noexcept
+{
+    *this = std::move(other);
+}
+
+OpenFile &OpenFile::operator=(OpenFile &&other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_status = std::exchange(other.m_status, OpenStatus::Missing);
+        m_path = std::move(other.m_path);
+        m_size = other.m_size;
+#ifndef Q_OS_WIN
+        m_fd = std::exchange(other.m_fd, -1);
+        m_info = other.m_info;
+#endif
+        m_access = other.m_access;
+    }
+    return *this;
+}
+
+OpenFile::~OpenFile()
+{
+    close();
+}
+
+void OpenFile::close()
+{
+#ifndef Q_OS_WIN
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+#endif
+}
+
+#ifndef Q_OS_WIN
+int OpenFile::release()
+{
+    return std::exchange(m_fd, -1);
+}
+#endif
+
+bool OpenFile::handTo(QFile &file)
+{
+    if (!isOpen())
+        return false;
+#ifndef Q_OS_WIN
+    const int fd = std::exchange(m_fd, -1);
+    // Qt reads and writes a regular file with plain calls; the non-blocking flag changes
+    // nothing there.
+    if (file.open(fd, m_access == Access::Read ? QIODevice::ReadOnly : QIODevice::ReadWrite, QFileDevice::AutoCloseHandle))
+        return true;
+    ::close(fd);
+    return false;
+#else
+    file.setFileName(m_path);
+    return file.open(m_access == Access::Read ? QIODevice::ReadOnly : QIODevice::ReadWrite | QIODevice::ExistingOnly);
+#endif
+}
+
+#ifndef Q_OS_WIN
+OpenFile openRegularFile(const QByteArray &fsPath, Access access)
+{
+    OpenFile file;
+    file.m_access = access;
+    const int fd = ::open(fsPath.constData(), openFlags(access));
+    if (fd < 0) {
+        file.m_status = statusOfErrno(errno);
+        return file;
+    }
+    if (::fstat(fd, &file.m_info) != 0 || !S_ISREG(file.m_info.st_mode)) {
+        ::close(fd);
+        file.m_status = OpenStatus::NotRegular;
+        return file;
+    }
+    file.m_fd = fd;
+    file.m_size = qint64(file.m_info.st_size);
+    file.m_status = OpenStatus::Ok;
+    return file;
+}
+#endif
+
+OpenFile openRegular(const QString &programPath, Access access)
+{
+#ifndef Q_OS_WIN
+    QString path = paths::plainPath(programPath);
+    if (path.isEmpty()) {
+        OpenFile none;
+        none.m_access = access;
+        return none;
+    }
+    runHook(path);
+    OpenFile file = openRegularFile(QFile::encodeName(path), access);
+    if (file.status() == OpenStatus::Missing) {
+        // Only a path that is missing as typed is looked up without regard to case.
+        const QString found = paths::fsPath(programPath);
+        if (found != path) {
+            path = found;
+            runHook(path);
+            file = openRegularFile(QFile::encodeName(path), access);
+        }
+    }
+    file.m_path = path;
+#else
+    OpenFile file;
+    file.m_access = access;
+    // Windows has no pipes or devices under a plain file name; a folder is what is refused.
+    const QString path = paths::fsPath(programPath);
+    file.m_path = path;
+    runHook(path);
+    const QFileInfo info(path);
+    if (!info.exists())
+        return file;
+    if (!info.isFile()) {
+        file.m_status = OpenStatus::NotRegular;
+        return file;
+    }
+    QFile probe(path);
+    if (!probe.open(access == Access::Read ? QIODevice::ReadOnly : QIODevice::ReadWrite | QIODevice::ExistingOnly)) {
+        file.m_status = OpenStatus::NoAccess;
+        return file;
+    }
+    file.m_size = probe.size();
+    file.m_status = OpenStatus::Ok;
+#endif
+    return file;
+}
+
+void setBeforeOpenHook(std::function<void(const QString &fsPath)> hook)
+{
+    beforeOpenHook() = std::move(hook);
+}
+
+} // namespace fileaccess

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
+
+class QFile;
+
+// Opening a file the program reads or changes: open first, then check what was opened.
+// A check made on the path before the open can be out of date by the time of the open
+// (the path swapped for a pipe, a device or a link to one); a check of the open file
+// cannot. Every reader and writer of the program's and the game's files opens them here.
+namespace fileaccess {
+
+enum class OpenStatus {
+    Ok,
+    Missing,      // no file at that path (or a folder of the path is missing)
+    NotRegular,   // a folder, device, pipe or socket (or a link to one): never read or written
+    NoAccess,     // a regular file (or something) that refuses the access asked
+};
+
+enum class Access { Read, ReadWrite };
+
+// One open regular file; closed when it goes, unless handed on.
+class OpenFile {
+public:
+    OpenFile() = default;
+    OpenFile(OpenFile &&other) noexcept;
+    OpenFile &operator=(OpenFile &&other) noexcept;
+    OpenFile(const OpenFile &) = delete;
+    OpenFile &operator=(const OpenFile &) = delete;
+    ~OpenFile();
+
+    OpenStatus status() const { return m_status; }
+    bool isOpen() const { return m_status == OpenStatus::Ok; }
+    // The file-system path that was opened (after the case lookup, when it was needed).
+    const QString &path() const { return m_path; }
+    // The file's length when it was opened.
+    qint64 size() const { return m_size; }
+#ifndef Q_OS_WIN
+    int handle() const { return m_fd; }
+    // What fstat said of the open file: its identity (device and inode tell whether a path
+    // names the same file), mode and times.
+    const struct stat &info() const { return m_info; }
+    // Takes the handle over: the caller closes it (and learns what close reports).
+    int release();
+#endif
+    // Gives the open file to a QFile, for the access it was opened with; the QFile closes
+    // it. False (and the file closed) when Qt would not take it.
+    bool handTo(QFile &file);
+    void close();
+
+private:
+    friend OpenFile openRegular(const QString &, Access);
+#ifndef Q_OS_WIN
+    friend OpenFile openRegularFile(const QByteArray &, Access);
+#endif
+    OpenStatus m_status = OpenStatus::Missing;
+    QString m_path;
+    qint64 m_size = 0;
+#ifndef Q_OS_WIN
+    int m_fd = -1;
+    struct stat m_info {};
+#endif
+    Access m_access = Access::Read;
+};
+
+// Opens an existing regular file (a link to one is followed), never creating or cutting it.
+// The path is the program's text: its exact file-system form is opened first, and the
+// case-insensitive lookup of paths::fsPath runs only when that is missing. The open never
+// waits: a pipe with no writer or a device is opened without blocking and then refused.
+OpenFile openRegular(const QString &programPath, Access access);
+
+#ifndef Q_OS_WIN
+// The same for a file-system path taken as it is, byte for byte (a name read from a folder).
+OpenFile openRegularFile(const QByteArray &fsPath, Access access);
+#endif
+
+// Tests only: runs with the file-system path after the program has decided to open it and
+// just before the open, so a test can swap the path for a pipe, a device or a link to one.
+void setBeforeOpenHook(std::function<void(const QString &fsPath)> hook);
+
+} // namespace fileaccess

@@ -1,0 +1,457 @@
+#include "runnercopy.h"
+
+#include "fileaccess.h"
+#include "paths.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <csignal>
+#include <cstring>
+
+#ifndef Q_OS_WIN
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#else
+#include <QDir>
+#include <QTemporaryFile>
+#include <filesystem>
+#endif
+
+namespace runner {
+
+namespace {
+
+volatile std::sig_atomic_t stopping = 0;
+
+extern "C" void requestStop(int)
+{
+    stopping = 1;
+}
+
+#ifndef Q_OS_WIN
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// A temporary file of ours: "." NAME "." PID "-" N ".tmp", the pid of the runner that made it.
+// Only the pid is taken from the name; it tells whether that runner still runs.
+bool isTemporaryName(const char *name, pid_t *pid)
+{
+    const size_t length = std::strlen(name);
+    if (length < 9 || name[0] != '.' || std::strcmp(name + length - 4, ".tmp") != 0)
+        return false;
+    // Back from ".tmp": digits, "-", digits, ".".
+    size_t i = length - 4;
+    size_t digits = 0;
+    while (i > 1 && name[i - 1] >= '0' && name[i - 1] <= '9') {
+        --i;
+        ++digits;
+    }
+    if (digits == 0 || i < 2 || name[i - 1] != '-')
+        return false;
+    --i;
+    const size_t pidEnd = i;
+    while (i > 1 && name[i - 1] >= '0' && name[i - 1] <= '9')
+        --i;
+    if (i == pidEnd || i < 2 || name[i - 1] != '.' || pidEnd - i > 9)
+        return false;
+    *pid = pid_t(std::atol(std::string(name + i, pidEnd - i).c_str()));
+    return *pid > 0;
+}
+
+// A runner that was killed while copying leaves its temporary file; one that still runs
+// (another costume run beside this one) is left alone.
+bool leftByEndedRunner(const char *name)
+{
+    pid_t pid = 0;
+    return isTemporaryName(name, &pid) && pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// Where one file goes: a name in an open folder. A link in the target folder is followed,
+// as a copy onto it writes the file it leads to; then the folder is the link's.
+struct Destination {
+    int folder = -1;
+    QByteArray name;
+    int ownFolder = -1;   // the link's folder, opened for this copy only
+
+    Destination() = default;
+    Destination(const Destination &) = delete;
+    Destination &operator=(const Destination &) = delete;
+    ~Destination()
+    {
+        if (ownFolder >= 0)
+            ::close(ownFolder);
+    }
+};
+
+// The target as it is now: missing, or a regular file (a link to one is followed) that may
+// be replaced. Fills existing when there is one.
+QString inspectTarget(TargetFolder &folder, const QByteArray &name, Destination &destination, struct stat *existing,
+                      bool *exists)
+{
+    destination.folder = folder.handle();
+    destination.name = name;
+    *exists = false;
+    int found = ::fstatat(folder.handle(), name.constData(), existing, AT_SYMLINK_NOFOLLOW);
+    if (found != 0 && errno == ENOENT) {
+        const QByteArray other = folder.otherCase(name);
+        if (other.isEmpty())
+            return QString();
+        destination.name = other;
+        found = ::fstatat(folder.handle(), other.constData(), existing, AT_SYMLINK_NOFOLLOW);
+    }
+    if (found != 0) {
+        if (errno == ENOENT)
+            return QString();
+        return QStringLiteral("无法查看目标文件：%1").arg(systemError(errno));
+    }
+    if (S_ISLNK(existing->st_mode)) {
+        // Rare: resolve the link once, and work in the folder of the file it leads to.
+        char resolved[PATH_MAX];
+        const QByteArray path = QFile::encodeName(folder.path()) + '/' + destination.name;
+        if (!::realpath(path.constData(), resolved)) {
+            if (errno == ENOENT)
+                return QStringLiteral("目标是一个指向不存在的文件的链接");
+            return QStringLiteral("无法解析目标链接：%1").arg(systemError(errno));
+        }
+        const QByteArray target(resolved);
+        const qsizetype slash = target.lastIndexOf('/');
+        const QByteArray dir = slash <= 0 ? QByteArray("/") : target.first(slash);
+        destination.ownFolder = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (destination.ownFolder < 0)
+            return QStringLiteral("无法打开目标链接所在的文件夹：%1").arg(systemError(errno));
+        destination.folder = destination.ownFolder;
+        destination.name = target.sliced(slash + 1);
+        if (::fstatat(destination.folder, destination.name.constData(), existing, AT_SYMLINK_NOFOLLOW) != 0)
+            return QStringLiteral("无法查看目标文件：%1").arg(systemError(errno));
+    }
+    // Only a regular file is replaced: renaming over a device, a pipe or a folder would put a
+    // model file where something else belongs.
+    if (!S_ISREG(existing->st_mode))
+        return QStringLiteral("目标不是普通文件");
+    // The rename would replace a read-only file; the protection is respected instead.
+    if (::faccessat(destination.folder, destination.name.constData(), W_OK, AT_EACCESS) != 0)
+        return QStringLiteral("目标文件只读，无法替换");
+    *exists = true;
+    return QString();
+}
+
+// A new temporary file beside the target, with the permissions the target will keep: those
+// of the file it replaces, or for a new file the usual ones (less the umask), read-only when
+// the source is.
+int makeTemporary(const Destination &destination, mode_t mode, QByteArray *temporary)
+{
+    static int serial = 0;
+    static const QByteArray pid = QByteArray::number(::getpid());
+    int out = -1;
+    for (int attempt = 0; out < 0 && attempt < 100; ++attempt) {
+        *temporary = '.' + destination.name + '.' + pid + '-' + QByteArray::number(++serial) + ".tmp";
+        out = ::openat(destination.folder, temporary->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (out < 0 && errno != EEXIST)
+            break;
+    }
+    return out;
+}
+
+// The bytes go from file to file inside the kernel where it can; elsewhere through a buffer.
+QString copyContent(int in, int out, qint64 size)
+{
+    constexpr size_t chunk = 1024 * 1024;
+    bool inKernel = true;
+    QByteArray buffer;
+    qint64 copied = 0;
+    // A file of known length is done when that much is copied; one that reports no length
+    // (or shrinks meanwhile) when a read gives nothing more.
+    while (size == 0 || copied < size) {
+        if (stopping)
+            return QStringLiteral("复制已停止");
+        ssize_t got;
+        if (inKernel) {
+            const size_t ask = size > copied ? size_t(std::min<qint64>(size - copied, qint64(1) << 30)) : chunk;
+            got = ::copy_file_range(in, nullptr, out, nullptr, ask, 0);
+            if (got < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+                inKernel = false;
+                continue;
+            }
+        } else {
+            if (buffer.isEmpty())
+                buffer.resize(qsizetype(chunk));
+            got = ::read(in, buffer.data(), size_t(buffer.size()));
+            for (ssize_t done = 0; got > 0 && done < got;) {
+                const ssize_t put = ::write(out, buffer.constData() + done, size_t(got - done));
+                if (put < 0) {
+                    if (errno == EINTR)
+                        continue;
+                    got = -1;
+                    break;
+                }
+                done += put;
+            }
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return QStringLiteral("复制时出错：%1").arg(systemError(errno));
+        if (got == 0)
+            break;
+        copied += got;
+    }
+    return QString();
+}
+
+// The copy keeps its source's modification time, as the copy command of the game's platform
+// does; the access time is the copy's own.
+QString keepModificationTime(int out, const struct stat &source)
+{
+    const struct timespec times[2] = {{0, UTIME_OMIT}, source.st_mtim};
+    if (::futimens(out, times) != 0)
+        return QStringLiteral("无法设置修改时间：%1").arg(systemError(errno));
+    return QString();
+}
+
+mode_t processUmask()
+{
+    static const mode_t mask = [] {
+        const mode_t m = ::umask(022);
+        ::umask(m);
+        return m;
+    }();
+    return mask;
+}
+#endif
+
+} // namespace
+
+#ifndef Q_OS_WIN
+
+TargetFolder::TargetFolder(const QString &programPath)
+    : m_programPath(programPath)
+{
+    m_path = paths::plainPath(programPath);
+    m_fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+        m_path = paths::fsPath(programPath);
+        m_fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    if (m_fd >= 0)
+        readEntries();
+}
+
+TargetFolder::~TargetFolder()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool TargetFolder::isOpen() const
+{
+    return m_fd >= 0;
+}
+
+void TargetFolder::readEntries()
+{
+    const int listing = ::dup(m_fd);
+    DIR *dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (!dir) {
+        if (listing >= 0)
+            ::close(listing);
+        return;
+    }
+    while (const struct dirent *entry = ::readdir(dir)) {
+        const char *name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        if (leftByEndedRunner(name)) {
+            ::unlinkat(m_fd, name, 0);
+            continue;
+        }
+        m_names.append(QByteArray(name));
+    }
+    ::closedir(dir);
+}
+
+QByteArray TargetFolder::otherCase(const QByteArray &name)
+{
+    // Folded once, at the first name that is missing as written.
+    if (!m_names.isEmpty()) {
+        for (const QByteArray &entry : std::as_const(m_names))
+            m_byFoldedName.insert(QFile::decodeName(entry).toCaseFolded(), entry);
+        m_names.clear();
+    }
+    return m_byFoldedName.value(QFile::decodeName(name).toCaseFolded());
+}
+
+QString copyInto(const Source &from, TargetFolder &folder, const QByteArray &name)
+{
+    if (stopping)
+        return QStringLiteral("复制已停止");
+    QByteArray sourcePath = from.path;
+    fileaccess::OpenFile source = fileaccess::openRegularFile(sourcePath, fileaccess::Access::Read);
+    if (source.status() == fileaccess::OpenStatus::Missing && !from.programPath.isEmpty()) {
+        // A path the script names is looked up without regard to case only when it is missing.
+        const QByteArray found = QFile::encodeName(paths::fsPath(from.programPath));
+        if (found != sourcePath) {
+            sourcePath = found;
+            source = fileaccess::openRegularFile(sourcePath, fileaccess::Access::Read);
+        }
+    }
+    switch (source.status()) {
+    case fileaccess::OpenStatus::Ok:
+        break;
+    case fileaccess::OpenStatus::Missing:
+        return QStringLiteral("源文件不存在：%1").arg(QFile::decodeName(sourcePath));
+    case fileaccess::OpenStatus::NotRegular:
+        return QStringLiteral("源文件不是普通文件：%1").arg(QFile::decodeName(sourcePath));
+    case fileaccess::OpenStatus::NoAccess:
+        return QStringLiteral("无法读取源文件：%1").arg(QFile::decodeName(sourcePath));
+    }
+    if (!folder.isOpen())
+        return QStringLiteral("目标文件夹不存在");
+
+    Destination destination;
+    struct stat existing;
+    bool replacing = false;
+    if (QString problem = inspectTarget(folder, name, destination, &existing, &replacing); !problem.isEmpty())
+        return problem;
+    // The same file by device and inode (a backup folder that is the model folder itself, a
+    // link to the source): there is nothing to copy.
+    if (replacing && existing.st_dev == source.info().st_dev && existing.st_ino == source.info().st_ino)
+        return QString();
+
+    const mode_t mode = replacing ? mode_t(existing.st_mode & 07777)
+                                  : ((source.info().st_mode & S_IWUSR) ? mode_t(0666) : mode_t(0444));
+    QByteArray temporary;
+    const int out = makeTemporary(destination, mode, &temporary);
+    if (out < 0)
+        return QStringLiteral("无法在目标文件夹中建立临时文件：%1").arg(systemError(errno));
+
+    QString problem;
+    // A new file takes the umask like any other; a replaced one keeps its mode exactly.
+    if (replacing && (mode & processUmask()) != 0 && ::fchmod(out, mode) != 0)
+        problem = QStringLiteral("无法设置临时文件的权限：%1").arg(systemError(errno));
+    if (problem.isEmpty())
+        problem = copyContent(source.handle(), out, source.size());
+    if (problem.isEmpty())
+        problem = keepModificationTime(out, source.info());
+    if (::close(out) != 0 && problem.isEmpty())
+        problem = QStringLiteral("写入时出错：%1").arg(systemError(errno));
+    if (problem.isEmpty() && stopping)
+        problem = QStringLiteral("复制已停止");
+    if (problem.isEmpty()
+        && ::renameat(destination.folder, temporary.constData(), destination.folder, destination.name.constData()) != 0)
+        problem = QStringLiteral("无法替换目标文件：%1").arg(systemError(errno));
+    if (!problem.isEmpty())
+        ::unlinkat(destination.folder, temporary.constData(), 0);
+    return problem;
+}
+
+void stopOnSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = requestStop;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
+}
+
+#else
+
+TargetFolder::TargetFolder(const QString &programPath)
+    : m_programPath(programPath)
+    , m_path(paths::fsPath(programPath))
+{
+    if (isOpen())
+        readEntries();
+}
+
+TargetFolder::~TargetFolder() = default;
+
+bool TargetFolder::isOpen() const
+{
+    return QFileInfo(m_path).isDir();
+}
+
+void TargetFolder::readEntries()
+{
+    for (const QString &name : QDir(m_path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        m_byFoldedName.insert(name.toCaseFolded(), QFile::encodeName(name));
+}
+
+QByteArray TargetFolder::otherCase(const QByteArray &name)
+{
+    return m_byFoldedName.value(QFile::decodeName(name).toCaseFolded());
+}
+
+QString copyInto(const Source &sourceFile, TargetFolder &folder, const QByteArray &name)
+{
+    if (stopping)
+        return QStringLiteral("复制已停止");
+    const QString from = sourceFile.programPath.isEmpty() ? QFile::decodeName(sourceFile.path)
+                                                          : paths::fsPath(sourceFile.programPath);
+    const QFileInfo source(from);
+    if (!source.exists())
+        return QStringLiteral("源文件不存在：%1").arg(from);
+    if (!source.isFile())
+        return QStringLiteral("源文件不是普通文件：%1").arg(from);
+    if (!folder.isOpen())
+        return QStringLiteral("目标文件夹不存在");
+    QFileInfo target(folder.path() + u'/' + QFile::decodeName(name));
+    if (!target.exists() && !folder.otherCase(name).isEmpty())
+        target = QFileInfo(folder.path() + u'/' + QFile::decodeName(folder.otherCase(name)));
+    if (target.exists() && !target.isFile())
+        return QStringLiteral("目标不是普通文件");
+    if (target.exists() && !target.isWritable())
+        return QStringLiteral("目标文件只读，无法替换");
+
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        return QStringLiteral("无法读取源文件：%1").arg(in.errorString());
+    QTemporaryFile out(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    if (!out.open())
+        return QStringLiteral("无法在目标文件夹中建立临时文件：%1").arg(out.errorString());
+    QByteArray buffer(1024 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = in.read(buffer.data(), buffer.size());
+        if (got < 0)
+            return QStringLiteral("读取源文件时出错：%1").arg(in.errorString());
+        if (got == 0)
+            break;
+        if (out.write(buffer.constData(), got) != got)
+            return QStringLiteral("写入时出错：%1").arg(out.errorString());
+    }
+    if (!out.flush())
+        return QStringLiteral("写入时出错：%1").arg(out.errorString());
+    out.setPermissions(target.exists() ? target.permissions() : source.permissions());
+    out.setFileTime(source.lastModified(), QFileDevice::FileModificationTime);
+    out.close();
+    if (out.error() != QFileDevice::NoError)
+        return QStringLiteral("写入时出错：%1").arg(out.errorString());
+
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(out.fileName().toStdU16String()),
+                            std::filesystem::path(target.filePath().toStdU16String()), error);
+    if (error)
+        return QStringLiteral("无法替换目标文件：%1").arg(QString::fromLocal8Bit(error.message()));
+    out.setAutoRemove(false);
+    return QString();
+}
+
+void stopOnSignals()
+{
+    for (int signal : {SIGTERM, SIGINT})
+        std::signal(signal, requestStop);
+}
+
+#endif
+
+bool stopRequested()
+{
+    return stopping != 0;
+}
+
+} // namespace runner
