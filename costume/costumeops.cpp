@@ -10,7 +10,10 @@
 #include "stringview.h"
 #include "textfile.h"
 
+#include <QDir>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -99,7 +102,7 @@ std::optional<Message> CostumeSwap(const QString &appDir, const QString &gameExe
 }
 
 std::optional<Message> WeaponFix(const QString &gameExecutableText, int appearance, const QString &modelStem,
-                                 int weapon)
+                                 int weapon, WeaponWrite *written)
 {
     if (gameExecutableText.isEmpty())
         return messages::emptyGamePath;
@@ -130,6 +133,8 @@ std::optional<Message> WeaponFix(const QString &gameExecutableText, int appearan
     const ByteRun run{costume::weaponCodeOffset, field};
     switch (writeInPlace(model, {run})) {
     case WriteStatus::Ok:
+        if (written)
+            *written = {model, costume::weaponCodes[std::size_t(weapon)]};
         return std::nullopt;
     case WriteStatus::Missing:
         return error(QStringLiteral("找不到模型文件，没有修改：\n%1").arg(model));
@@ -139,4 +144,28 @@ std::optional<Message> WeaponFix(const QString &gameExecutableText, int appearan
         break;
     }
     return error(QStringLiteral("写入模型文件时出错：\n%1").arg(model));
+}
+
+std::optional<Message> CostumeBackupQuestion(const QString &appDir)
+{
+    // Hidden files are no part of a backup: the copy leaves them out too.
+    qsizetype kept = 0;
+    QStringList folders;
+    for (const QString &name : {QStringLiteral("\\1"), QStringLiteral("\\2")}) {
+        const QString folder = paths::appFile(appDir, name);
+        // A link is counted by what it names: a link to a device keeps no backup.
+        const QFileInfoList entries = QDir(paths::fsPath(folder)).entryInfoList(QDir::Files);
+        const qsizetype files = std::count_if(entries.cbegin(), entries.cend(), [](const QFileInfo &f) { return f.isFile(); });
+        if (files > 0)
+            folders.append(folder);
+        kept += files;
+    }
+    if (kept == 0)
+        return std::nullopt;
+    return Message{QStringLiteral("%1 中已有服装文件的备份（%2 个文件）。\n"
+                                  "再次备份会用游戏中现在的模型文件覆盖它们。如果已经换过服装，游戏中的模型文件就是换上的服装，"
+                                  "原来的服装文件（服装1）的备份将被覆盖，以后再也无法还原。\n\n仍然要重新备份吗？")
+                       .arg(folders.join(QStringLiteral("、")))
+                       .arg(kept),
+                   QStringLiteral("备份服装文件")};
 }

@@ -22,7 +22,18 @@ std::optional<Message> CostumeBackup(const QString &appDir, const QString &gameE
 std::optional<Message> CostumeSwap(const QString &appDir, const QString &gameExecutableText, int appearance,
                                    const QString &modelStem, int costume, costume::ScriptLauncher &launcher);
 
+// What the weapon fix wrote, for its note.
+struct WeaponWrite {
+    QString model;   // the .ini model file as the program names it
+    int code = 0;
+};
+
 // The weapon position fix: writes the weapon's code as a 32-bit little-endian value at 0x84
 // of the appearance's live .ini model file. Never creates or lengthens a model file.
 std::optional<Message> WeaponFix(const QString &gameExecutableText, int appearance, const QString &modelStem,
-                                 int weapon);
+                                 int weapon, WeaponWrite *written = nullptr);
+
+// Asked before a costume backup: when AppDir\1 or \2 already hold files, a new backup
+// replaces them with the game's current model files, and after a swap those are the swapped
+// ones, so the costume backed up first could never be put back. Nothing when both are empty.
+std::optional<Message> CostumeBackupQuestion(const QString &appDir);

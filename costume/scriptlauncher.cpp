@@ -49,6 +49,14 @@ void RunnerJob::readOutput()
     emit progressed();
 }
 
+void RunnerJob::stop()
+{
+    if (!m_running)
+        return;
+    m_stopAsked = true;
+    m_process->terminate();
+}
+
 void RunnerJob::processEnded(int exitCode, bool crashed)
 {
     readOutput();
@@ -137,6 +145,7 @@ std::optional<Message> RunnerLauncher::startCopying(const QStringList &scriptPat
         return messages::error(
             QStringLiteral("无法启动复制服装文件的程序 %1：%2").arg(QDir::toNativeSeparators(m_runnerPath), why));
     }
+    job->setRun(run());
     m_jobs.append(job);
     // A finished run is let go once its watchers have read its outcome.
     connect(job, &RunnerJob::finished, job, &QObject::deleteLater, Qt::QueuedConnection);
@@ -155,6 +164,30 @@ bool RunnerLauncher::waitForJobs(int msecs)
             allDone = false;
     }
     m_jobs.removeIf([](const QPointer<RunnerJob> &job) { return !job || !job->isRunning(); });
+    return allDone;
+}
+
+QList<RunnerJob *> RunnerLauncher::runningJobs() const
+{
+    QList<RunnerJob *> running;
+    for (const QPointer<RunnerJob> &job : m_jobs) {
+        if (job && job->isRunning())
+            running.append(job);
+    }
+    return running;
+}
+
+bool ScriptLauncher::stopJobs(int msecs)
+{
+    const QList<RunnerJob *> running = runningJobs();
+    for (RunnerJob *job : running)
+        job->stop();
+    const QDeadlineTimer deadline(msecs);
+    bool allDone = true;
+    for (RunnerJob *job : running) {
+        if (!job->process()->waitForFinished(int(std::max<qint64>(deadline.remainingTime(), 1))))
+            allDone = false;
+    }
     return allDone;
 }
 

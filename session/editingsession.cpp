@@ -3,6 +3,7 @@
 #include "chartable.h"
 #include "costumeops.h"
 #include "namewrite.h"
+#include "runsummary.h"
 #include "rosterfile.h"
 
 #include <QDir>
@@ -136,16 +137,24 @@ QString EditingSession::noteOfWrite(const QString &what)
 WriteOutcome EditingSession::commit(costume::ScriptLauncher &launcher)
 {
     WriteOutcome outcome;
+    // The costume value is no part of the slot: 0 keeps the current model files.
+    const int costume = position(selectors::Costume);
+    // A swap cannot follow now: nothing is written, so the commit can simply be repeated.
+    if (costume && (outcome.message = costume::busyMessage(launcher, QStringLiteral("这次修改没有写入，服装也没有更换"))))
+        return outcome;
     outcome.message = CommitSlot(m_savePath, m_slot, m_values, m_backups);
     // Without a chosen slot nothing was written, and no costume follows.
     if (outcome.message || m_slot == 0)
         return outcome;
-    outcome.note = noteOfWrite(QStringLiteral("已写入自建武将%1的属性").arg(m_slot));
-    // The costume value is no part of the slot: 0 keeps the current model files.
-    if (const int costume = position(selectors::Costume)) {
+    QString written = QStringLiteral("已写入自建武将%1的属性").arg(m_slot);
+    if (costume) {
+        launcher.setRun(costume::RunnerJob::Run::Swap);
         outcome.message = CostumeSwap(m_appDir, m_gamePath, position(selectors::Appearance), m_modelStem, costume,
                                       launcher);
+        if (!outcome.message)
+            written += QStringLiteral("\n正在更换服装：模型 %1 换成服装 %2").arg(m_modelStem).arg(costume);
     }
+    outcome.note = noteOfWrite(written);
     return outcome;
 }
 
@@ -195,14 +204,36 @@ WriteOutcome EditingSession::writeName()
     return outcome;
 }
 
-std::optional<Message> EditingSession::backupCostumes(costume::ScriptLauncher &launcher) const
+std::optional<Message> EditingSession::costumeBackupQuestion() const
 {
-    return CostumeBackup(m_appDir, m_gamePath, launcher);
+    return CostumeBackupQuestion(m_appDir);
 }
 
-std::optional<Message> EditingSession::fixWeapon() const
+WriteOutcome EditingSession::backupCostumes(costume::ScriptLauncher &launcher) const
 {
-    return WeaponFix(m_gamePath, position(selectors::Appearance), m_modelStem, position(selectors::Weapon));
+    WriteOutcome outcome;
+    if ((outcome.message = costume::busyMessage(launcher, QStringLiteral("没有开始备份"))))
+        return outcome;
+    launcher.setRun(costume::RunnerJob::Run::Backup);
+    outcome.message = CostumeBackup(m_appDir, m_gamePath, launcher);
+    if (!outcome.message)
+        outcome.note = QStringLiteral("正在备份服装文件：游戏的模型文件复制到修改器的文件夹 1 和 2");
+    return outcome;
+}
+
+WriteOutcome EditingSession::fixWeapon(const costume::ScriptLauncher &launcher) const
+{
+    WriteOutcome outcome;
+    if ((outcome.message = costume::busyMessage(launcher, QStringLiteral("武器位置没有修正"))))
+        return outcome;
+    WeaponWrite written;
+    outcome.message = WeaponFix(m_gamePath, position(selectors::Appearance), m_modelStem, position(selectors::Weapon),
+                                &written);
+    if (!outcome.message) {
+        outcome.note = QStringLiteral("已把武器代码 %1 写入模型文件（偏移 0x84）：\n%2")
+                           .arg(QString::number(written.code, 16).toUpper().rightJustified(2, u'0'), written.model);
+    }
+    return outcome;
 }
 
 pictures::ImportPlan EditingSession::planPictureImport(pictures::Region region, const QString &sourceText) const

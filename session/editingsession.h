@@ -104,8 +104,14 @@ public:
     std::optional<Message> nameWriteQuestion() const;
     WriteOutcome writeName();
 
-    std::optional<Message> backupCostumes(costume::ScriptLauncher &launcher) const;
-    std::optional<Message> fixWeapon() const;
+    // The question to ask before a costume backup that would replace the backup in AppDir\1
+    // and \2; nothing when they hold none.
+    std::optional<Message> costumeBackupQuestion() const;
+    // The costume operations run one at a time: while a run of the runner still copies, a
+    // backup, a commit with a costume and the weapon fix are refused before anything is
+    // written (a later copy would overwrite the fix, or two runs copy over each other).
+    WriteOutcome backupCostumes(costume::ScriptLauncher &launcher) const;
+    WriteOutcome fixWeapon(const costume::ScriptLauncher &launcher) const;
 
     // A picture import: the plan carries the questions to ask; the import goes ahead only when
     // every one was answered yes.

@@ -77,6 +77,8 @@ void CharacterTable::addRecord()
 {
     if (std::optional<Message> message = chartable::addRecord(m_appDir, m_characterBox->text(), m_codeBox->text()))
         m_sink.show(*message);
+    else
+        emit recordAdded(m_characterBox->text() + m_codeBox->text());
     close();
 }
 

@@ -21,6 +21,10 @@ public:
     // one is only raised, its list is not reloaded.
     static CharacterTable *showSingle(QPointer<CharacterTable> &current, const QString &appDir, MessageSink &sink, QWidget *parent);
 
+signals:
+    // A record (the character and its code) went into mingzi.txt.
+    void recordAdded(const QString &record);
+
 private:
     void buildControls();
     void addRecord();

@@ -3,7 +3,7 @@
 #include "aboutwindow.h"
 #include "charactertable.h"
 #include "chooserparts.h"
-#include "costumeprogress.h"
+#include "costumeruns.h"
 #include "designcontrols.h"
 #include "filechooser.h"
 #include "focusscrollbar.h"
@@ -57,6 +57,7 @@ MainWindow::MainWindow(QString appDir, MessageSink &messages, QWidget *parent)
     useScriptLauncher(costume::makeScriptLauncher(this));
 
     m_writeNote = new WriteNote(this);
+    m_runs = new CostumeRuns(this, m_messages, m_writeNote, {m_costumeBackupButton, m_commitButton});
 
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect frame = rect();
@@ -281,7 +282,8 @@ void MainWindow::editByte()
 void MainWindow::exitProgram()
 {
     showProblem(m_session.storePaths());
-    emit endRequested();
+    if (m_runs->mayEnd(*m_launcher, [this] { emit endRequested(); }))
+        emit endRequested();
 }
 
 void MainWindow::nameBoxChanged(int position)
@@ -309,7 +311,17 @@ void MainWindow::writeName()
 
 void MainWindow::openCharacterTable()
 {
-    CharacterTable::showSingle(m_characterTable, m_session.appDir(), m_messages, this);
+    CharacterTable *table = CharacterTable::showSingle(m_characterTable, m_session.appDir(), m_messages, this);
+    connect(table, &CharacterTable::recordAdded, this, &MainWindow::recordAdded, Qt::UniqueConnection);
+}
+
+void MainWindow::recordAdded(const QString &record)
+{
+    m_writeNote->showNear(m_characterTableButton, QStringLiteral("已把“%1”（代码 %2）加入汉字列表 mingzi.txt")
+                                                      .arg(record.left(1), record.mid(1)));
+    // The first box looks its character up in the table: its code and mark may change now.
+    for (int position = 1; position <= namecodes::positionCount; ++position)
+        m_nameMarks->mark(position, m_session.changeNameBox(position, m_nameBoxes[std::size_t(position - 1)]->text()));
 }
 
 void MainWindow::openChooser(ChooserTarget target)
@@ -383,22 +395,28 @@ void MainWindow::useScriptLauncher(costume::ScriptLauncher *launcher)
     m_launcher = launcher;
     m_launcher->setParent(this);
     connect(m_launcher, &costume::ScriptLauncher::jobStarted, this,
-            [this](costume::RunnerJob *job) { CostumeProgress::watch(job, this); });
+            [this](costume::RunnerJob *job) { m_runs->watch(job); });
 }
 
 void MainWindow::costumeBackup()
 {
-    showProblem(m_session.backupCostumes(*m_launcher));
+    if (const std::optional<Message> question = m_session.costumeBackupQuestion(); question && !m_messages.ask(*question))
+        return;
+    showOutcome(m_session.backupCostumes(*m_launcher), m_costumeBackupButton);
 }
 
 void MainWindow::weaponFix()
 {
-    showProblem(m_session.fixWeapon());
+    showOutcome(m_session.fixWeapon(*m_launcher), m_weaponFixButton);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    // The close box ends the program without saving the paths.
+    // The close box ends the program without saving the paths, once no copy is cut off.
+    if (!m_runs->mayEnd(*m_launcher, [this] { close(); })) {
+        event->ignore();
+        return;
+    }
     if (m_chooser)
         m_chooser->close();
     if (m_characterTable)

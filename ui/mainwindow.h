@@ -13,6 +13,7 @@
 
 class AboutWindow;
 class CharacterTable;
+class CostumeRuns;
 class FileChooser;
 namespace costume {
 class ScriptLauncher;
@@ -83,6 +84,7 @@ private:
     void nameBoxChanged(int position);
     void writeName();
     void openCharacterTable();
+    void recordAdded(const QString &record);
     void openChooser(ChooserTarget target);
     void putChosenFile(ChooserTarget target, const QString &path);
     QLineEdit *pathBox(ChooserTarget target) const;
@@ -127,4 +129,5 @@ private:
     std::unique_ptr<NameBoxMarks> m_nameMarks;
     std::unique_ptr<PreviewArray> m_previews;   // Image1(0)..Image1(43)
     WriteNote *m_writeNote = nullptr;
+    CostumeRuns *m_runs = nullptr;
 };

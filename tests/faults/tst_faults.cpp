@@ -279,6 +279,8 @@ private slots:
     void pictureUndoRecord();
     void costumeBackupScript_data();
     void costumeBackupScript();
+    void costumeBackupQuestion_data();
+    void costumeBackupQuestion();
     void runnerTarget_data();
     void runnerTarget();
     void runnerSource_data();
@@ -726,6 +728,36 @@ void TestFaults::costumeBackupScript()
     const QByteArray script = readAll(spot.path());
     QVERIFY(script.startsWith("copy \""));
     QCOMPARE(script.count("\r\n"), 2);
+}
+
+void TestFaults::costumeBackupQuestion_data()
+{
+    QTest::addColumn<Condition>("condition");
+    QTest::addColumn<bool>("asked");
+    for (Condition c : all()) {
+        // Only a regular file is a kept backup; a pipe or a device in the folder is none.
+        const bool regular = !unwritable(c) || c == Condition::Immutable;
+        QTest::addRow("%s", qPrintable(name(c))) << c << regular;
+    }
+}
+
+// A file of an earlier backup in AppDir\1, in a bad state: the question before a new backup
+// looks at it without opening it, and changes nothing.
+void TestFaults::costumeBackupQuestion()
+{
+    QFETCH(Condition, condition);
+    QFETCH(bool, asked);
+    FaultSpot spot(condition, QStringLiteral("1/") + stem() + QStringLiteral(".ini"), QByteArray(0x90, 'B'));
+    if (!spot.skipReason().isEmpty())
+        QSKIP(qPrintable(spot.skipReason()));
+    const Snapshot before(spot.root());
+
+    const std::optional<Message> question = CostumeBackupQuestion(spot.folder());
+    QCOMPARE(bool(question), asked);
+    if (question)
+        QVERIFY2(question->text.contains(QStringLiteral("1 个文件")), qPrintable(question->text));
+    const QList<Snapshot::Change> changes = before.changesTo(Snapshot(spot.root()));
+    QVERIFY2(changes.isEmpty(), qPrintable(Snapshot::describe(changes)));
 }
 
 void TestFaults::runnerTarget_data()
