@@ -3,6 +3,7 @@
 #include "mainwindow.h"
 #include "messagebox.h"
 #include "programfolder.h"
+#include "qttranslation.h"
 
 #include <QApplication>
 #include <QDir>
@@ -10,6 +11,8 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // Before the first window or box: their standard buttons read 是/否/确定/取消.
+    qttranslation::install(app);
     fonts::install();
     QApplication::setWindowIcon(appIcon());
 
