@@ -2,8 +2,10 @@
 
 #include "chartable.h"
 #include "costumeops.h"
+#include "gamepath.h"
 #include "namewrite.h"
 #include "rosterfile.h"
+#include "savefilecheck.h"
 
 #include <QDir>
 
@@ -45,7 +47,8 @@ SaveRead EditingSession::changeSavePath(const QString &text)
 {
     m_savePath = text;
     SaveRead read;
-    read.readable = readSave();
+    // A picture, an archive or a program is no save: nothing of it is taken into a slot.
+    read.readable = !savefilecheck::checkSavePath(text) && readSave();
     if (read.readable && m_slot)
         read.slot = takeSlot(m_slot);
     return read;
@@ -53,15 +56,33 @@ SaveRead EditingSession::changeSavePath(const QString &text)
 
 std::optional<Message> EditingSession::missingSaveMessage() const
 {
+    if (std::optional<Message> other = savefilecheck::checkSavePath(m_savePath))
+        return other;
     if (saveslot::read(m_savePath))
         return std::nullopt;
     return Message{QStringLiteral("存档文件不存在！"), messages::errorTitle};
 }
 
+std::optional<Message> EditingSession::saveWriteProblem(int slot) const
+{
+    if (std::optional<Message> other = savefilecheck::checkSavePath(m_savePath))
+        return other;
+    // The length is taken now: the file may have changed since the last load. A file that
+    // cannot be read is left to the write, which says so.
+    if (const std::optional<SaveBuffer> file = saveslot::read(m_savePath); file && slot)
+        return savefilecheck::slotTooShort(file->length, slot);
+    return std::nullopt;
+}
+
+std::optional<Message> EditingSession::gameFolderProblem() const
+{
+    return gamepath::problem(m_gamePath);
+}
+
 std::optional<SlotShow> EditingSession::chooseSlot(int slot)
 {
     m_slot = slot;
-    if (!readSave())
+    if (savefilecheck::checkSavePath(m_savePath) || !readSave())
         return std::nullopt;
     return takeSlot(slot);
 }
@@ -70,7 +91,7 @@ std::optional<SlotShow> EditingSession::takeSlot(int slot)
 {
     const std::optional<SlotValues> values = saveslot::values(m_saveBuffer, slot);
     if (!values)
-        return std::nullopt;
+        return blankSlot(slot);
     m_values = *values;
 
     // A value a selector cannot show (a scroll bar would clamp it silently) leaves that
@@ -89,10 +110,26 @@ std::optional<SlotShow> EditingSession::takeSlot(int slot)
         }
         shown.selectors.append({selector, value, select(selector, value)});
     }
-    if (const std::optional<QByteArray> name = saveslot::nameBytes(m_saveBuffer, slot))
-        shown.savedName = namecodes::decodeName(*name, chartable::readTable(m_appDir));
     shown.outOfRange = selectors::outOfRangeMessage(slot, beyond);
     return shown;
+}
+
+SlotShow EditingSession::blankSlot(int slot) const
+{
+    SlotShow shown;
+    for (int e = 0; e < savelayout::EntryCount; ++e)
+        shown.selectors.append({selectors::selectorOf(savelayout::Entry(e)), std::nullopt, QString()});
+    shown.tooShort = savefilecheck::slotTooShort(m_saveBuffer.length, slot);
+    return shown;
+}
+
+bool SlotShow::showsAppearance() const
+{
+    for (const SelectorShow &s : selectors) {
+        if (s.selector == selectors::Appearance)
+            return s.moveTo.has_value();
+    }
+    return true;
 }
 
 QString EditingSession::select(int selector, int position)
@@ -121,8 +158,15 @@ bool EditingSession::keepsLoadedValue(int selector) const
 QString EditingSession::label(int selector) const
 {
     if (keepsLoadedValue(selector))
-        return selectors::outOfRangeText(m_values[std::size_t(*selectors::entry(selector))]);
+        return selectors::outOfRangeMark(m_values[std::size_t(*selectors::entry(selector))]);
     return selectors::text(selector, position(selector));
+}
+
+QString EditingSession::labelToolTip(int selector) const
+{
+    if (keepsLoadedValue(selector))
+        return selectors::outOfRangeText(m_values[std::size_t(*selectors::entry(selector))]);
+    return QString();
 }
 
 QString EditingSession::noteOfWrite(const QString &what)
@@ -136,6 +180,8 @@ QString EditingSession::noteOfWrite(const QString &what)
 WriteOutcome EditingSession::commit(costume::ScriptLauncher &launcher)
 {
     WriteOutcome outcome;
+    if ((outcome.message = saveWriteProblem(m_slot)))
+        return outcome;
     outcome.message = CommitSlot(m_savePath, m_slot, m_values, m_backups);
     // Without a chosen slot nothing was written, and no costume follows.
     if (outcome.message || m_slot == 0)
@@ -143,6 +189,8 @@ WriteOutcome EditingSession::commit(costume::ScriptLauncher &launcher)
     outcome.note = noteOfWrite(QStringLiteral("已写入自建武将%1的属性").arg(m_slot));
     // The costume value is no part of the slot: 0 keeps the current model files.
     if (const int costume = position(selectors::Costume)) {
+        if ((outcome.message = gameFolderProblem()))
+            return outcome;
         outcome.message = CostumeSwap(m_appDir, m_gamePath, position(selectors::Appearance), m_modelStem, costume,
                                       launcher);
     }
@@ -152,6 +200,9 @@ WriteOutcome EditingSession::commit(costume::ScriptLauncher &launcher)
 WriteOutcome EditingSession::editByte(const QString &offsetText, const QString &valueText)
 {
     WriteOutcome outcome;
+    // The byte edit may lengthen a short save on purpose, so only the file's kind is checked.
+    if ((outcome.message = saveWriteProblem(0)))
+        return outcome;
     ByteEdit written;
     outcome.message = EditSaveByte(m_savePath, offsetText, valueText, m_backups, &written);
     // The note names what was written (and how the file grew), not what the boxes hold.
@@ -167,6 +218,11 @@ const namecodes::BoxNote &EditingSession::changeNameBox(int position, const QStr
     m_nameTexts[i] = text;
     m_nameNotes[i] = namecodes::noteForBox(text, own, m_nameCodes[i]);
     return m_nameNotes[i];
+}
+
+std::array<QString, namecodes::positionCount> EditingSession::namePlaceholders() const
+{
+    return namecodes::decodeName(namewrite::nameBytes(m_nameCodes), chartable::readTable(m_appDir));
 }
 
 std::optional<Message> EditingSession::nameWriteQuestion() const
@@ -189,6 +245,8 @@ WriteOutcome EditingSession::writeName()
 {
     const std::optional<int> slot = m_slot ? std::optional<int>(m_slot) : std::nullopt;
     WriteOutcome outcome;
+    if ((outcome.message = saveWriteProblem(m_slot)))
+        return outcome;
     outcome.message = namewrite::writeName(m_savePath, slot, m_nameCodes, m_backups);
     if (!outcome.message && slot)
         outcome.note = noteOfWrite(QStringLiteral("已写入自建武将%1的名字").arg(m_slot));
@@ -197,16 +255,25 @@ WriteOutcome EditingSession::writeName()
 
 std::optional<Message> EditingSession::backupCostumes(costume::ScriptLauncher &launcher) const
 {
+    if (std::optional<Message> problem = gameFolderProblem())
+        return problem;
     return CostumeBackup(m_appDir, m_gamePath, launcher);
 }
 
 std::optional<Message> EditingSession::fixWeapon() const
 {
+    if (std::optional<Message> problem = gameFolderProblem())
+        return problem;
     return WeaponFix(m_gamePath, position(selectors::Appearance), m_modelStem, position(selectors::Weapon));
 }
 
 pictures::ImportPlan EditingSession::planPictureImport(pictures::Region region, const QString &sourceText) const
 {
+    if (std::optional<Message> problem = gameFolderProblem()) {
+        pictures::ImportPlan refused;
+        refused.refusal = std::move(problem);
+        return refused;
+    }
     return pictures::planImport(region, sourceText, m_gamePath, m_appDir);
 }
 
@@ -217,6 +284,11 @@ Message EditingSession::importPicture(const pictures::ImportPlan &plan) const
 
 pictures::RestorePlan EditingSession::planPictureRestore(pictures::Region region) const
 {
+    if (std::optional<Message> problem = gameFolderProblem()) {
+        pictures::RestorePlan refused;
+        refused.refusal = std::move(problem);
+        return refused;
+    }
     return pictures::planRestore(region, m_gamePath, m_appDir);
 }
 

@@ -7,6 +7,7 @@
 #include "filechooser.h"
 #include "focusscrollbar.h"
 #include "fonts.h"
+#include "gamepathmark.h"
 #include "mainwindowdesign.h"
 #include "message.h"
 #include "nameboxmarks.h"
@@ -115,6 +116,7 @@ void MainWindow::buildBoxes()
     m_nameMarks = std::make_unique<NameBoxMarks>(m_nameBoxes);
     for (int position = 1; position <= namecodes::positionCount; ++position)
         m_nameMarks->mark(position, m_session.nameNote(position));
+    m_nameMarks->showPlaceholders(m_session.namePlaceholders());
     m_backgroundPathBox = make::box(this, design::backgroundPathBox);
     m_portraitPathBox = make::box(this, design::portraitPathBox);
     m_gamePathBox = make::box(this, design::gamePathBox);
@@ -174,7 +176,10 @@ void MainWindow::connectControls()
     }
     m_savePathWatch = new SavePathWatch(m_savePathBox, [this] { return savePathChanged(); },
                                         [this] { showProblem(m_session.missingSaveMessage()); });
-    connect(m_gamePathBox, &QLineEdit::textChanged, this, [this](const QString &text) { m_session.setGamePath(text); });
+    connect(m_gamePathBox, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_session.setGamePath(text);
+        markGamePath(m_gamePathBox, text.isEmpty() ? std::nullopt : m_session.gameFolderProblem());
+    });
     for (int s = 1; s <= selectors::count; ++s)
         connect(m_selectors[std::size_t(s)], &QScrollBar::valueChanged, this, [this, s] { showSelection(s); });
     for (int position = 1; position <= namecodes::positionCount; ++position) {
@@ -242,8 +247,12 @@ void MainWindow::showSlot(const SlotShow &shown)
         if (s.moveTo)
             m_selectors[std::size_t(s.selector)]->setValue(*s.moveTo);
         m_valueLabels[std::size_t(s.selector)]->setText(s.label);
+        m_valueLabels[std::size_t(s.selector)]->setToolTip(m_session.labelToolTip(s.selector));
     }
-    m_nameMarks->showSavedName(shown.savedName);
+    // No other officer's picture stands for an appearance the selector cannot show; a
+    // selector that did not move brings its own picture back.
+    showPreview(shown.showsAppearance() ? m_selectors[selectors::Appearance]->value() : -1);
+    showProblem(shown.tooShort);
     showProblem(shown.outOfRange);
 }
 
@@ -251,6 +260,7 @@ void MainWindow::showSelection(int selector)
 {
     const int position = m_selectors[std::size_t(selector)]->value();
     m_valueLabels[std::size_t(selector)]->setText(m_session.select(selector, position));
+    m_valueLabels[std::size_t(selector)]->setToolTip(m_session.labelToolTip(selector));
     if (selector == selectors::Appearance)
         showPreview(position);
 }
@@ -259,7 +269,8 @@ void MainWindow::showPreview(int appearance)
 {
     for (QLabel *preview : m_previews)
         preview->hide();
-    m_previews[std::size_t(appearance)]->show();
+    if (appearance >= 0)
+        m_previews[std::size_t(appearance)]->show();
 }
 
 void MainWindow::showOutcome(const WriteOutcome &outcome, const QWidget *button)
@@ -305,6 +316,7 @@ void MainWindow::nameBoxChanged(int position)
     if (position < namecodes::positionCount)
         m_nameBoxes[std::size_t(position)]->setEnabled(!text.isEmpty());
     m_nameMarks->mark(position, m_session.changeNameBox(position, text));
+    m_nameMarks->showPlaceholders(m_session.namePlaceholders());
 }
 
 void MainWindow::writeName()

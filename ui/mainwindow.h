@@ -70,7 +70,7 @@ private:
     bool savePathChanged();
     void showSlot(const SlotShow &shown);
     void showSelection(int selector);
-    void showPreview(int appearance);
+    void showPreview(int appearance);   // -1: no preview
     void showOutcome(const WriteOutcome &outcome, const QWidget *button);
 
     void commitSlot();

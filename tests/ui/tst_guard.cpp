@@ -3,6 +3,7 @@
 #include "editorwindow.h"
 #include "messagebox.h"
 #include "qttranslation.h"
+#include "testfiles.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -18,6 +19,9 @@ private slots:
     void escapeClosesHelperWindows_data();
     void escapeClosesHelperWindows();
     void standardButtonsAreChinese();
+    void gamePathIsMarkedWhenSet_data();
+    void gamePathIsMarkedWhenSet();
+    void otherFileNamedOnceAndNotWritten();
 };
 
 void TestGuard::selectorKeys_data()
@@ -109,6 +113,58 @@ void TestGuard::standardButtonsAreChinese()
     for (const QString &word : expected)
         QVERIFY2(std::any_of(seen.begin(), seen.end(), [&](const QString &s) { return s.startsWith(word); }),
                  qPrintable(seen.join(u',')));
+}
+
+void TestGuard::gamePathIsMarkedWhenSet_data()
+{
+    QTest::addColumn<QString>("suffix");   // added to the fake game's executable path
+    QTest::addColumn<bool>("marked");
+    QTest::newRow("the game executable") << "" << false;
+    QTest::newRow("another file name") << "x" << true;
+}
+
+void TestGuard::gamePathIsMarkedWhenSet()
+{
+    QFETCH(QString, suffix);
+    QFETCH(bool, marked);
+    EditorWindow e;
+    e.openOnGame();
+    QLineEdit *box = e.text(7);
+    box->setText(e.game.executablePath() + suffix);
+    QCOMPARE(!box->toolTip().isEmpty(), marked);
+    QCOMPARE(!box->styleSheet().isEmpty(), marked);
+    if (marked) {
+        QVERIFY2(box->toolTip().contains(QStringLiteral("media\\data\\model\\")), qPrintable(box->toolTip()));
+        // Every operation on the game's files says the same one sentence; nothing is started.
+        e.sink.messages.clear();
+        e.click(5);    // costume backup
+        e.click(19);   // weapon fix
+        QCOMPARE(e.sink.messages.size(), 2);
+        QCOMPARE(e.sink.messages[0], e.sink.messages[1]);
+        QVERIFY(box->toolTip().startsWith(e.sink.messages[0].text));
+    }
+}
+
+void TestGuard::otherFileNamedOnceAndNotWritten()
+{
+    EditorWindow e;
+    e.openOnGame();
+    QByteArray jpeg = readAll(e.game.savePath());
+    jpeg.replace(0, 3, QByteArray("\xFF\xD8\xFF", 3));
+    const QString picture = e.gameRoot.filePath(QStringLiteral("photo.dat"));
+    QVERIFY(writeAll(picture, jpeg));
+    e.sink.messages.clear();
+    e.text(1)->setText(picture);   // as the chooser or a drop sets it
+    QCOMPARE(e.sink.texts(), QStringList{QStringLiteral("这是一张 JPG 图片，不是存档文件。")});
+    e.sink.messages.clear();
+    e.click(1);    // commit
+    e.click(9);    // name write
+    e.text(12)->setText(QStringLiteral("0"));
+    e.click(20);   // byte edit
+    QCOMPARE(e.sink.messages.size(), 3);
+    for (const Message &m : e.sink.messages)
+        QCOMPARE(m.text, QStringLiteral("这是一张 JPG 图片，不是存档文件。"));
+    QCOMPARE(readAll(picture), jpeg);
 }
 
 QTEST_MAIN(TestGuard)
