@@ -173,7 +173,7 @@ QString EditingSession::noteOfWrite(const QString &what)
 {
     QString text = what;
     if (const QString copy = m_backups.takeNewCopy(); !copy.isEmpty())
-        text += QStringLiteral("\n写入前的存档已备份到：%1").arg(QDir::toNativeSeparators(copy));
+        text += QStringLiteral("\n写入前的存档已备份到：%1\n（可用“存档备份…”按钮查看和还原）").arg(QDir::toNativeSeparators(copy));
     return text;
 }
 
@@ -250,6 +250,23 @@ WriteOutcome EditingSession::writeName()
     outcome.message = namewrite::writeName(m_savePath, slot, m_nameCodes, m_backups);
     if (!outcome.message && slot)
         outcome.note = noteOfWrite(QStringLiteral("已写入自建武将%1的名字").arg(m_slot));
+    return outcome;
+}
+
+QList<savebackuplist::KeptCopy> EditingSession::keptCopies() const
+{
+    return savebackuplist::list(m_backups.backupDir(), m_savePath);
+}
+
+WriteOutcome EditingSession::restoreKeptCopy(const QString &copyPath)
+{
+    WriteOutcome outcome;
+    // A folder or a file of another format in the save box is not overwritten by a copy either.
+    if ((outcome.message = saveWriteProblem(0)))
+        return outcome;
+    savebackuplist::Restored restored = savebackuplist::restore(copyPath, m_savePath, m_backups);
+    outcome.note = std::move(restored.note);
+    outcome.message = std::move(restored.message);
     return outcome;
 }
 

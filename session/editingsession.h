@@ -5,6 +5,7 @@
 #include "pictureregions.h"
 #include "pictures.h"
 #include "savebackup.h"
+#include "savebackuplist.h"
 #include "saveslot.h"
 #include "selectors.h"
 #include "settings.h"
@@ -118,6 +119,11 @@ public:
     // and the write would happen.
     std::optional<Message> nameWriteQuestion() const;
     WriteOutcome writeName();
+
+    // The kept copies of the current save, newest first, and putting one back: the save as
+    // it is is kept first, then replaced whole; the chosen slot is read again from it.
+    QList<savebackuplist::KeptCopy> keptCopies() const;
+    WriteOutcome restoreKeptCopy(const QString &copyPath);
 
     std::optional<Message> backupCostumes(costume::ScriptLauncher &launcher) const;
     std::optional<Message> fixWeapon() const;

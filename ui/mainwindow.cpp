@@ -13,6 +13,7 @@
 #include "nameboxmarks.h"
 #include "pathdrop.h"
 #include "previewlabel.h"
+#include "savebackupwindow.h"
 #include "savepathwatch.h"
 #include "scriptlauncher.h"
 #include "writenote.h"
@@ -127,6 +128,7 @@ void MainWindow::buildBoxes()
 void MainWindow::buildButtons()
 {
     m_byteEditButton = make::button(this, design::byteEditButton);
+    m_saveBackupsButton = make::button(this, design::saveBackupsButton);
     m_characterTableButton = make::button(this, design::characterTableButton);
     m_nameWriteButton = make::button(this, design::nameWriteButton);
     for (const design::PictureRow &row : design::pictureRows) {
@@ -197,6 +199,8 @@ void MainWindow::connectButtons()
     connect(m_nameWriteButton, &QPushButton::clicked, this, &MainWindow::writeName);
     connect(m_byteEditButton, &QPushButton::clicked, this, &MainWindow::editByte);
     connect(m_aboutButton, &QPushButton::clicked, this, &MainWindow::openAbout);
+    connect(m_saveBackupsButton, &QPushButton::clicked, this, &MainWindow::openSaveBackups);
+    SaveBackupWindow::addToContextMenu(m_savePathBox, [this] { openSaveBackups(); });
     connect(m_costumeBackupButton, &QPushButton::clicked, this, &MainWindow::costumeBackup);
     connect(m_weaponFixButton, &QPushButton::clicked, this, &MainWindow::weaponFix);
     for (const design::Browse &browse : design::browseButtons) {
@@ -365,6 +369,19 @@ void MainWindow::openAbout()
     AboutWindow::showSingle(m_aboutWindow, this);
 }
 
+void MainWindow::openSaveBackups()
+{
+    SaveBackupWindow *window = SaveBackupWindow::showSingle(m_saveBackupWindow, m_session, m_messages, this);
+    connect(window, &SaveBackupWindow::restored, this, &MainWindow::reloadChosenSlot, Qt::UniqueConnection);
+}
+
+void MainWindow::reloadChosenSlot()
+{
+    // The save was replaced whole: what the window shows is read from it again.
+    if (m_session.chosenSlot())
+        chooseSlot(m_session.chosenSlot());
+}
+
 void MainWindow::importPicture(pictures::Region region)
 {
     // The region's kind says which box names the picture.
@@ -417,5 +434,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         m_characterTable->close();
     if (m_aboutWindow)
         m_aboutWindow->close();
+    if (m_saveBackupWindow)
+        m_saveBackupWindow->close();
     event->accept();
 }

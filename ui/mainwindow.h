@@ -17,6 +17,7 @@ namespace costume {
 class ScriptLauncher;
 }
 class NameBoxMarks;
+class SaveBackupWindow;
 class SavePathWatch;
 class WriteNote;
 class MessageSink;
@@ -83,6 +84,8 @@ private:
     void putChosenFile(ChooserTarget target, const QString &path);
     QLineEdit *pathBox(ChooserTarget target) const;
     void openAbout();
+    void openSaveBackups();
+    void reloadChosenSlot();
     void importPicture(pictures::Region region);
     void restorePicture(pictures::Region region);
     void costumeBackup();
@@ -115,10 +118,12 @@ private:
     QPushButton *m_costumeBackupButton = nullptr;
     QPushButton *m_weaponFixButton = nullptr;
     QPushButton *m_aboutButton = nullptr;
+    QPushButton *m_saveBackupsButton = nullptr;
 
     QPointer<CharacterTable> m_characterTable;
     QPointer<FileChooser> m_chooser;
     QPointer<AboutWindow> m_aboutWindow;
+    QPointer<SaveBackupWindow> m_saveBackupWindow;
     costume::ScriptLauncher *m_launcher = nullptr;
     SavePathWatch *m_savePathWatch = nullptr;
     std::unique_ptr<NameBoxMarks> m_nameMarks;
