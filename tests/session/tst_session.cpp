@@ -92,6 +92,7 @@ private slots:
     void writesIntoTheWrongFileAreRefused();
     void otherFileShowsNoSlot();
     void gamePathProblemStopsGameOperations();
+    void keptCopiesListedAndRestored();
 
     void pathsRoundTrip();
 };
@@ -504,6 +505,46 @@ void TestSession::gamePathProblemStopsGameOperations()
     QVERIFY(!outcome.note.isEmpty());
     QVERIFY(launcher.started.isEmpty());
     QVERIFY(!problem->text.contains(u'\\'));   // no broken path is shown
+}
+
+void TestSession::keptCopiesListedAndRestored()
+{
+    Fixture f;
+    QVERIFY(f.session.keptCopies().isEmpty());
+    const QByteArray original = f.save();
+    QVERIFY(f.session.chooseSlot(3));
+    f.session.select(selectors::Life, 7);
+    RecordingLauncher launcher;
+    const WriteOutcome commit = f.session.commit(launcher);
+    QVERIFY2(commit.note.contains(QStringLiteral("存档备份")), qPrintable(commit.note));
+    const QByteArray changed = f.save();
+    QVERIFY(changed != original);
+
+    QList<savebackuplist::KeptCopy> copies = f.session.keptCopies();
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(copies[0].size, original.size());
+    QCOMPARE(copies[0].differingSlots, QList<int>{3});
+    QVERIFY(copies[0].time.isValid());
+
+    // Putting it back keeps the save as it is first, then writes the copy whole.
+    const WriteOutcome restored = f.session.restoreKeptCopy(copies[0].path);
+    QCOMPARE(restored.message, std::nullopt);
+    QVERIFY2(restored.note.contains(QStringLiteral("还原前的存档已备份到")), qPrintable(restored.note));
+    QCOMPARE(f.save(), original);
+    copies = f.session.keptCopies();
+    QCOMPARE(copies.size(), 2);
+    QList<QByteArray> kept;
+    for (const savebackuplist::KeptCopy &copy : copies)
+        kept.append(readAll(copy.path));
+    QVERIFY(kept.contains(changed) && kept.contains(original));
+
+    // A copy that cannot be read changes nothing.
+    const WriteOutcome missing = f.session.restoreKeptCopy(f.appDir.filePath(QStringLiteral("backup/none")));
+    QVERIFY(missing.message);
+    QCOMPARE(f.save(), original);
+
+    QCOMPARE(savebackuplist::differingSlots(original, original.left(1800)), (QList<int>{2, 3, 4}));
+    QCOMPARE(savebackuplist::describe({1, 3}), QStringLiteral("自建武将1、3 不同"));
 }
 
 void TestSession::pathsRoundTrip()

@@ -3,6 +3,7 @@
 #include "editorwindow.h"
 #include "messagebox.h"
 #include "qttranslation.h"
+#include "savebackupwindow.h"
 #include "testfiles.h"
 
 #include <QAbstractButton>
@@ -10,6 +11,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
+#include <QTreeWidget>
 
 class TestGuard : public QObject {
     Q_OBJECT
@@ -22,6 +24,7 @@ private slots:
     void gamePathIsMarkedWhenSet_data();
     void gamePathIsMarkedWhenSet();
     void otherFileNamedOnceAndNotWritten();
+    void backupWindowRestores();
 };
 
 void TestGuard::selectorKeys_data()
@@ -165,6 +168,32 @@ void TestGuard::otherFileNamedOnceAndNotWritten()
     for (const Message &m : e.sink.messages)
         QCOMPARE(m.text, QStringLiteral("这是一张 JPG 图片，不是存档文件。"));
     QCOMPARE(readAll(picture), jpeg);
+}
+
+void TestGuard::backupWindowRestores()
+{
+    EditorWindow e;
+    e.openOnGame();
+    const QByteArray original = readAll(e.game.savePath());
+    e.scroll(5)->setValue(3);
+    e.click(1);   // the commit keeps the first copy
+    QVERIFY(readAll(e.game.savePath()) != original);
+    // The button sits right of Command20 and moves nothing.
+    QPushButton *button = e.get<QPushButton>(QStringLiteral("SaveBackupsButton"));
+    QVERIFY(!button->geometry().intersects(e.command(20)->geometry()));
+    QTest::mouseClick(button, Qt::LeftButton);
+    auto *window = e.window->findChild<SaveBackupWindow *>();
+    QVERIFY(window && window->isVisible());
+    auto *list = window->findChild<QTreeWidget *>(QStringLiteral("BackupList"));
+    QCOMPARE(list->topLevelItemCount(), 1);
+    QCOMPARE(list->topLevelItem(0)->text(2), QStringLiteral("自建武将1 不同"));
+    list->setCurrentItem(list->topLevelItem(0));
+    e.sink.answer = true;
+    QTest::mouseClick(window->findChild<QPushButton *>(), Qt::LeftButton);
+    QCOMPARE(e.sink.questions.size(), 1);
+    QCOMPARE(readAll(e.game.savePath()), original);
+    QCOMPARE(list->topLevelItemCount(), 2);   // the save as it was is kept too
+    QCOMPARE(e.scroll(5)->value(), int(FakeGame::slotValues(1)[savelayout::Life]));   // read again
 }
 
 QTEST_MAIN(TestGuard)
