@@ -62,6 +62,7 @@ SaveBackupWindow::SaveBackupWindow(EditingSession &session, MessageSink &message
     setWindowTitle(QStringLiteral("存档备份"));
     setAttribute(Qt::WA_DeleteOnClose);
     m_list->setObjectName(QStringLiteral("BackupList"));
+    m_restoreButton->setObjectName(QStringLiteral("RestoreBackup"));
     m_list->setRootIsDecorated(false);
     m_list->setHeaderLabels({QStringLiteral("备份时间"), QStringLiteral("大小"), QStringLiteral("与当前存档相比")});
     m_list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -92,9 +93,11 @@ void SaveBackupWindow::refresh()
         item->setData(0, Qt::UserRole, copy.path);
         item->setToolTip(0, QDir::toNativeSeparators(copy.path));
     }
+    m_restoreButton->setEnabled(false);
     if (m_list->topLevelItemCount() == 0)
         new QTreeWidgetItem(m_list, {QStringLiteral("当前存档还没有备份")});
-    m_restoreButton->setEnabled(false);
+    else
+        m_list->setCurrentItem(m_list->topLevelItem(0));   // the newest copy, ready to put back
 }
 
 void SaveBackupWindow::restoreChosen()

@@ -187,9 +187,9 @@ void TestGuard::backupWindowRestores()
     auto *list = window->findChild<QTreeWidget *>(QStringLiteral("BackupList"));
     QCOMPARE(list->topLevelItemCount(), 1);
     QCOMPARE(list->topLevelItem(0)->text(2), QStringLiteral("自建武将1 不同"));
-    list->setCurrentItem(list->topLevelItem(0));
+    QCOMPARE(list->currentItem(), list->topLevelItem(0));   // the newest copy is chosen
     e.sink.answer = true;
-    QTest::mouseClick(window->findChild<QPushButton *>(), Qt::LeftButton);
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("RestoreBackup")), Qt::LeftButton);
     QCOMPARE(e.sink.questions.size(), 1);
     QCOMPARE(readAll(e.game.savePath()), original);
     QCOMPARE(list->topLevelItemCount(), 2);   // the save as it was is kept too
