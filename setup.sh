@@ -21,9 +21,9 @@ if [[ "$mode" != run && "$mode" != test ]]; then
 fi
 
 # Qt's CMake files need the OpenGL/EGL headers; the CJK fonts give the editor's
-# Chinese text its faces.
+# Chinese text its faces; Qt's Chinese catalogue gives the standard buttons Chinese words.
 packages=(
-    qt6-base-dev qt6-base-dev-tools
+    qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
     cmake g++ make
     libgl-dev libglx-dev libegl-dev
     fonts-noto-cjk fonts-arphic-ukai fonts-arphic-uming fonts-arphic-gbsn00lp fonts-arphic-gkai00mp

@@ -37,13 +37,23 @@ QString SaveBackups::backupDir() const
 
 std::optional<Message> SaveBackups::beforeWrite(const QString &savePathText)
 {
+    return copy(savePathText, false);
+}
+
+std::optional<Message> SaveBackups::keepNow(const QString &savePathText)
+{
+    return copy(savePathText, true);
+}
+
+std::optional<Message> SaveBackups::copy(const QString &savePathText, bool evenIfDone)
+{
     m_lastCopy.clear();
     const QFileInfo save(paths::fsPath(savePathText));
     // Only a regular file is ever written, so only a regular file needs a copy.
     if (!save.isFile())
         return std::nullopt;
     const QString key = save.canonicalFilePath();
-    if (m_done.contains(key))
+    if (!evenIfDone && m_done.contains(key))
         return std::nullopt;
 
     // A save that cannot be written gets no copy: the write that follows fails and reports it,

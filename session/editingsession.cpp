@@ -2,9 +2,11 @@
 
 #include "chartable.h"
 #include "costumeops.h"
+#include "gamepath.h"
 #include "namewrite.h"
 #include "runsummary.h"
 #include "rosterfile.h"
+#include "savefilecheck.h"
 
 #include <QDir>
 
@@ -46,7 +48,8 @@ SaveRead EditingSession::changeSavePath(const QString &text)
 {
     m_savePath = text;
     SaveRead read;
-    read.readable = readSave();
+    // A picture, an archive or a program is no save: nothing of it is taken into a slot.
+    read.readable = !savefilecheck::checkSavePath(text) && readSave();
     if (read.readable && m_slot)
         read.slot = takeSlot(m_slot);
     return read;
@@ -54,15 +57,33 @@ SaveRead EditingSession::changeSavePath(const QString &text)
 
 std::optional<Message> EditingSession::missingSaveMessage() const
 {
+    if (std::optional<Message> other = savefilecheck::checkSavePath(m_savePath))
+        return other;
     if (saveslot::read(m_savePath))
         return std::nullopt;
     return Message{QStringLiteral("存档文件不存在！"), messages::errorTitle};
 }
 
+std::optional<Message> EditingSession::saveWriteProblem(int slot) const
+{
+    if (std::optional<Message> other = savefilecheck::checkSavePath(m_savePath))
+        return other;
+    // The length is taken now: the file may have changed since the last load. A file that
+    // cannot be read is left to the write, which says so.
+    if (const std::optional<SaveBuffer> file = saveslot::read(m_savePath); file && slot)
+        return savefilecheck::slotTooShort(file->length, slot);
+    return std::nullopt;
+}
+
+std::optional<Message> EditingSession::gameFolderProblem() const
+{
+    return gamepath::problem(m_gamePath);
+}
+
 std::optional<SlotShow> EditingSession::chooseSlot(int slot)
 {
     m_slot = slot;
-    if (!readSave())
+    if (savefilecheck::checkSavePath(m_savePath) || !readSave())
         return std::nullopt;
     return takeSlot(slot);
 }
@@ -71,7 +92,7 @@ std::optional<SlotShow> EditingSession::takeSlot(int slot)
 {
     const std::optional<SlotValues> values = saveslot::values(m_saveBuffer, slot);
     if (!values)
-        return std::nullopt;
+        return blankSlot(slot);
     m_values = *values;
 
     // A value a selector cannot show (a scroll bar would clamp it silently) leaves that
@@ -90,10 +111,26 @@ std::optional<SlotShow> EditingSession::takeSlot(int slot)
         }
         shown.selectors.append({selector, value, select(selector, value)});
     }
-    if (const std::optional<QByteArray> name = saveslot::nameBytes(m_saveBuffer, slot))
-        shown.savedName = namecodes::decodeName(*name, chartable::readTable(m_appDir));
     shown.outOfRange = selectors::outOfRangeMessage(slot, beyond);
     return shown;
+}
+
+SlotShow EditingSession::blankSlot(int slot) const
+{
+    SlotShow shown;
+    for (int e = 0; e < savelayout::EntryCount; ++e)
+        shown.selectors.append({selectors::selectorOf(savelayout::Entry(e)), std::nullopt, QString()});
+    shown.tooShort = savefilecheck::slotTooShort(m_saveBuffer.length, slot);
+    return shown;
+}
+
+bool SlotShow::showsAppearance() const
+{
+    for (const SelectorShow &s : selectors) {
+        if (s.selector == selectors::Appearance)
+            return s.moveTo.has_value();
+    }
+    return true;
 }
 
 QString EditingSession::select(int selector, int position)
@@ -122,15 +159,22 @@ bool EditingSession::keepsLoadedValue(int selector) const
 QString EditingSession::label(int selector) const
 {
     if (keepsLoadedValue(selector))
-        return selectors::outOfRangeText(m_values[std::size_t(*selectors::entry(selector))]);
+        return selectors::outOfRangeMark(m_values[std::size_t(*selectors::entry(selector))]);
     return selectors::text(selector, position(selector));
+}
+
+QString EditingSession::labelToolTip(int selector) const
+{
+    if (keepsLoadedValue(selector))
+        return selectors::outOfRangeText(m_values[std::size_t(*selectors::entry(selector))]);
+    return QString();
 }
 
 QString EditingSession::noteOfWrite(const QString &what)
 {
     QString text = what;
     if (const QString copy = m_backups.takeNewCopy(); !copy.isEmpty())
-        text += QStringLiteral("\n写入前的存档已备份到：%1").arg(QDir::toNativeSeparators(copy));
+        text += QStringLiteral("\n写入前的存档已备份到：%1\n（可用“存档备份…”按钮查看和还原）").arg(QDir::toNativeSeparators(copy));
     return text;
 }
 
@@ -139,6 +183,8 @@ WriteOutcome EditingSession::commit(costume::ScriptLauncher &launcher)
     WriteOutcome outcome;
     // The costume value is no part of the slot: 0 keeps the current model files.
     const int costume = position(selectors::Costume);
+    if ((outcome.message = saveWriteProblem(m_slot)))
+        return outcome;
     // A swap cannot follow now: nothing is written, so the commit can simply be repeated.
     if (costume && (outcome.message = costume::busyMessage(launcher, QStringLiteral("这次修改没有写入，服装也没有更换"))))
         return outcome;
@@ -148,6 +194,10 @@ WriteOutcome EditingSession::commit(costume::ScriptLauncher &launcher)
         return outcome;
     QString written = QStringLiteral("已写入自建武将%1的属性").arg(m_slot);
     if (costume) {
+        if ((outcome.message = gameFolderProblem())) {
+            outcome.note = noteOfWrite(written);
+            return outcome;
+        }
         launcher.setRun(costume::RunnerJob::Run::Swap);
         outcome.message = CostumeSwap(m_appDir, m_gamePath, position(selectors::Appearance), m_modelStem, costume,
                                       launcher);
@@ -161,6 +211,9 @@ WriteOutcome EditingSession::commit(costume::ScriptLauncher &launcher)
 WriteOutcome EditingSession::editByte(const QString &offsetText, const QString &valueText)
 {
     WriteOutcome outcome;
+    // The byte edit may lengthen a short save on purpose, so only the file's kind is checked.
+    if ((outcome.message = saveWriteProblem(0)))
+        return outcome;
     ByteEdit written;
     outcome.message = EditSaveByte(m_savePath, offsetText, valueText, m_backups, &written);
     // The note names what was written (and how the file grew), not what the boxes hold.
@@ -176,6 +229,11 @@ const namecodes::BoxNote &EditingSession::changeNameBox(int position, const QStr
     m_nameTexts[i] = text;
     m_nameNotes[i] = namecodes::noteForBox(text, own, m_nameCodes[i]);
     return m_nameNotes[i];
+}
+
+std::array<QString, namecodes::positionCount> EditingSession::namePlaceholders() const
+{
+    return namecodes::decodeName(namewrite::nameBytes(m_nameCodes), chartable::readTable(m_appDir));
 }
 
 std::optional<Message> EditingSession::nameWriteQuestion() const
@@ -198,6 +256,8 @@ WriteOutcome EditingSession::writeName()
 {
     const std::optional<int> slot = m_slot ? std::optional<int>(m_slot) : std::nullopt;
     WriteOutcome outcome;
+    if ((outcome.message = saveWriteProblem(m_slot)))
+        return outcome;
     outcome.message = namewrite::writeName(m_savePath, slot, m_nameCodes, m_backups);
     if (!outcome.message && slot)
         outcome.note = noteOfWrite(QStringLiteral("已写入自建武将%1的名字").arg(m_slot));
@@ -209,10 +269,29 @@ std::optional<Message> EditingSession::costumeBackupQuestion() const
     return CostumeBackupQuestion(m_appDir);
 }
 
+QList<savebackuplist::KeptCopy> EditingSession::keptCopies() const
+{
+    return savebackuplist::list(m_backups.backupDir(), m_savePath);
+}
+
+WriteOutcome EditingSession::restoreKeptCopy(const QString &copyPath)
+{
+    WriteOutcome outcome;
+    // A folder or a file of another format in the save box is not overwritten by a copy either.
+    if ((outcome.message = saveWriteProblem(0)))
+        return outcome;
+    savebackuplist::Restored restored = savebackuplist::restore(copyPath, m_savePath, m_backups);
+    outcome.note = std::move(restored.note);
+    outcome.message = std::move(restored.message);
+    return outcome;
+}
+
 WriteOutcome EditingSession::backupCostumes(costume::ScriptLauncher &launcher) const
 {
     WriteOutcome outcome;
     if ((outcome.message = costume::busyMessage(launcher, QStringLiteral("没有开始备份"))))
+        return outcome;
+    if ((outcome.message = gameFolderProblem()))
         return outcome;
     launcher.setRun(costume::RunnerJob::Run::Backup);
     outcome.message = CostumeBackup(m_appDir, m_gamePath, launcher);
@@ -226,6 +305,8 @@ WriteOutcome EditingSession::fixWeapon(const costume::ScriptLauncher &launcher) 
     WriteOutcome outcome;
     if ((outcome.message = costume::busyMessage(launcher, QStringLiteral("武器位置没有修正"))))
         return outcome;
+    if ((outcome.message = gameFolderProblem()))
+        return outcome;
     WeaponWrite written;
     outcome.message = WeaponFix(m_gamePath, position(selectors::Appearance), m_modelStem, position(selectors::Weapon),
                                 &written);
@@ -238,6 +319,11 @@ WriteOutcome EditingSession::fixWeapon(const costume::ScriptLauncher &launcher) 
 
 pictures::ImportPlan EditingSession::planPictureImport(pictures::Region region, const QString &sourceText) const
 {
+    if (std::optional<Message> problem = gameFolderProblem()) {
+        pictures::ImportPlan refused;
+        refused.refusal = std::move(problem);
+        return refused;
+    }
     return pictures::planImport(region, sourceText, m_gamePath, m_appDir);
 }
 
@@ -248,6 +334,11 @@ Message EditingSession::importPicture(const pictures::ImportPlan &plan) const
 
 pictures::RestorePlan EditingSession::planPictureRestore(pictures::Region region) const
 {
+    if (std::optional<Message> problem = gameFolderProblem()) {
+        pictures::RestorePlan refused;
+        refused.refusal = std::move(problem);
+        return refused;
+    }
     return pictures::planRestore(region, m_gamePath, m_appDir);
 }
 

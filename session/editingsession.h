@@ -5,6 +5,7 @@
 #include "pictureregions.h"
 #include "pictures.h"
 #include "savebackup.h"
+#include "savebackuplist.h"
 #include "saveslot.h"
 #include "selectors.h"
 #include "settings.h"
@@ -29,8 +30,11 @@ struct SelectorShow {
 // What the window shows of a loaded slot.
 struct SlotShow {
     QList<SelectorShow> selectors;                           // in the order loading moves them
-    std::array<QString, namecodes::positionCount> savedName; // the name the slot holds, by position
     std::optional<Message> outOfRange;                       // the values no selector can show
+    // The file is too short for the slot: the selectors stay, their labels blank, and this
+    // says so; nothing of another slot is shown or kept for this one.
+    std::optional<Message> tooShort;
+    bool showsAppearance() const;                            // false: no preview fits the slot
 };
 
 // What reading the save named by a new save path brought.
@@ -71,8 +75,15 @@ public:
 
     // A new save path: reads the save afresh, and takes the chosen slot's values from it.
     SaveRead changeSavePath(const QString &text);
-    // What to tell the player when the save path names no readable file; nothing when it does.
+    // What to tell the player when the save path names no readable save (a folder, a file of
+    // another format, no file); nothing when it does.
     std::optional<Message> missingSaveMessage() const;
+    // What forbids a write into the save box's file: a folder or a file of another format,
+    // and for a slot write (slot 1..4) a file too short for the slot. Nothing when it may go.
+    std::optional<Message> saveWriteProblem(int slot) const;
+    // What forbids an operation on the game's files: the game path names no game executable
+    // beside the game's folders. Nothing when it may go.
+    std::optional<Message> gameFolderProblem() const;
 
     // The player chose slot 1..4: reads the save afresh and takes the slot's values. Nothing
     // changes but the chosen slot when the file cannot be read or is too short for the slot.
@@ -84,6 +95,8 @@ public:
     QString select(int selector, int position);
     int position(int selector) const { return m_positions.at(std::size_t(selector)); }
     QString label(int selector) const;
+    // The full text of a label that shows a short mark (a loaded value beyond range); empty otherwise.
+    QString labelToolTip(int selector) const;
     // True while the selector shows a loaded value beyond its range, which the slot keeps.
     bool keepsLoadedValue(int selector) const;
     const SlotValues &slotValues() const { return m_values; }
@@ -99,6 +112,9 @@ public:
     const namecodes::BoxNote &changeNameBox(int position, const QString &text);
     const namecodes::BoxNote &nameNote(int position) const { return m_nameNotes.at(std::size_t(position - 1)); }
     const namecodes::NameCodes &nameCodes() const { return m_nameCodes; }
+    // The character each position's code writes, read back as a loaded name would be: what a
+    // name box's placeholder shows.
+    std::array<QString, namecodes::positionCount> namePlaceholders() const;
     // The question to ask before the name write, when a box holds a character without a code
     // and the write would happen.
     std::optional<Message> nameWriteQuestion() const;
@@ -112,6 +128,10 @@ public:
     // written (a later copy would overwrite the fix, or two runs copy over each other).
     WriteOutcome backupCostumes(costume::ScriptLauncher &launcher) const;
     WriteOutcome fixWeapon(const costume::ScriptLauncher &launcher) const;
+    // The kept copies of the current save, newest first, and putting one back: the save as
+    // it is is kept first, then replaced whole; the chosen slot is read again from it.
+    QList<savebackuplist::KeptCopy> keptCopies() const;
+    WriteOutcome restoreKeptCopy(const QString &copyPath);
 
     // A picture import: the plan carries the questions to ask; the import goes ahead only when
     // every one was answered yes.
@@ -125,6 +145,7 @@ public:
 private:
     bool readSave();
     std::optional<SlotShow> takeSlot(int slot);
+    SlotShow blankSlot(int slot) const;
     QString noteOfWrite(const QString &what);
 
     QString m_appDir;

@@ -53,6 +53,11 @@ QString outOfRangeText(int value)
     return QStringLiteral("%1（超出范围）").arg(value);
 }
 
+QString outOfRangeMark(int value)
+{
+    return QStringLiteral("%1！").arg(value);
+}
+
 std::optional<Message> outOfRangeMessage(int slot, const QList<OutOfRange> &values)
 {
     if (values.isEmpty())

@@ -114,6 +114,7 @@ std::optional<QString> modelStem(int appearanceValue);
 
 // A loaded value beyond its selector's range: the selector stays, its label shows this.
 QString outOfRangeText(int value);   // "250（超出范围）"
+QString outOfRangeMark(int value);   // "250！", short enough for any value label
 
 struct OutOfRange {
     int selector;

@@ -1,5 +1,7 @@
 #include "aboutwindow.h"
 
+#include "escapeclose.h"
+
 #include "datafiles.h"
 #include "fonts.h"
 #include "twips.h"
@@ -87,6 +89,7 @@ AboutWindow *AboutWindow::showSingle(QPointer<AboutWindow> &current, QWidget *pa
 {
     if (!current) {
         current = new AboutWindow(parent);
+        closeOnEscape(current);
         current->show();
     } else {
         current->raise();

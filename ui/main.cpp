@@ -6,6 +6,7 @@
 #include "messagebox.h"
 #include "paths.h"
 #include "programfolder.h"
+#include "qttranslation.h"
 
 #include <QApplication>
 #include <QDir>
@@ -13,6 +14,8 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // Before the first window or box: their standard buttons read 是/否/确定/取消.
+    qttranslation::install(app);
     fonts::install();
     QApplication::setWindowIcon(appIcon());
 

@@ -9,11 +9,13 @@
 #include "focusscrollbar.h"
 #include "fonts.h"
 #include "foundgame.h"
+#include "gamepathmark.h"
 #include "mainwindowdesign.h"
 #include "message.h"
 #include "nameboxmarks.h"
 #include "pathdrop.h"
 #include "previewlabel.h"
+#include "savebackupwindow.h"
 #include "savepathwatch.h"
 #include "scriptlauncher.h"
 #include "writenote.h"
@@ -68,98 +70,6 @@ MainWindow::MainWindow(QString appDir, MessageSink &messages, QWidget *parent)
 
 MainWindow::~MainWindow() = default;
 
-void MainWindow::buildSlotButtons()
-{
-    for (int slot = 1; slot <= savelayout::slotCount; ++slot) {
-        auto *button = new QRadioButton(QStringLiteral("自建武将%1").arg(slot), this);
-        button->setObjectName(QStringLiteral("Option%1").arg(slot));
-        button->setGeometry(design::rectOf(design::slotButtonPlace(slot)));
-        m_slotButtons[std::size_t(slot - 1)] = button;
-    }
-}
-
-void MainWindow::buildLabels()
-{
-    for (const design::Control &label : design::labels)
-        make::label(this, label);
-    QLabel *reminder = make::label(this, design::reminderLabel);
-    QPalette red = reminder->palette();
-    red.setColor(QPalette::WindowText, Qt::red);
-    reminder->setPalette(red);
-}
-
-void MainWindow::buildSelectors()
-{
-    for (const design::Selector &d : design::selectorDesigns) {
-        auto *bar = new FocusScrollBar(Qt::Horizontal, this);
-        bar->setObjectName(QStringLiteral("HScroll%1").arg(int(d.selector)));
-        bar->setGeometry(design::rectOf(d.place));
-        bar->setRange(0, selectors::maximum(d.selector));
-        bar->setPageStep(1);
-        bar->setFocusPolicy(Qt::StrongFocus);
-        m_selectors[d.selector] = bar;
-        m_valueLabels[d.selector] = make::label(this, d.valueLabel, QString::fromLatin1(d.valueLabel), d.valueLabelPlace);
-        make::label(this, d.heading, selectors::heading(d.selector) + u'：', d.headingPlace);
-    }
-    // The appearance's name stands out; before start-up it names appearance 0.
-    m_valueLabels[selectors::Appearance]->setFont(fonts::kai(15.75, true));
-    m_valueLabels[selectors::Appearance]->setText(selectors::text(selectors::Appearance, 0));
-}
-
-void MainWindow::buildBoxes()
-{
-    m_byteOffsetBox = make::box(this, design::byteOffsetBox);
-    m_byteValueBox = make::box(this, design::byteValueBox);
-    for (std::size_t n = 0; n < m_nameBoxes.size(); ++n) {
-        m_nameBoxes[n] = make::box(this, design::nameBoxes[n]);
-        m_nameBoxes[n]->setFont(fonts::song(12));
-        m_nameBoxes[n]->setEnabled(n == 0);   // each box opens the next one
-    }
-    m_nameMarks = std::make_unique<NameBoxMarks>(m_nameBoxes);
-    for (int position = 1; position <= namecodes::positionCount; ++position)
-        m_nameMarks->mark(position, m_session.nameNote(position));
-    m_backgroundPathBox = make::box(this, design::backgroundPathBox);
-    m_portraitPathBox = make::box(this, design::portraitPathBox);
-    m_gamePathBox = make::box(this, design::gamePathBox);
-    m_savePathBox = make::box(this, design::savePathBox);
-    PathDrop::install({m_savePathBox, m_gamePathBox, m_portraitPathBox, m_backgroundPathBox});
-}
-
-void MainWindow::buildButtons()
-{
-    m_byteEditButton = make::button(this, design::byteEditButton);
-    m_characterTableButton = make::button(this, design::characterTableButton);
-    m_nameWriteButton = make::button(this, design::nameWriteButton);
-    for (const design::PictureRow &row : design::pictureRows) {
-        m_pictureButtons[std::size_t(row.region)] = {make::button(this, row.importButton),
-                                                    make::button(this, row.restoreButton)};
-    }
-    for (const design::Browse &browse : design::browseButtons)
-        m_browseButtons[std::size_t(browse.target)] = make::button(this, browse.button);
-    m_weaponFixButton = make::button(this, design::weaponFixButton);
-    m_aboutButton = make::button(this, design::aboutButton);
-    m_costumeBackupButton = make::button(this, design::costumeBackupButton);
-    m_commitButton = make::button(this, design::commitButton);
-    m_exitButton = make::button(this, design::exitButton);
-}
-
-void MainWindow::buildPreviews()
-{
-    m_previews = std::make_unique<PreviewArray>(m_session.appDir(), this);
-}
-
-void MainWindow::setTabOrder()
-{
-    QWidget *previous = nullptr;
-    for (const char *name : design::tabOrder) {
-        auto *widget = findChild<QWidget *>(QLatin1String(name), Qt::FindDirectChildrenOnly);
-        Q_ASSERT(widget);
-        if (previous)
-            QWidget::setTabOrder(previous, widget);
-        previous = widget;
-    }
-}
-
 void MainWindow::connectControls()
 {
     for (int slot = 1; slot <= savelayout::slotCount; ++slot) {
@@ -170,7 +80,10 @@ void MainWindow::connectControls()
     }
     m_savePathWatch = new SavePathWatch(m_savePathBox, [this] { return savePathChanged(); },
                                         [this] { showProblem(m_session.missingSaveMessage()); });
-    connect(m_gamePathBox, &QLineEdit::textChanged, this, [this](const QString &text) { m_session.setGamePath(text); });
+    connect(m_gamePathBox, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_session.setGamePath(text);
+        markGamePath(m_gamePathBox, text.isEmpty() ? std::nullopt : m_session.gameFolderProblem());
+    });
     for (int s = 1; s <= selectors::count; ++s)
         connect(m_selectors[std::size_t(s)], &QScrollBar::valueChanged, this, [this, s] { showSelection(s); });
     for (int position = 1; position <= namecodes::positionCount; ++position) {
@@ -188,6 +101,8 @@ void MainWindow::connectButtons()
     connect(m_nameWriteButton, &QPushButton::clicked, this, &MainWindow::writeName);
     connect(m_byteEditButton, &QPushButton::clicked, this, &MainWindow::editByte);
     connect(m_aboutButton, &QPushButton::clicked, this, &MainWindow::openAbout);
+    connect(m_saveBackupsButton, &QPushButton::clicked, this, &MainWindow::openSaveBackups);
+    SaveBackupWindow::addToContextMenu(m_savePathBox, [this] { openSaveBackups(); });
     connect(m_costumeBackupButton, &QPushButton::clicked, this, &MainWindow::costumeBackup);
     connect(m_weaponFixButton, &QPushButton::clicked, this, &MainWindow::weaponFix);
     for (const design::Browse &browse : design::browseButtons) {
@@ -238,8 +153,12 @@ void MainWindow::showSlot(const SlotShow &shown)
         if (s.moveTo)
             m_selectors[std::size_t(s.selector)]->setValue(*s.moveTo);
         m_valueLabels[std::size_t(s.selector)]->setText(s.label);
+        m_valueLabels[std::size_t(s.selector)]->setToolTip(m_session.labelToolTip(s.selector));
     }
-    m_nameMarks->showSavedName(shown.savedName);
+    // No other officer's picture stands for an appearance the selector cannot show; a
+    // selector that did not move brings its own picture back.
+    showPreview(shown.showsAppearance() ? m_selectors[selectors::Appearance]->value() : -1);
+    showProblem(shown.tooShort);
     showProblem(shown.outOfRange);
 }
 
@@ -247,13 +166,15 @@ void MainWindow::showSelection(int selector)
 {
     const int position = m_selectors[std::size_t(selector)]->value();
     m_valueLabels[std::size_t(selector)]->setText(m_session.select(selector, position));
+    m_valueLabels[std::size_t(selector)]->setToolTip(m_session.labelToolTip(selector));
     if (selector == selectors::Appearance)
         showPreview(position);
 }
 
 void MainWindow::showPreview(int appearance)
 {
-    m_previews->show(appearance);
+    // A negative appearance (one out of range) shows no preview at all.
+    m_previews->show(appearance >= 0 ? std::optional<int>(appearance) : std::nullopt);
 }
 
 void MainWindow::showOutcome(const WriteOutcome &outcome, const QWidget *button)
@@ -300,6 +221,7 @@ void MainWindow::nameBoxChanged(int position)
     if (position < namecodes::positionCount)
         m_nameBoxes[std::size_t(position)]->setEnabled(!text.isEmpty());
     m_nameMarks->mark(position, m_session.changeNameBox(position, text));
+    m_nameMarks->showPlaceholders(m_session.namePlaceholders());
 }
 
 void MainWindow::writeName()
@@ -365,6 +287,19 @@ void MainWindow::openAbout()
     AboutWindow::showSingle(m_aboutWindow, this);
 }
 
+void MainWindow::openSaveBackups()
+{
+    SaveBackupWindow *window = SaveBackupWindow::showSingle(m_saveBackupWindow, m_session, m_messages, this);
+    connect(window, &SaveBackupWindow::restored, this, &MainWindow::reloadChosenSlot, Qt::UniqueConnection);
+}
+
+void MainWindow::reloadChosenSlot()
+{
+    // The save was replaced whole: what the window shows is read from it again.
+    if (m_session.chosenSlot())
+        chooseSlot(m_session.chosenSlot());
+}
+
 void MainWindow::importPicture(pictures::Region region)
 {
     // The region's kind says which box names the picture.
@@ -423,5 +358,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         m_characterTable->close();
     if (m_aboutWindow)
         m_aboutWindow->close();
+    if (m_saveBackupWindow)
+        m_saveBackupWindow->close();
     event->accept();
 }

@@ -20,6 +20,7 @@ class ScriptLauncher;
 }
 class NameBoxMarks;
 class PreviewArray;
+class SaveBackupWindow;
 class SavePathWatch;
 class WriteNote;
 class MessageSink;
@@ -75,7 +76,7 @@ private:
     bool savePathChanged();
     void showSlot(const SlotShow &shown);
     void showSelection(int selector);
-    void showPreview(int appearance);
+    void showPreview(int appearance);   // -1: no preview
     void showOutcome(const WriteOutcome &outcome, const QWidget *button);
 
     void commitSlot();
@@ -89,6 +90,8 @@ private:
     void putChosenFile(ChooserTarget target, const QString &path);
     QLineEdit *pathBox(ChooserTarget target) const;
     void openAbout();
+    void openSaveBackups();
+    void reloadChosenSlot();
     void importPicture(pictures::Region region);
     void restorePicture(pictures::Region region);
     void costumeBackup();
@@ -120,10 +123,12 @@ private:
     QPushButton *m_costumeBackupButton = nullptr;
     QPushButton *m_weaponFixButton = nullptr;
     QPushButton *m_aboutButton = nullptr;
+    QPushButton *m_saveBackupsButton = nullptr;
 
     QPointer<CharacterTable> m_characterTable;
     QPointer<FileChooser> m_chooser;
     QPointer<AboutWindow> m_aboutWindow;
+    QPointer<SaveBackupWindow> m_saveBackupWindow;
     costume::ScriptLauncher *m_launcher = nullptr;
     SavePathWatch *m_savePathWatch = nullptr;
     std::unique_ptr<NameBoxMarks> m_nameMarks;

@@ -109,6 +109,8 @@ inline constexpr std::array<Box, 4> nameBoxes = {{
 
 // The buttons that each do their own job.
 inline constexpr Control byteEditButton{"Command20", "确定修改", {1920, 1200, 1455, 375}};
+// Not in the original design: it takes free space right of Command20 and moves nothing.
+inline constexpr Control saveBackupsButton{"SaveBackupsButton", "存档备份…", {3480, 1200, 1035, 375}};
 inline constexpr Control characterTableButton{"Command4", "支持汉字列表", {8760, 2760, 1575, 375}};
 inline constexpr Control nameWriteButton{"Command9", "修改名字", {8760, 3240, 1575, 375}};
 inline constexpr Control weaponFixButton{"Command19", "武器位置修正(&W)", {1200, bottomRowTop, 1815, 375}};

@@ -11,7 +11,7 @@ void NameBoxMarks::mark(int position, const namecodes::BoxNote &note)
     box->setPalette(palette);
 }
 
-void NameBoxMarks::showSavedName(const std::array<QString, namecodes::positionCount> &name)
+void NameBoxMarks::showPlaceholders(const std::array<QString, namecodes::positionCount> &name)
 {
     for (std::size_t n = 0; n < m_boxes.size(); ++n)
         m_boxes[n]->setPlaceholderText(name[n]);

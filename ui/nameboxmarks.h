@@ -7,8 +7,8 @@
 #include <array>
 
 // What the four name boxes show about their codes: a tool tip with the code the write will
-// use, a tinted box for a character that has no code of its own, and the slot's current
-// name as the placeholder of the empty boxes.
+// use, a tinted box for a character that has no code of its own, and as the placeholder of
+// an empty box the character its held code writes.
 class NameBoxMarks {
 public:
     static inline const QColor markColour{0xFF, 0xD8, 0xD8};
@@ -18,8 +18,8 @@ public:
     // Box `position` (1..4) shows its note.
     void mark(int position, const namecodes::BoxNote &note);
 
-    // The name the slot holds in the save, one character per position.
-    void showSavedName(const std::array<QString, namecodes::positionCount> &name);
+    // The characters the name write puts, one per position.
+    void showPlaceholders(const std::array<QString, namecodes::positionCount> &name);
 
 private:
     std::array<QLineEdit *, namecodes::positionCount> m_boxes;

@@ -87,7 +87,12 @@ private slots:
     void nameCodes_data();
     void nameCodes();
     void nameWrite();
-    void savedNameIsShown();
+    void placeholdersFollowTheCodes();
+    void writesIntoTheWrongFileAreRefused_data();
+    void writesIntoTheWrongFileAreRefused();
+    void otherFileShowsNoSlot();
+    void gamePathProblemStopsGameOperations();
+    void keptCopiesListedAndRestored();
 
     void pathsRoundTrip();
 };
@@ -96,7 +101,7 @@ void TestSession::loading_data()
 {
     QTest::addColumn<int>("length");   // of the save; -1: no file
     QTest::addColumn<int>("slot");
-    QTest::addColumn<bool>("loaded");
+    QTest::addColumn<bool>("loaded");   // false: no values taken (a file too short shows a blank slot)
     for (int slot = 1; slot <= slotCount; ++slot)
         QTest::addRow("slot %d", slot) << FakeGame::saveLength << slot << true;
     QTest::newRow("missing file") << -1 << 1 << false;
@@ -118,7 +123,8 @@ void TestSession::loading()
 
     const std::optional<SlotShow> shown = f.session.chooseSlot(slot);
     QCOMPARE(f.session.chosenSlot(), slot);   // chosen, whether or not it loads
-    QCOMPARE(shown.has_value(), loaded);
+    QCOMPARE(shown.has_value() && !shown->tooShort, loaded);
+    QCOMPARE(shown.has_value(), length >= 0);   // a readable file shows the slot, or that it is too short
     QCOMPARE(f.session.missingSaveMessage(), length < 0 ? std::optional<Message>(missingSave) : std::nullopt);
     const SlotValues expected = loaded ? FakeGame::slotValues(slot) : SlotValues{};
     QCOMPARE(f.session.slotValues(), expected);
@@ -188,9 +194,13 @@ void TestSession::valueBeyondRangeIsKept()
     positions[selectors::Life - 1] = slot3[selectors::Life - 1];
     QCOMPARE(positionsOf(f.session), positions);
     QCOMPARE(shown->selectors[selectors::Appearance - 1].moveTo, std::nullopt);
-    QCOMPARE(shown->selectors[selectors::Appearance - 1].label, QStringLiteral("48（超出范围）"));
-    QCOMPARE(shown->selectors[selectors::Life - 1].label, QStringLiteral("250（超出范围）"));
-    QCOMPARE(f.session.label(selectors::Life), QStringLiteral("250（超出范围）"));
+    // A short mark fits the label's place; the full text is its tool tip.
+    QCOMPARE(shown->selectors[selectors::Appearance - 1].label, QStringLiteral("48！"));
+    QCOMPARE(shown->selectors[selectors::Life - 1].label, QStringLiteral("250！"));
+    QCOMPARE(f.session.label(selectors::Life), QStringLiteral("250！"));
+    QCOMPARE(f.session.labelToolTip(selectors::Life), QStringLiteral("250（超出范围）"));
+    QCOMPARE(f.session.labelToolTip(selectors::Peerless), QString());
+    QVERIFY(!shown->showsAppearance());
     QVERIFY(f.session.keepsLoadedValue(selectors::Life) && !f.session.keepsLoadedValue(selectors::Peerless));
     QCOMPARE(f.session.modelStem(), slot3Stem);
     QVERIFY(shown->outOfRange);
@@ -371,17 +381,170 @@ void TestSession::nameWrite()
     QCOMPARE(f.session.writeName().message->text, QStringLiteral("请先填写游戏存档文件的路径！"));
 }
 
-void TestSession::savedNameIsShown()
+void TestSession::placeholdersFollowTheCodes()
 {
     Fixture f;
     QByteArray save = FakeGame::defaultSaveBytes();
     save.replace(offsetOf(1, nameField), nameLength, QByteArray("\x88\x9F\x82\x60\x00\x00\x12\x34", 8));
     QVERIFY(writeAll(f.game.savePath(), save));
-    const std::optional<SlotShow> shown = f.session.chooseSlot(1);
+    QVERIFY(f.session.chooseSlot(1));
+    // The slot's name is not what a write would put: nothing is written for an empty code.
+    QCOMPARE(f.session.namePlaceholders(), (std::array<QString, 4>{}));
+    // A character typed and then replaced by one without a code keeps its code, and the
+    // placeholder shows the character that code writes.
+    f.session.changeNameBox(2, QStringLiteral("A"));
+    f.session.changeNameBox(2, QStringLiteral("!"));
+    f.session.changeNameBox(3, QStringLiteral("亚"));
+    const std::array<QString, 4> expected{QString(), QStringLiteral("A"), QStringLiteral("亚"), QString()};
+    QCOMPARE(f.session.namePlaceholders(), expected);
+}
+
+void TestSession::writesIntoTheWrongFileAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<QString>("expected");       // the start of the message, empty: written
+    QTest::addColumn<bool>("byteEditWrites");    // the byte edit at 6A4 goes through
+    const QByteArray save = FakeGame::defaultSaveBytes();
+    QTest::newRow("a save") << save << 4 << QString() << true;
+    QTest::newRow("a JPEG") << QByteArray("\xFF\xD8\xFF\xE0", 4) + save.mid(4) << 1 << "这是一张 JPG 图片" << false;
+    QTest::newRow("a ZIP") << QByteArray("PK\x03\x04", 4) + save.mid(4) << 2 << "这是一个 ZIP 压缩包" << false;
+    QTest::newRow("too short for slot 4") << save.left(1909) << 4 << "存档文件只有 1909 字节" << true;
+    QTest::newRow("too short for slot 1") << save.left(1000) << 1 << "存档文件只有 1000 字节" << true;
+}
+
+void TestSession::writesIntoTheWrongFileAreRefused()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, slot);
+    QFETCH(QString, expected);
+    QFETCH(bool, byteEditWrites);
+    Fixture f;
+    QVERIFY(writeAll(f.game.savePath(), file));
+    f.session.changeSavePath(f.game.savePath());
+    f.session.chooseSlot(slot);
+    f.session.changeNameBox(1, QStringLiteral("A"));
+    RecordingLauncher launcher;
+
+    const QList<WriteOutcome> outcomes{f.session.commit(launcher), f.session.writeName()};
+    for (const WriteOutcome &outcome : outcomes) {
+        if (expected.isEmpty()) {
+            QCOMPARE(outcome.message, std::nullopt);
+        } else {
+            QVERIFY(outcome.message);
+            QVERIFY2(outcome.message->text.startsWith(expected), qPrintable(outcome.message->text));
+            QVERIFY(outcome.note.isEmpty());
+        }
+    }
+    if (!expected.isEmpty())
+        QCOMPARE(f.save(), file);   // not one byte changed
+
+    const QByteArray before = f.save();
+    const WriteOutcome edit = f.session.editByte(QStringLiteral("6A4"), QStringLiteral("2B"));
+    QCOMPARE(!edit.message, byteEditWrites);
+    QByteArray after = before;
+    if (byteEditWrites) {
+        // The byte edit may lengthen the file, and its note says so.
+        if (after.size() <= 0x6A4)
+            after.append(QByteArray(0x6A5 - after.size(), '\0'));
+        after[0x6A4] = '\x2B';
+        QVERIFY2(edit.note.startsWith(QStringLiteral("已在地址 6A4 写入值 2B")), qPrintable(edit.note));
+        QCOMPARE(edit.note.contains(QStringLiteral("加长")), before.size() <= 0x6A4);
+    }
+    QCOMPARE(f.save(), after);
+}
+
+void TestSession::otherFileShowsNoSlot()
+{
+    Fixture f;
+    QVERIFY(f.session.chooseSlot(1));
+    const SlotValues slot1 = f.session.slotValues();
+    QVERIFY(writeAll(f.game.savePath(), QByteArray("\x89PNG\r\n\x1A\n", 8) + FakeGame::defaultSaveBytes()));
+    const SaveRead read = f.session.changeSavePath(f.game.savePath());
+    QVERIFY(!read.readable);
+    QVERIFY(!read.slot);
+    QCOMPARE(f.session.missingSaveMessage()->text, QStringLiteral("这是一张 PNG 图片，不是存档文件。"));
+    QCOMPARE(f.session.slotValues(), slot1);
+
+    // A folder is called a folder.
+    f.session.changeSavePath(f.gameRoot.path());
+    QCOMPARE(f.session.missingSaveMessage()->text, QStringLiteral("这是一个文件夹，不是存档文件。"));
+    RecordingLauncher launcher;
+    QCOMPARE(f.session.commit(launcher).message->text,
+             QStringLiteral("这是一个文件夹，不是存档文件。"));
+
+    // A save too short for the slot shows nothing of another slot.
+    QVERIFY(writeAll(f.game.savePath(), FakeGame::defaultSaveBytes().left(1909)));
+    f.session.changeSavePath(f.game.savePath());
+    const std::optional<SlotShow> shown = f.session.chooseSlot(4);
     QVERIFY(shown);
-    QCOMPARE(shown->savedName, (std::array<QString, 4>{QStringLiteral("亚"), QStringLiteral("A"), QString(), QStringLiteral("？")}));
-    // The boxes' own codes stay as they were.
-    QCOMPARE(f.session.nameCodes(), namecodes::NameCodes{});
+    QVERIFY(shown->tooShort->text.startsWith(QStringLiteral("存档文件只有 1909 字节，不够放自建武将4")));
+    for (const SelectorShow &s : shown->selectors) {
+        QCOMPARE(s.moveTo, std::nullopt);
+        QVERIFY(s.label.isEmpty());
+    }
+    QVERIFY(!shown->showsAppearance());
+}
+
+void TestSession::gamePathProblemStopsGameOperations()
+{
+    Fixture f;
+    f.session.setGamePath(f.game.executablePath() + QStringLiteral("x"));   // 24 characters
+    const std::optional<Message> problem = f.session.gameFolderProblem();
+    QVERIFY(problem);
+    RecordingLauncher launcher;
+    QCOMPARE(f.session.backupCostumes(launcher).message, problem);
+    QCOMPARE(f.session.fixWeapon(launcher).message, problem);
+    QCOMPARE(f.session.planPictureImport(pictures::Region::NewFemalePortrait, QString()).refusal, problem);
+    QCOMPARE(f.session.planPictureRestore(pictures::Region::NewFemalePortrait).refusal, problem);
+    // A commit with a costume writes the slot, then says why no costume followed.
+    QVERIFY(f.session.chooseSlot(1));
+    f.session.select(selectors::Costume, 2);
+    const WriteOutcome outcome = f.session.commit(launcher);
+    QCOMPARE(outcome.message, problem);
+    QVERIFY(!outcome.note.isEmpty());
+    QVERIFY(launcher.started.isEmpty());
+    QVERIFY(!problem->text.contains(u'\\'));   // no broken path is shown
+}
+
+void TestSession::keptCopiesListedAndRestored()
+{
+    Fixture f;
+    QVERIFY(f.session.keptCopies().isEmpty());
+    const QByteArray original = f.save();
+    QVERIFY(f.session.chooseSlot(3));
+    f.session.select(selectors::Life, 7);
+    RecordingLauncher launcher;
+    const WriteOutcome commit = f.session.commit(launcher);
+    QVERIFY2(commit.note.contains(QStringLiteral("存档备份")), qPrintable(commit.note));
+    const QByteArray changed = f.save();
+    QVERIFY(changed != original);
+
+    QList<savebackuplist::KeptCopy> copies = f.session.keptCopies();
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(copies[0].size, original.size());
+    QCOMPARE(copies[0].differingSlots, QList<int>{3});
+    QVERIFY(copies[0].time.isValid());
+
+    // Putting it back keeps the save as it is first, then writes the copy whole.
+    const WriteOutcome restored = f.session.restoreKeptCopy(copies[0].path);
+    QCOMPARE(restored.message, std::nullopt);
+    QVERIFY2(restored.note.contains(QStringLiteral("还原前的存档已备份到")), qPrintable(restored.note));
+    QCOMPARE(f.save(), original);
+    copies = f.session.keptCopies();
+    QCOMPARE(copies.size(), 2);
+    QList<QByteArray> kept;
+    for (const savebackuplist::KeptCopy &copy : copies)
+        kept.append(readAll(copy.path));
+    QVERIFY(kept.contains(changed) && kept.contains(original));
+
+    // A copy that cannot be read changes nothing.
+    const WriteOutcome missing = f.session.restoreKeptCopy(f.appDir.filePath(QStringLiteral("backup/none")));
+    QVERIFY(missing.message);
+    QCOMPARE(f.save(), original);
+
+    QCOMPARE(savebackuplist::differingSlots(original, original.left(1800)), (QList<int>{2, 3, 4}));
+    QCOMPARE(savebackuplist::describe({1, 3}), QStringLiteral("自建武将1、3 不同"));
 }
 
 void TestSession::pathsRoundTrip()

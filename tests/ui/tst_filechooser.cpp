@@ -224,7 +224,14 @@ void TestFileChooser::openedFromEachButton()
         if (b.box != box)
             QVERIFY(e.text(b.box)->text() != folder.native("pick.txt"));
     }
-    QVERIFY(e.sink.messages.isEmpty());
+    // A text file chosen as the save is far too short for slot 1, and says so once.
+    if (box == 1) {
+        QCOMPARE(e.sink.messages.size(), 1);
+        QVERIFY2(e.sink.messages.first().text.contains(QStringLiteral("不够放自建武将1")),
+                 qPrintable(e.sink.messages.first().text));
+    } else {
+        QVERIFY(e.sink.messages.isEmpty());
+    }
 }
 
 void TestFileChooser::switchingTargetsWhileOpen()

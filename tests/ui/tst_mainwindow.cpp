@@ -455,8 +455,13 @@ void TestMainWindow::valueBeyondRangeIsMarkedAndKept()
     positions[0] = slot2[0];
     positions[4] = slot2[4];
     QCOMPARE(e.selectorPositions(), positions);
-    QCOMPARE(e.label("Label1")->text(), QStringLiteral("48（超出范围）"));
-    QCOMPARE(e.label("Label12")->text(), QStringLiteral("250（超出范围）"));
+    // A short mark fits the label; the full text is its tool tip. No other officer's
+    // picture stands for appearance 48.
+    QCOMPARE(e.label("Label1")->text(), QStringLiteral("48！"));
+    QCOMPARE(e.label("Label12")->text(), QStringLiteral("250！"));
+    QCOMPARE(e.label("Label12")->toolTip(), QStringLiteral("250（超出范围）"));
+    QVERIFY(e.label("Label12")->sizeHint().width() <= e.label("Label12")->width());
+    QCOMPARE(e.visibleImages(), QList<int>{});
     QCOMPARE(e.label("Label15")->text(), QString::number(expected[Peerless]));
     QCOMPARE(e.sink.messages.size(), 1);
     QVERIFY2(e.sink.messages.first().text.contains("自建武将1") && e.sink.messages.first().text.contains("48")
@@ -473,7 +478,9 @@ void TestMainWindow::valueBeyondRangeIsMarkedAndKept()
     // Loading a slot whose values fit clears the marks.
     QTest::mouseClick(e.option(2), Qt::LeftButton);
     QCOMPARE(e.label("Label12")->text(), QString::number(FakeGame::slotValues(2)[Life]));
+    QCOMPARE(e.label("Label12")->toolTip(), QString());
     QCOMPARE(e.label("Label1")->text(), selectors::text(1, FakeGame::slotValues(2)[Appearance]));
+    QCOMPARE(e.visibleImages(), QList<int>{FakeGame::slotValues(2)[Appearance]});
 }
 
 void TestMainWindow::shortFileLeavesValues()
@@ -484,16 +491,20 @@ void TestMainWindow::shortFileLeavesValues()
     QTest::mouseClick(e.option(3), Qt::LeftButton);
     QCOMPARE(e.window->session().slotValues(), FakeGame::slotValues(3));
     QTest::mouseClick(e.option(4), Qt::LeftButton);   // slot 4 needs 1910 bytes
-    QCOMPARE(e.window->session().slotValues(), FakeGame::slotValues(3));
-    QVERIFY(e.sink.messages.isEmpty());
+    // One message names the slot and the length; nothing of slot 3 stays on screen.
+    QCOMPARE(e.sink.messages.size(), 1);
+    QVERIFY2(e.sink.messages.first().text.startsWith(QStringLiteral("存档文件只有 1909 字节，不够放自建武将4")),
+             qPrintable(e.sink.messages.first().text));
+    for (const char *label : {"Label1", "Label4", "Label12", "Label23"})
+        QCOMPARE(e.label(label)->text(), QString());
+    QCOMPARE(e.visibleImages(), QList<int>{});
 
-    // An empty file changes nothing and shows nothing, also when typed as the path.
-    QVERIFY(writeAll(e.game.savePath(), QByteArray()));
-    e.text(1)->setText(e.game.savePath() + " ");
+    // The commit and the name write for slot 4 refuse: the file stays as it was.
     e.sink.messages.clear();
-    e.text(1)->setText(e.game.savePath());
-    QVERIFY(e.sink.messages.isEmpty());
-    QCOMPARE(e.window->session().slotValues(), FakeGame::slotValues(3));
+    e.click(1);
+    e.click(9);
+    QCOMPARE(e.sink.messages.size(), 2);
+    QCOMPARE(readAll(e.game.savePath()), FakeGame::defaultSaveBytes().left(1909));
 }
 
 void TestMainWindow::appearanceSelectorFollowsPreviewAndStem()
@@ -585,11 +596,9 @@ void TestMainWindow::nameBoxesShowTheirCodes()
     save.replace(offsetOf(1, nameField), nameLength, QByteArray("\x88\x9F\x82\x60\x00\x00\x12\x34", 8));
     QVERIFY(writeAll(e.game.savePath(), save));
     e.openOnGame();
-    // The slot's current name, decoded, is the empty boxes' placeholder.
-    QCOMPARE(e.text(2)->placeholderText(), QStringLiteral("亚"));
-    QCOMPARE(e.text(3)->placeholderText(), QStringLiteral("A"));
-    QCOMPARE(e.text(4)->placeholderText(), QString());
-    QCOMPARE(e.text(5)->placeholderText(), QStringLiteral("？"));
+    // The placeholders show what the write would put, not the slot's name: no code yet.
+    for (int n = 2; n <= 5; ++n)
+        QCOMPARE(e.text(n)->placeholderText(), QString());
     QVERIFY(e.text(2)->text().isEmpty());   // the boxes' texts stay as they were
 
     QTest::keyClicks(e.text(2), "?");
@@ -603,10 +612,11 @@ void TestMainWindow::nameBoxesShowTheirCodes()
     QCOMPARE(e.text(3)->toolTip(), QStringLiteral("没有编码，将写入上一个字的编码 8260"));
     QCOMPARE(e.text(3)->palette().color(QPalette::Base), NameBoxMarks::markColour);
 
-    QTest::mouseClick(e.option(2), Qt::LeftButton);   // another slot, another placeholder
-    const auto slot2 = namecodes::decodeName(save.mid(offsetOf(2, nameField), nameLength), QStringLiteral("亚889F"));
-    for (int n = 0; n < 4; ++n)
-        QCOMPARE(e.text(n + 2)->placeholderText(), slot2[n]);
+    // Emptied, box 3 shows the character its kept code 8260 writes.
+    e.text(3)->clear();
+    QCOMPARE(e.text(3)->placeholderText(), QStringLiteral("A"));
+    QTest::mouseClick(e.option(2), Qt::LeftButton);   // the codes do not follow the slot
+    QCOMPARE(e.text(3)->placeholderText(), QStringLiteral("A"));
 }
 
 void TestMainWindow::nameWithoutCodeAsksFirst()
