@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
@@ -120,12 +119,6 @@ void showWholeNames(QComboBox *drives)
 void showWholeText(QLineEdit *box)
 {
     QObject::connect(box, &QLineEdit::textChanged, box, &QLineEdit::setToolTip);
-}
-
-void closeOnEscape(QWidget *window)
-{
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
-    QObject::connect(escape, &QShortcut::activated, window, &QWidget::close);
 }
 
 } // namespace chooser

@@ -36,7 +36,4 @@ void showWholeNames(QComboBox *drives);
 // A path box shows its whole text as its tool tip.
 void showWholeText(QLineEdit *box);
 
-// Esc closes the window, as it closes a dialog.
-void closeOnEscape(QWidget *window);
-
 } // namespace chooser

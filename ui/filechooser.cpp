@@ -87,7 +87,6 @@ void FileChooser::buildControls()
     chooser::showWholeNames(m_folderList);
     chooser::showWholeNames(m_fileList);
     chooser::showWholeText(m_pathBox);
-    chooser::closeOnEscape(this);
 
     setTabOrder(m_pathBox, m_folderList);
     setTabOrder(m_folderList, m_fileList);

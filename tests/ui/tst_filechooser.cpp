@@ -199,6 +199,7 @@ void TestFileChooser::openedFromEachButton()
     // The chooser opens at the folder of the box's path.
     e.text(box)->setText(folder.native("other.bmp"));
     const QString boxBefore = e.text(box)->text();
+    e.sink.messages.clear();   // what the box said of other.bmp is not the chooser's
 
     QTest::mouseClick(e.command(button), Qt::LeftButton);
     QFETCH(ChooserTarget, target);
