@@ -1,5 +1,6 @@
 #include "savebackup.h"
 
+#include "fileaccess.h"
 #include "paths.h"
 
 #include <QDateTime>
@@ -7,6 +8,31 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+namespace {
+
+// Copies the open file into a new file at target, a piece at a time (a save can be large);
+// an empty text when it was copied, else why not. A failed copy leaves no file.
+QString copyInto(QFile &source, const QString &target)
+{
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return out.errorString();
+    QByteArray chunk;
+    while (!(chunk = source.read(1024 * 1024)).isEmpty()) {
+        if (out.write(chunk) != chunk.size())
+            break;
+    }
+    const QString problem = source.error() != QFileDevice::NoError ? source.errorString()
+                            : !out.flush() || out.error() != QFileDevice::NoError ? out.errorString()
+                                                                                   : QString();
+    out.close();
+    if (!problem.isEmpty())
+        out.remove();
+    return problem;
+}
+
+} // namespace
 
 SaveBackups::SaveBackups(QString appDir)
     : m_appDir(std::move(appDir))
@@ -48,9 +74,13 @@ std::optional<Message> SaveBackups::beforeWrite(const QString &savePathText)
     for (int n = 2; QFileInfo::exists(target); ++n)
         target = dir.filePath(stem + u'-' + QString::number(n));
 
-    QFile source(save.filePath());
-    if (!source.copy(target))
-        return refuse(source.errorString());
+    // The copy reads the file that was opened and checked: a save swapped for a pipe since the
+    // check above is refused, never waited on (the write that follows refuses it too).
+    QFile source;
+    if (!fileaccess::openRegular(savePathText, fileaccess::Access::Read).handTo(source))
+        return std::nullopt;
+    if (const QString problem = copyInto(source, target); !problem.isEmpty())
+        return refuse(problem);
 
     // Copies sort by their time stamp; keep the newest ones of this file name. The name is
     // matched literally: a save named "x*.sav" is no wildcard pattern.
