@@ -1,5 +1,6 @@
 #include "savebackup.h"
 
+#include "fileaccess.h"
 #include "paths.h"
 
 #include <QDateTime>
@@ -21,6 +22,27 @@ QString freeCopyPath(const QDir &dir, const QString &fileName)
     for (int n = 2; QFileInfo::exists(target); ++n)
         target = dir.filePath(stem + u'-' + QString::number(n));
     return target;
+}
+
+// Copies the open file into a new file at target, a piece at a time (a save can be large);
+// an empty text when it was copied, else why not. A failed copy leaves no file.
+QString copyInto(QFile &source, const QString &target)
+{
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return out.errorString();
+    QByteArray chunk;
+    while (!(chunk = source.read(1024 * 1024)).isEmpty()) {
+        if (out.write(chunk) != chunk.size())
+            break;
+    }
+    const QString problem = source.error() != QFileDevice::NoError ? source.errorString()
+                            : !out.flush() || out.error() != QFileDevice::NoError ? out.errorString()
+                                                                                   : QString();
+    out.close();
+    if (!problem.isEmpty())
+        out.remove();
+    return problem;
 }
 
 } // namespace
@@ -71,9 +93,14 @@ std::optional<Message> SaveBackups::copy(const QString &savePathText, bool evenI
 
     const QDir dir(dirPath);
     const QString target = freeCopyPath(dir, save.fileName());
-    QFile source(save.filePath());
-    if (!source.copy(target))
-        return refuse(source.errorString());
+
+    // The copy reads the file that was opened and checked: a save swapped for a pipe since the
+    // check above is refused, never waited on (the write that follows refuses it too).
+    QFile source;
+    if (!fileaccess::openRegular(savePathText, fileaccess::Access::Read).handTo(source))
+        return std::nullopt;
+    if (const QString problem = copyInto(source, target); !problem.isEmpty())
+        return refuse(problem);
 
     // Keep the newest copies of this file name, by the time in the name and then the number
     // that a second copy in the same second gets ("-10" is newer than "-2"). The copy just

@@ -23,12 +23,20 @@ bench=build/bench
 summary=()
 status=0
 
-# run <label> <command...>: prints the benchmark's output and keeps its ratio lines.
+# The load average over the last minute: a busy machine stretches every figure, so each
+# ratio is reported with the load it was measured under.
+load() {
+    cut -d' ' -f1 /proc/loadavg
+}
+
+# run <label> <command...>: prints the benchmark's output and keeps its ratio lines, each
+# with the machine's load before and after the benchmark.
 run() {
     local label="$1"
     shift
-    echo "== $label"
-    local output
+    echo "== $label (load $(load))"
+    local output before
+    before=$(load)
     if ! output=$("$@" 2>&1); then
         echo "$output"
         echo "   (failed)"
@@ -37,8 +45,9 @@ run() {
         return
     fi
     echo "$output"
+    local loads="load $before -> $(load)"
     while IFS= read -r line; do
-        summary+=("$(printf '%-22s %s' "$label" "$line")")
+        summary+=("$(printf '%-22s %s  [%s]' "$label" "$line" "$loads")")
     done < <(grep -E 'target|reference' <<<"$output")
     echo
 }
@@ -67,7 +76,7 @@ for name in patch runnerbackup previews gamesearch; do
     fi
 done
 
-echo "== summary (ratio against its floor; target)"
+echo "== summary (ratio against its floor; target; the machine's load average over a minute)"
 printf '%s\n' "${summary[@]}"
 if printf '%s\n' "${summary[@]}" | grep -q 'MISS'; then
     echo "some ratios miss their target"

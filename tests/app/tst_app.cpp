@@ -771,7 +771,7 @@ void TestApp::swappedBeforeOpen_data()
     QTest::addColumn<QString>("operation");
     const QList<std::pair<const char *, bool>> nodes = {
         {"fifo", false}, {"device", false}, {"fifo", true}, {"device", true}};
-    for (const char *operation : {"write in place", "replace whole file", "read first line"}) {
+    for (const char *operation : {"write in place", "replace whole file", "read first line", "keep a save backup"}) {
         for (const auto &[node, viaLink] : nodes)
             QTest::addRow("%s, %s%s", operation, viaLink ? "link to " : "", node) << node << viaLink << operation;
     }
@@ -824,6 +824,11 @@ void TestApp::swappedBeforeOpen()
             return writeInPlace(path, {{0, "written"}}) == WriteStatus::NoAccess;
         if (operation == "replace whole file")
             return textfile::replaceWithLine(path, "written") == textfile::WriteResult::NotRegular;
+        if (operation == "keep a save backup") {
+            SaveBackups backups(dir.filePath("app"));
+            return !backups.beforeWrite(path) && backups.takeNewCopy().isEmpty()
+                   && QDir(dir.filePath("app/backup")).isEmpty();
+        }
         return !textfile::readFirstLine(path).has_value();
     });
     if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {

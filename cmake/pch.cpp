@@ -1,0 +1,1 @@
+// Owns the precompiled QtCore headers that every other target reuses.
