@@ -359,7 +359,7 @@ void TestCostumeRuns::stoppedRunnerLeavesTargetsWhole()
     // and a partial file renamed over its target would show as neither the old nor the new.
     Editor editor;
     const int count = 48;
-    const int size = 4 * 1024 * 1024;
+    const int size = 16 * 1024 * 1024;
     editor.manyModelFiles(count, size);
     for (int i = 0; i < count; ++i)
         QVERIFY(writeAll(editor.backupFile(1, QStringLiteral("extra%1.xkm").arg(i)), QByteArray(size / 2, 'O')));
@@ -369,7 +369,11 @@ void TestCostumeRuns::stoppedRunnerLeavesTargetsWhole()
     const QList<RunnerJob *> running = editor.launcher->runningJobs();
     QCOMPARE(running.size(), 1);
     const QPointer<RunnerJob> job = running[0];
-    QTRY_VERIFY(job && job->copied() > 0);
+    // The runner reports a few times a second; on a quick disk it can be done before its
+    // first report reaches the editor, and then there is nothing left to stop.
+    QTRY_VERIFY(!job || !job->isRunning() || job->copied() > 0);
+    if (!job || !job->isRunning())
+        QSKIP("the copy ended before it could be stopped");
     QVERIFY(editor.launcher->stopJobs(20000));
     QVERIFY(job);   // let go only once the event loop runs
 
