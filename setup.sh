@@ -85,13 +85,12 @@ test)
     # and UndefinedBehaviorSanitizer (any finding fails its test), then a short run of every
     # fuzz target from its seed inputs (tools/fuzz.sh; a finding fails the command). One build
     # serves both: the libraries carry the fuzzer's coverage, which the tests do not mind.
-    # Line tables are enough debug information for the sanitizers' reports. Warnings fail the
-    # g++ build above; clang's sign-conversion warnings are not all mended yet, so they show here
-    # without failing the run.
+    # Line tables are enough debug information for the sanitizers' reports. Warnings fail both
+    # builds: each compiler finds some the other does not.
     echo "== Test suite under AddressSanitizer and UndefinedBehaviorSanitizer, clang (build-check/)"
     cmake -S . -B build-check -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
         "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
-        -DEDITOR_SANITIZE=ON -DEDITOR_FUZZ=ON -DEDITOR_BUILD_BENCH=OFF -DEDITOR_WERROR=OFF
+        -DEDITOR_SANITIZE=ON -DEDITOR_FUZZ=ON -DEDITOR_BUILD_BENCH=OFF -DEDITOR_WERROR=ON
     cmake --build build-check -j"$jobs"
     ctest --test-dir build-check --output-on-failure -j"$jobs"
     echo "== Fuzzing, 10 seconds per target, $jobs at a time (build-check/)"

@@ -45,14 +45,6 @@ std::optional<QString> decodeExact(const QByteArray &bytes)
 
 std::optional<QByteArray> encode(QStringView text)
 {
-    // The converter drops half a surrogate pair without reporting it (a box's length limit
-    // can cut an emoji in two): such text cannot be stored either.
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            ++i;
-        else if (text[i].isSurrogate())
-            return std::nullopt;
-    }
     if (isAscii(text))
         return text.toLatin1();
     // Code page 936 holds nothing beyond the Basic Multilingual Plane, and the converter drops

@@ -48,9 +48,11 @@ QList<KeptCopy> list(const QString &backupDir, const QString &savePathText)
     static const QRegularExpression stamp(QStringLiteral("^\\.(\\d{8}-\\d{6})(?:-(\\d{1,9}))?$"));
     const QDir dir(backupDir);
     for (const QFileInfo &info : dir.entryInfoList(QDir::Files, QDir::Name)) {
-        if (!info.fileName().startsWith(name))
+        // The match keeps pointing into the string it was given, so the name must outlive it.
+        const QString fileName = info.fileName();
+        if (!fileName.startsWith(name))
             continue;
-        const QRegularExpressionMatch match = stamp.match(QStringView(info.fileName()).mid(name.size()));
+        const QRegularExpressionMatch match = stamp.match(QStringView(fileName).mid(name.size()));
         if (!match.hasMatch())
             continue;
         KeptCopy copy;

@@ -411,7 +411,7 @@ void TestName::addRecordKeepsOtherLines()
         QCOMPARE(readAll(path), before);
         return;
     }
-    QVERIFY2(!result, qPrintable(result->text));
+    QVERIFY2(!result, qPrintable(result ? result->text : QString()));
     QCOMPARE(readAll(path), after);
     // The name box finds the new record.
     QCOMPARE(chartable::lookup(chartable::readTable(appDir.path()), character), QStringLiteral("1234"));

@@ -51,7 +51,7 @@ QList<int> positionsOf(const SlotValues &values)
 {
     QList<int> positions(10);
     for (int e = 0; e < EntryCount; ++e)
-        positions[std::size_t(selectors::selectorOf(Entry(e)) - 1)] = values[std::size_t(e)];
+        positions[selectors::selectorOf(Entry(e)) - 1] = values[std::size_t(e)];
     return positions;
 }
 
