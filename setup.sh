@@ -21,9 +21,9 @@ if [[ "$mode" != run && "$mode" != test ]]; then
 fi
 
 # Qt's CMake files need the OpenGL/EGL headers; the CJK fonts give the editor's
-# Chinese text its faces.
+# Chinese text its faces; Qt's Chinese catalogue gives the standard buttons Chinese words.
 packages=(
-    qt6-base-dev qt6-base-dev-tools
+    qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
     cmake g++ make
     libgl-dev libglx-dev libegl-dev
     fonts-noto-cjk fonts-arphic-ukai fonts-arphic-uming fonts-arphic-gbsn00lp fonts-arphic-gkai00mp
@@ -58,12 +58,14 @@ fi
 export LANG="${LANG:-C.UTF-8}"
 
 jobs="$(nproc)"
+# A warning fails the test builds (CI), never a player's build: the option is set either way,
+# since the build folder is shared and keeps what the last configure set.
 if [[ "$mode" == run ]]; then
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DEDITOR_WERROR=OFF
     # Running needs only the editor, its script runner and the demo game.
     cmake --build build -j"$jobs" --target editor_run_deps
 else
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DEDITOR_BUILD_BENCH=OFF
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DEDITOR_BUILD_BENCH=OFF -DEDITOR_WERROR=ON
     cmake --build build -j"$jobs"
 fi
 
@@ -83,11 +85,13 @@ test)
     # and UndefinedBehaviorSanitizer (any finding fails its test), then a short run of every
     # fuzz target from its seed inputs (tools/fuzz.sh; a finding fails the command). One build
     # serves both: the libraries carry the fuzzer's coverage, which the tests do not mind.
-    # Line tables are enough debug information for the sanitizers' reports.
+    # Line tables are enough debug information for the sanitizers' reports. Warnings fail the
+    # g++ build above; clang's sign-conversion warnings are not all mended yet, so they show here
+    # without failing the run.
     echo "== Test suite under AddressSanitizer and UndefinedBehaviorSanitizer, clang (build-check/)"
     cmake -S . -B build-check -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
         "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
-        -DEDITOR_SANITIZE=ON -DEDITOR_FUZZ=ON -DEDITOR_BUILD_BENCH=OFF
+        -DEDITOR_SANITIZE=ON -DEDITOR_FUZZ=ON -DEDITOR_BUILD_BENCH=OFF -DEDITOR_WERROR=OFF
     cmake --build build-check -j"$jobs"
     ctest --test-dir build-check --output-on-failure -j"$jobs"
     echo "== Fuzzing, 10 seconds per target, $jobs at a time (build-check/)"

@@ -96,3 +96,26 @@ std::optional<Message> saveWriteMessage(WriteStatus status)
     return Message{QStringLiteral("写入存档文件时出错，存档可能只写入了一部分；写入前的存档已备份在程序目录的 backup 文件夹中。"),
                    messages::errorTitle};
 }
+
+WriteStatus shortenInPlace(const QString &programPath, qint64 length)
+{
+    if (length < 0)
+        return WriteStatus::Failed;
+    // Opened and checked as for a write: only a regular file is cut, and never lengthened.
+    fileaccess::OpenFile opened = fileaccess::openRegular(programPath, fileaccess::Access::ReadWrite);
+    switch (opened.status()) {
+    case fileaccess::OpenStatus::Ok:
+        break;
+    case fileaccess::OpenStatus::Missing:
+        return WriteStatus::Missing;
+    case fileaccess::OpenStatus::NotRegular:
+    case fileaccess::OpenStatus::NoAccess:
+        return WriteStatus::NoAccess;
+    }
+    if (opened.size() <= length)
+        return WriteStatus::Ok;
+    QFile file;
+    if (!opened.handTo(file))
+        return WriteStatus::Failed;
+    return file.resize(length) ? WriteStatus::Ok : WriteStatus::Failed;
+}

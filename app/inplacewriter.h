@@ -28,3 +28,8 @@ WriteStatus writeInPlace(const QString &programPath, const QList<ByteRun> &runs)
 
 // What the player is told when a write to the save file did not happen; nothing for Ok.
 std::optional<Message> saveWriteMessage(WriteStatus status);
+
+// Cuts an existing regular file back to `length` bytes: the undo of a write that lengthened
+// it. It never creates and never lengthens (a file already that short is left as it is). The
+// file is opened first and what was opened is checked: a folder, device or pipe is refused.
+WriteStatus shortenInPlace(const QString &programPath, qint64 length);

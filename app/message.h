@@ -23,7 +23,9 @@ public:
 namespace messages {
 inline const QString errorTitle = QStringLiteral("错误");
 inline const QString okTitle = QStringLiteral("OK");
+// A failure: every one carries the same title.
+inline Message error(const QString &text) { return Message{text, errorTitle}; }
 // Every operation that needs a path box asks for it with the same words.
-inline const Message emptySavePath{QStringLiteral("请先填写游戏存档文件的路径！"), errorTitle};
-inline const Message emptyGamePath{QStringLiteral("请先填写游戏执行文件的路径！"), errorTitle};
+inline const Message emptySavePath = error(QStringLiteral("请先填写游戏存档文件的路径！"));
+inline const Message emptyGamePath = error(QStringLiteral("请先填写游戏执行文件的路径！"));
 }

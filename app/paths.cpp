@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
+#include <QProcessEnvironment>
 
 namespace paths {
 
@@ -29,28 +31,12 @@ QString caseInsensitiveEntry(const QString &dir, const QString &name)
     return name;
 }
 
-} // namespace
-
-QString plainPath(const QString &programPath)
+// Follows path component by component from its start, taking for each component that
+// does not exist with its exact case the entry of another case, where there is one.
+QString withFoundCase(const QString &path)
 {
-#ifdef Q_OS_WIN
-    return programPath;
-#else
-    QString path = programPath;
-    path.replace(u'\\', u'/');
-    return path;
-#endif
-}
-
-QString fsPath(const QString &programPath)
-{
-#ifdef Q_OS_WIN
-    return programPath;
-#else
-    const QString path = plainPath(programPath);
     if (path.isEmpty() || QFileInfo::exists(path))
         return path;
-
     const QStringList parts = path.split(u'/');
     QString resolved = path.startsWith(u'/') ? QStringLiteral("/") : QString();
     for (qsizetype i = 0; i < parts.size(); ++i) {
@@ -71,14 +57,102 @@ QString fsPath(const QString &programPath)
         resolved = candidate;
     }
     return resolved;
+}
+
+QMutex prefixesLock;
+QStringList prefixList;
+
+// "C:", "c:/…" or "C:\…" (backslashes already turned): a drive root or a path from one.
+// "C:name", relative to a drive's current folder, has no meaning outside a Windows process.
+bool hasDriveLetter(const QString &path)
+{
+    return path.size() >= 2 && path[0].isLetter() && path[0].unicode() < 128 && path[1] == u':'
+        && (path.size() == 2 || path[2] == u'/');
+}
+
+// The path through the first prefix in which it exists, else through the first that has
+// its drive; nothing when no prefix has the drive. Wine names its links "c:", but the
+// letter is matched in any case, as every other component is.
+std::optional<QString> throughWinePrefix(const QString &path)
+{
+    const QString drive = path.left(2).toLower();
+    const QString rest = path.mid(3);
+    std::optional<QString> first;
+    for (const QString &prefix : winePrefixes()) {
+        const QString devices = withFoundCase(joined(prefix, QStringLiteral("dosdevices")));
+        const QString link = joined(devices, caseInsensitiveEntry(devices, drive));
+        const QString target = QFileInfo(link).canonicalFilePath();
+        if (target.isEmpty() || !QFileInfo(target).isDir())
+            continue;
+        const QString candidate = rest.isEmpty() ? target : withFoundCase(joined(target, rest));
+        if (QFileInfo::exists(candidate))
+            return candidate;
+        if (!first)
+            first = candidate;
+    }
+    return first;
+}
+
+// The prefixes go one per line: a folder's name may hold any character but a line end.
+QString handedVariable()
+{
+    return QStringLiteral("VARNOW_WINE_PREFIXES");
+}
+
+} // namespace
+
+QString plainPath(const QString &programPath)
+{
+#ifdef Q_OS_WIN
+    return programPath;
+#else
+    QString path = programPath;
+    path.replace(u'\\', u'/');
+    return path;
 #endif
+}
+
+QString fsPath(const QString &programPath)
+{
+#ifdef Q_OS_WIN
+    return programPath;
+#else
+    const QString path = plainPath(programPath);
+    if (hasDriveLetter(path)) {
+        if (std::optional<QString> resolved = throughWinePrefix(path))
+            return *resolved;
+    }
+    return withFoundCase(path);
+#endif
+}
+
+void setWinePrefixes(const QStringList &prefixes)
+{
+    const QMutexLocker lock(&prefixesLock);
+    prefixList = prefixes;
+}
+
+QStringList winePrefixes()
+{
+    const QMutexLocker lock(&prefixesLock);
+    return prefixList;
+}
+
+void handWinePrefixesTo(QProcessEnvironment &environment)
+{
+    environment.insert(handedVariable(), winePrefixes().join(u'\n'));
+}
+
+QStringList handedWinePrefixes(const QProcessEnvironment &environment)
+{
+    return environment.value(handedVariable()).split(u'\n', Qt::SkipEmptyParts);
 }
 
 } // namespace paths
 
 std::optional<QString> GameDir(const QString &gameExecutableText)
 {
-    constexpr qsizetype executableNameLength = 23;
+    using paths::executableNameLength;
     if (gameExecutableText.size() < executableNameLength)
         return std::nullopt;
     return gameExecutableText.chopped(executableNameLength);

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "message.h"
+
 #include <QString>
+#include <QStringList>
 #include <optional>
+
+class QProcessEnvironment;
 
 // The program forms game and program paths the way the game's platform writes them,
 // with backslashes ("AppDir\lu.dat", GameDir + "media\data\model\"). Only file access
@@ -11,7 +16,23 @@ namespace paths {
 // On Windows the text unchanged. Elsewhere backslashes become "/" and every component
 // that does not exist with its exact case is looked up case-insensitively, because a
 // game's folders copied onto a case-sensitive disk rarely keep the case the program uses.
+// A path that starts with a drive letter ("C:\users\…", "z:/…") is a path inside a Wine
+// prefix: the letter is taken through the prefix's dosdevices link (c: -> ../drive_c,
+// z: -> /) of the first Wine prefix in which the whole path exists, else of the first that
+// has the drive at all.
 QString fsPath(const QString &programPath);
+
+// The Wine prefixes drive letters are resolved through, in order (none until set: tests
+// and every program that does not set them see drive letters as plain folder names). The
+// editor sets them once at start from the player's environment and again when its search
+// for games has found more.
+void setWinePrefixes(const QStringList &prefixes);
+QStringList winePrefixes();
+
+// The editor's script runner is another process: the editor hands it the prefixes in its
+// environment, and the runner takes them from there (none when nothing was handed over).
+void handWinePrefixesTo(QProcessEnvironment &environment);
+QStringList handedWinePrefixes(const QProcessEnvironment &environment);
 
 // The file-system form of the text without the case lookup: what fsPath gives for a path
 // that exists exactly as typed. Opening this first, and looking up the case only when it is
@@ -21,9 +42,25 @@ QString plainPath(const QString &programPath);
 // A program file: AppDir directly followed by a name that begins with a backslash.
 inline QString appFile(const QString &appDir, const QString &name) { return appDir + name; }
 
+// The length of the game executable's own file name, which GameDir cuts off the game path.
+inline constexpr qsizetype executableNameLength = 23;
+
 } // namespace paths
 
 // The game directory: the game executable path less its last 23 characters (the length
 // of the executable's own file name), formed anew from the box at every use. A text shorter
 // than that gives no directory, and no game file may then be touched.
+constexpr qsizetype gameExecutableNameLength = 23;
 std::optional<QString> GameDir(const QString &gameExecutableText);
+
+// What to tell the player when the box gives no game directory (empty, or too short);
+// nothing when GameDir gives one.
+inline std::optional<Message> gameDirProblem(const QString &gameExecutableText)
+{
+    if (gameExecutableText.isEmpty())
+        return messages::emptyGamePath;
+    if (!GameDir(gameExecutableText))
+        return messages::error(QStringLiteral("游戏执行文件的路径太短，得不到游戏目录：%1\n路径应以 %2 个字符长的游戏执行文件名结尾。")
+                                   .arg(gameExecutableText, QString::number(gameExecutableNameLength)));
+    return std::nullopt;
+}

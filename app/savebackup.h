@@ -21,6 +21,10 @@ public:
     // and nothing may be written. A missing file needs no copy (the write reports it).
     std::optional<Message> beforeWrite(const QString &savePathText);
 
+    // Copies the file now, even when this run copied it before: before a kept copy is put
+    // back, the file as it is becomes a kept copy too. A message when it could not be copied.
+    std::optional<Message> keepNow(const QString &savePathText);
+
     QString backupDir() const;
 
     // The copy the last beforeWrite made, and forgets it: empty when that call made none
@@ -28,6 +32,8 @@ public:
     QString takeNewCopy() { return std::exchange(m_lastCopy, QString()); }
 
 private:
+    std::optional<Message> copy(const QString &savePathText, bool evenIfDone);
+
     QString m_appDir;
     QSet<QString> m_done;   // canonical paths already copied in this run
     QString m_lastCopy;

@@ -5,14 +5,6 @@
 
 namespace settings {
 
-QList<Split> walkLine(const QString &line)
-{
-    QList<Split> splits;
-    for (qsizetype i = line.indexOf(separator); i >= 0; i = line.indexOf(separator, i + 1))
-        splits.append({line.left(i), line.mid(i + 1)});
-    return splits;
-}
-
 std::optional<Split> lastSplit(const QString &line)
 {
     const qsizetype i = line.lastIndexOf(separator);
@@ -26,22 +18,43 @@ std::optional<QString> readLine(const QString &appDir)
     return textfile::readFirstLine(paths::appFile(appDir, fileName), lineLimit);
 }
 
+namespace {
+
+// lu.dat is one line split at its last separator: a line end inside a path ends the line
+// early, and a separator in the game path moves the split. Such a path would come back cut.
+std::optional<Message> cannotHold(const QString &savePath, const QString &gamePath)
+{
+    const auto hasLineEnd = [](const QString &path) { return path.contains(u'\r') || path.contains(u'\n'); };
+    const auto refuse = [](const QString &which, const QString &what) {
+        return Message{QStringLiteral("%1的路径中有%2，设置文件 lu.dat 存不下这个路径，没有改动，两个路径这次没有保存。").arg(which, what),
+                       messages::errorTitle};
+    };
+    if (hasLineEnd(savePath))
+        return refuse(QStringLiteral("存档文件"), QStringLiteral("换行"));
+    if (hasLineEnd(gamePath))
+        return refuse(QStringLiteral("游戏执行文件"), QStringLiteral("换行"));
+    if (gamePath.contains(separator))
+        return refuse(QStringLiteral("游戏执行文件"), QStringLiteral("“〓”"));
+    return std::nullopt;
+}
+
+} // namespace
+
 std::optional<Message> write(const QString &appDir, const QString &savePath, const QString &gamePath)
 {
+    if (auto refused = cannotHold(savePath, gamePath))
+        return refused;
     switch (textfile::replaceWithLine(paths::appFile(appDir, fileName), savePath + separator + gamePath)) {
     case textfile::WriteResult::Ok:
         return std::nullopt;
     case textfile::WriteResult::NotEncodable:
-        return Message{QStringLiteral("路径中有无法保存的字符，设置文件 lu.dat 没有改动，两个路径这次没有保存。"),
-                       messages::errorTitle};
+        return messages::error(QStringLiteral("路径中有无法保存的字符，设置文件 lu.dat 没有改动，两个路径这次没有保存。"));
     case textfile::WriteResult::NotRegular:
-        return Message{QStringLiteral("设置文件 lu.dat 不是普通文件（设备、管道或目录），没有改动，两个路径这次没有保存。"),
-                       messages::errorTitle};
+        return messages::error(QStringLiteral("设置文件 lu.dat 不是普通文件（设备、管道或目录），没有改动，两个路径这次没有保存。"));
     case textfile::WriteResult::Failed:
         break;
     }
-    return Message{QStringLiteral("设置文件 lu.dat 无法写入（文件只读或磁盘已满？），原文件没有改动，两个路径这次没有保存。"),
-                   messages::errorTitle};
+    return messages::error(QStringLiteral("设置文件 lu.dat 无法写入（文件只读或磁盘已满？），原文件没有改动，两个路径这次没有保存。"));
 }
 
 } // namespace settings

@@ -2,7 +2,6 @@
 
 #include "message.h"
 
-#include <QList>
 #include <QString>
 #include <optional>
 
@@ -17,12 +16,9 @@ struct Split {
     QString gamePath;
 };
 
-// One split for every separator of the line, in the order of the walk from the first
-// character to the last: start-up fills both boxes at every separator, so the last one decides.
-QList<Split> walkLine(const QString &line);
-
-// The split that decides: the one at the last separator (start-up fills the boxes once,
-// with what a walk over every separator would leave in them); nothing without a separator.
+// The split that decides: the one at the last separator. Filling both boxes at every
+// separator, from the first character to the last, would leave this in them; start-up fills
+// them once. Nothing without a separator.
 std::optional<Split> lastSplit(const QString &line);
 
 // lu.dat holds two paths; no real line comes near this, and a huge file is never read whole.
@@ -32,7 +28,8 @@ constexpr qint64 lineLimit = 64 * 1024;
 // missing, unreadable or no regular file.
 std::optional<QString> readLine(const QString &appDir);
 
-// Rewrites lu.dat; a message when it could not be written, and the old file stays.
+// Rewrites lu.dat; a message when it could not be written, and the old file stays. A path
+// the line cannot give back as it was (a line break, a "〓" in the game path) is refused too.
 std::optional<Message> write(const QString &appDir, const QString &savePath, const QString &gamePath);
 
 } // namespace settings

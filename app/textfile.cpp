@@ -41,6 +41,26 @@ std::optional<QString> readFirstLine(const QString &programPath, qint64 limit, b
     return codepage::decode(line);
 }
 
+std::optional<QByteArray> readAll(const QString &programPath, qint64 limit, bool *tooLong)
+{
+    if (tooLong)
+        *tooLong = false;
+    QFile file(paths::fsPath(programPath));
+    // isFile() follows links: a link to a regular file is read, a link to a device or FIFO is not.
+    if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // One byte beyond the limit tells a file that is too long, whatever its size claims.
+    QByteArray bytes = file.read(limit + 1);
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    if (bytes.size() > limit) {
+        if (tooLong)
+            *tooLong = true;
+        return std::nullopt;
+    }
+    return bytes;
+}
+
 namespace {
 
 // Rewrites an existing file through its own inode: the new bytes go over the old ones from
@@ -86,8 +106,11 @@ WriteResult replaceWithLine(const QString &programPath, const QString &line)
     const std::optional<QByteArray> encoded = codepage::encode(line);
     if (!encoded)
         return WriteResult::NotEncodable;
-    const QByteArray bytes = *encoded + "\r\n";
+    return replaceWithBytes(programPath, *encoded + "\r\n");
+}
 
+WriteResult replaceWithBytes(const QString &programPath, const QByteArray &bytes)
+{
     // The file there now is opened and checked first. QSaveFile follows a link and renames
     // its temporary file over the target: over a device node that would replace the device
     // itself, so only a regular file (or a link to one) is replaced, and the rename goes to the

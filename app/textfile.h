@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <optional>
 
-// The program's own one-line text files (lu.dat, mingzi.txt, scripts), in code page 936.
+// The program's own one-line text files (lu.dat, mingzi.txt, scripts), in code page 936,
+// and the whole-file writer of every file of its own.
 namespace textfile {
 
 // Reading never takes more than this many bytes of a first line unless asked to: a file
@@ -15,6 +17,10 @@ constexpr qint64 defaultLineLimit = 1024 * 1024;
 // `limit` bytes is cut there, and `cut` (when given) tells whether it was.
 std::optional<QString> readFirstLine(const QString &programPath, qint64 limit = defaultLineLimit,
                                      bool *cut = nullptr);
+
+// The whole file's bytes; nothing when the file cannot be read or is no regular file. A file
+// longer than `limit` bytes is not read, and `tooLong` (when given) tells that it was.
+std::optional<QByteArray> readAll(const QString &programPath, qint64 limit, bool *tooLong = nullptr);
 
 enum class WriteResult {
     Ok,
@@ -29,5 +35,10 @@ enum class WriteResult {
 // leaves the old content; when the folder refuses new files, a writable file is rewritten
 // in place instead.
 WriteResult replaceWithLine(const QString &programPath, const QString &line);
+
+// Replaces the whole file with exactly these bytes, under the same rules: for a text file
+// whose other lines are kept as they are, and the program's own binary files (the pictures'
+// undo records and kept copies).
+WriteResult replaceWithBytes(const QString &programPath, const QByteArray &bytes);
 
 } // namespace textfile

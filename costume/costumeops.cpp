@@ -4,38 +4,25 @@
 #include "costumerule.h"
 #include "inplacewriter.h"
 #include "paths.h"
-#include "roster.h"
 #include "scriptlauncher.h"
 #include "scripttext.h"
+#include "selectors.h"
+#include "stringview.h"
 #include "textfile.h"
 
+#include <QDir>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
 using costume::swapScriptCount;
+using messages::error;
 
-Message error(const QString &text)
+QString scriptPath(const QString &appDir, std::size_t script)
 {
-    return Message{text, messages::errorTitle};
-}
-
-QString scriptPath(const QString &appDir, int script)
-{
-    const std::u16string_view name = costume::scriptNames.at(script);
-    return paths::appFile(appDir, QString::fromUtf16(name.data(), qsizetype(name.size())));
-}
-
-// The game directory, or what to say when the box gives none.
-std::optional<Message> gameDirOf(const QString &gameExecutableText, QString &gameDir)
-{
-    if (gameExecutableText.isEmpty())
-        return messages::emptyGamePath;
-    const std::optional<QString> dir = GameDir(gameExecutableText);
-    if (!dir)
-        return error(QStringLiteral("游戏执行文件的路径太短，得不出游戏目录：它应以 23 个字符长的游戏执行文件名结尾。"));
-    gameDir = *dir;
-    return std::nullopt;
+    return paths::appFile(appDir, toQString(costume::scriptNames.at(script)));
 }
 
 // A path that a script line cannot carry: a double quote would end the quoted path early,
@@ -49,13 +36,13 @@ std::optional<Message> scriptPathProblem(const QString &path)
     return std::nullopt;
 }
 
-// The game directory for a copy script, or what to say when the box gives none or when the
-// AppDir or the game directory cannot stand in a script line.
-std::optional<Message> scriptGameDirOf(const QString &gameExecutableText, const QString &appDir, QString &gameDir)
+// What to say when the box gives no game directory, or when AppDir or the game directory
+// cannot stand in a script line.
+std::optional<Message> scriptGameDirProblem(const QString &gameExecutableText, const QString &appDir)
 {
-    if (auto problem = gameDirOf(gameExecutableText, gameDir))
+    if (auto problem = gameDirProblem(gameExecutableText))
         return problem;
-    for (const QString &path : {appDir, gameDir}) {
+    for (const QString &path : {appDir, *GameDir(gameExecutableText)}) {
         if (auto problem = scriptPathProblem(path))
             return problem;
     }
@@ -72,43 +59,42 @@ std::optional<Message> writeScript(const QString &path, const QString &text)
 
 std::optional<Message> noStemOfItsOwn(int appearance, const QString &what)
 {
-    if (appearance >= 0 && appearance < rosterSize)
+    if (selectors::modelStem(appearance))
         return std::nullopt;
     return error(QStringLiteral("新男、新女没有自己的模型文件，%1。").arg(what));
 }
 
 } // namespace
 
-std::optional<Message> CostumeBackup(const QString &appDir, const QString &quote, const QString &gameExecutableText,
+std::optional<Message> CostumeBackup(const QString &appDir, const QString &gameExecutableText,
                                      costume::ScriptLauncher &launcher)
 {
-    QString gameDir;
-    if (auto problem = scriptGameDirOf(gameExecutableText, appDir, gameDir))
+    if (auto problem = scriptGameDirProblem(gameExecutableText, appDir))
         return problem;
+    const QString gameDir = *GameDir(gameExecutableText);
     const QString script = scriptPath(appDir, 0);
     // The writer ends the text with the last line's CR LF.
-    if (auto problem = writeScript(script, costume::backupScript(appDir, gameDir, quote).join(QStringLiteral("\r\n"))))
+    if (auto problem = writeScript(script, costume::backupScript(appDir, gameDir).join(QStringLiteral("\r\n"))))
         return problem;
     return launcher.startCopying({script}, costume::copyFolders(appDir, gameDir));
 }
 
-std::optional<Message> CostumeSwap(const QString &appDir, const QString &quote, const QString &gameExecutableText,
-                                   int appearance, const QString &modelStem, int costume,
-                                   costume::ScriptLauncher &launcher)
+std::optional<Message> CostumeSwap(const QString &appDir, const QString &gameExecutableText, int appearance,
+                                   const QString &modelStem, int costume, costume::ScriptLauncher &launcher)
 {
     if (costume < 1 || costume > costume::costumeCount)
         return std::nullopt;
     if (auto problem = noStemOfItsOwn(appearance, QStringLiteral("不能更换服装；武将的其他修改已经写入存档")))
         return problem;
-    QString gameDir;
-    if (auto problem = scriptGameDirOf(gameExecutableText, appDir, gameDir))
+    if (auto problem = scriptGameDirProblem(gameExecutableText, appDir))
         return problem;
+    const QString gameDir = *GameDir(gameExecutableText);
 
     // All three scripts are written before the first one starts.
     QStringList scripts;
     for (int script = 0; script < swapScriptCount; ++script) {
-        scripts.append(scriptPath(appDir, script));
-        const QString line = costume::swapLine(appDir, gameDir, modelStem, quote, costume, script);
+        scripts.append(scriptPath(appDir, std::size_t(script)));
+        const QString line = costume::swapLine(appDir, gameDir, modelStem, costume, script);
         if (auto problem = writeScript(scripts.back(), line))
             return problem;
     }
@@ -116,7 +102,7 @@ std::optional<Message> CostumeSwap(const QString &appDir, const QString &quote, 
 }
 
 std::optional<Message> WeaponFix(const QString &gameExecutableText, int appearance, const QString &modelStem,
-                                 int weapon)
+                                 int weapon, WeaponWrite *written)
 {
     if (gameExecutableText.isEmpty())
         return messages::emptyGamePath;
@@ -124,11 +110,11 @@ std::optional<Message> WeaponFix(const QString &gameExecutableText, int appearan
         return std::nullopt;
     if (auto problem = noStemOfItsOwn(appearance, QStringLiteral("不能修正武器位置")))
         return problem;
-    QString gameDir;
-    if (auto problem = gameDirOf(gameExecutableText, gameDir))
+    if (auto problem = gameDirProblem(gameExecutableText))
         return problem;
 
-    const QString model = gameDir + QStringLiteral("media\\data\\model\\") + modelStem + QStringLiteral(".ini");
+    const QString model = *GameDir(gameExecutableText) + toQString(costume::modelFolder) + modelStem
+                          + toQString(costume::iniEnding);
     const QFileInfo info(paths::fsPath(model));
     // The fix changes a field of an existing model file; it never makes one up.
     if (!info.exists())
@@ -143,10 +129,12 @@ std::optional<Message> WeaponFix(const QString &gameExecutableText, int appearan
     }
 
     QByteArray field(4, '\0');
-    field[0] = char(costume::weaponCodes[weapon]);
+    field[0] = char(costume::weaponCodes[std::size_t(weapon)]);
     const ByteRun run{costume::weaponCodeOffset, field};
     switch (writeInPlace(model, {run})) {
     case WriteStatus::Ok:
+        if (written)
+            *written = {model, costume::weaponCodes[std::size_t(weapon)]};
         return std::nullopt;
     case WriteStatus::Missing:
         return error(QStringLiteral("找不到模型文件，没有修改：\n%1").arg(model));
@@ -156,4 +144,28 @@ std::optional<Message> WeaponFix(const QString &gameExecutableText, int appearan
         break;
     }
     return error(QStringLiteral("写入模型文件时出错：\n%1").arg(model));
+}
+
+std::optional<Message> CostumeBackupQuestion(const QString &appDir)
+{
+    // Hidden files are no part of a backup: the copy leaves them out too.
+    qsizetype kept = 0;
+    QStringList folders;
+    for (const QString &name : {QStringLiteral("\\1"), QStringLiteral("\\2")}) {
+        const QString folder = paths::appFile(appDir, name);
+        // A link is counted by what it names: a link to a device keeps no backup.
+        const QFileInfoList entries = QDir(paths::fsPath(folder)).entryInfoList(QDir::Files);
+        const qsizetype files = std::count_if(entries.cbegin(), entries.cend(), [](const QFileInfo &f) { return f.isFile(); });
+        if (files > 0)
+            folders.append(folder);
+        kept += files;
+    }
+    if (kept == 0)
+        return std::nullopt;
+    return Message{QStringLiteral("%1 中已有服装文件的备份（%2 个文件）。\n"
+                                  "再次备份会用游戏中现在的模型文件覆盖它们。如果已经换过服装，游戏中的模型文件就是换上的服装，"
+                                  "原来的服装文件（服装1）的备份将被覆盖，以后再也无法还原。\n\n仍然要重新备份吗？")
+                       .arg(folders.join(QStringLiteral("、")))
+                       .arg(kept),
+                   QStringLiteral("备份服装文件")};
 }

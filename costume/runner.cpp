@@ -16,6 +16,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QProcessEnvironment>
 
 #include <algorithm>
 #include <chrono>
@@ -293,6 +294,8 @@ int main(int argc, char *argv[])
         std::fputs("usage: varnow-runner [--allow FOLDER]... [--] SCRIPT...\n", stderr);
         return 2;
     }
+    // Drive letters in the scripts name folders of the Wine prefixes the editor knows.
+    paths::setWinePrefixes(paths::handedWinePrefixes(QProcessEnvironment::systemEnvironment()));
     runner::stopOnSignals();
 #ifdef SIGPIPE
     // An editor that went away must not cut a copy short: the reports are then only lost.

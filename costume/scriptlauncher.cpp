@@ -49,6 +49,14 @@ void RunnerJob::readOutput()
     emit progressed();
 }
 
+void RunnerJob::stop()
+{
+    if (!m_running)
+        return;
+    m_stopAsked = true;
+    m_process->terminate();
+}
+
 void RunnerJob::processEnded(int exitCode, bool crashed)
 {
     readOutput();
@@ -79,7 +87,7 @@ std::optional<Message> CommandWindowLauncher::start(const QStringList &scriptPat
         });
 #endif
         if (!process.startDetached())
-            return Message{QStringLiteral("无法启动脚本：%1").arg(script), messages::errorTitle};
+            return messages::error(QStringLiteral("无法启动脚本：%1").arg(script));
     }
     return std::nullopt;
 }
@@ -109,10 +117,9 @@ std::optional<Message> RunnerLauncher::startCopying(const QStringList &scriptPat
 {
     const QFileInfo runner(m_runnerPath);
     if (!runner.isFile() || !runner.isExecutable()) {
-        return Message{QStringLiteral("找不到复制服装文件的程序 %1。请把它与修改器放在同一个文件夹中"
-                                      "（重新安装修改器即可），再试一次。")
-                           .arg(QDir::toNativeSeparators(m_runnerPath)),
-                       messages::errorTitle};
+        return messages::error(QStringLiteral("找不到复制服装文件的程序 %1。请把它与修改器放在同一个文件夹中"
+                                              "（重新安装修改器即可），再试一次。")
+                                   .arg(QDir::toNativeSeparators(m_runnerPath)));
     }
     // The folders come from the editor, never from the scripts, which are files anyone who
     // can write AppDir can change.
@@ -124,6 +131,9 @@ std::optional<Message> RunnerLauncher::startCopying(const QStringList &scriptPat
         arguments.append(paths::fsPath(script));
 
     auto *process = new QProcess;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    paths::handWinePrefixesTo(environment);
+    process->setProcessEnvironment(environment);
     process->setProcessChannelMode(QProcess::SeparateChannels);
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
@@ -132,9 +142,10 @@ std::optional<Message> RunnerLauncher::startCopying(const QStringList &scriptPat
     if (!process->waitForStarted()) {
         const QString why = process->errorString();
         delete job;
-        return Message{QStringLiteral("无法启动复制服装文件的程序 %1：%2").arg(QDir::toNativeSeparators(m_runnerPath), why),
-                       messages::errorTitle};
+        return messages::error(
+            QStringLiteral("无法启动复制服装文件的程序 %1：%2").arg(QDir::toNativeSeparators(m_runnerPath), why));
     }
+    job->setRun(run());
     m_jobs.append(job);
     // A finished run is let go once its watchers have read its outcome.
     connect(job, &RunnerJob::finished, job, &QObject::deleteLater, Qt::QueuedConnection);
@@ -153,6 +164,30 @@ bool RunnerLauncher::waitForJobs(int msecs)
             allDone = false;
     }
     m_jobs.removeIf([](const QPointer<RunnerJob> &job) { return !job || !job->isRunning(); });
+    return allDone;
+}
+
+QList<RunnerJob *> RunnerLauncher::runningJobs() const
+{
+    QList<RunnerJob *> running;
+    for (const QPointer<RunnerJob> &job : m_jobs) {
+        if (job && job->isRunning())
+            running.append(job);
+    }
+    return running;
+}
+
+bool ScriptLauncher::stopJobs(int msecs)
+{
+    const QList<RunnerJob *> running = runningJobs();
+    for (RunnerJob *job : running)
+        job->stop();
+    const QDeadlineTimer deadline(msecs);
+    bool allDone = true;
+    for (RunnerJob *job : running) {
+        if (!job->process()->waitForFinished(int(std::max<qint64>(deadline.remainingTime(), 1))))
+            allDone = false;
+    }
     return allDone;
 }
 

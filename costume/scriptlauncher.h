@@ -21,6 +21,8 @@ public:
         QString what;
         QString why;
     };
+    // What the run does: it names the run in the copy window and in the notes.
+    enum class Run { Swap, Backup };
 
     RunnerJob(QProcess *process, QObject *parent);
 
@@ -30,6 +32,12 @@ public:
     int copied() const { return m_copied; }
     const QList<Failure> &failures() const { return m_failures; }
     QProcess *process() const { return m_process; }
+    Run run() const { return m_run; }
+    void setRun(Run run) { m_run = run; }
+    // Asks the runner to stop (it ends the copy in progress without replacing its target);
+    // the run then ends as a failure.
+    void stop();
+    bool stopWasAsked() const { return m_stopAsked; }
 
 signals:
     void progressed();
@@ -45,6 +53,8 @@ private:
     int m_total = 0;
     int m_copied = 0;
     QList<Failure> m_failures;
+    Run m_run = Run::Swap;
+    bool m_stopAsked = false;
 };
 
 // Starts the generated scripts beside the editor, which never waits for them.
@@ -56,6 +66,16 @@ public:
     // Starts the scripts (AppDir paths as the program forms them), one right after the
     // other: nothing when they run, a message when they could not be started.
     virtual std::optional<Message> start(const QStringList &scriptPaths) = 0;
+
+    // What the runs started from now on do (the session sets it before each operation).
+    void setRun(RunnerJob::Run run) { m_run = run; }
+    RunnerJob::Run run() const { return m_run; }
+    // The runs that still copy; only the program's own runner can be watched, so a
+    // launcher of the command interpreter knows of none.
+    virtual QList<RunnerJob *> runningJobs() const { return {}; }
+    // Stops every running job and waits up to msecs in all for them to end; true when none
+    // runs any more.
+    bool stopJobs(int msecs);
 
     // The same, for scripts that may copy only from and into the given folders (program
     // paths, see copyFolders). A launcher that can hold its scripts to them does; the
@@ -69,6 +89,9 @@ public:
 signals:
     // A run the editor can watch (only where the program's own runner does the copying).
     void jobStarted(costume::RunnerJob *job);
+
+private:
+    RunnerJob::Run m_run = RunnerJob::Run::Swap;
 };
 
 // Where cmd.exe exists: each script in a new console window that shows what it does.
@@ -92,6 +115,7 @@ public:
     std::optional<Message> startCopying(const QStringList &scriptPaths, const QStringList &allowedFolders) override;
     // Waits up to msecs in all for the running jobs; true when none runs any more.
     bool waitForJobs(int msecs);
+    QList<RunnerJob *> runningJobs() const override;
 
     static constexpr int exitWaitMsecs = 60000;
 

@@ -1,14 +1,24 @@
 #include "scriptline.h"
 
+#include "costumerule.h"
+#include "stringview.h"
+
 namespace costume {
 
 namespace {
 
-const QString wildcardName = QStringLiteral("*.*");
+const QString wildcardName = toQString(allFiles);
 
 bool isBlank(QChar c)
 {
     return c == u' ' || c == u'\t';
+}
+
+// Moves pos past any blanks.
+void skipBlanks(QStringView line, qsizetype &pos)
+{
+    while (pos < line.size() && isBlank(line[pos]))
+        ++pos;
 }
 
 ScriptLine refused(const QString &reason)
@@ -123,8 +133,7 @@ std::optional<QString> outsideFolders(const ScriptLine &line, const QStringList 
 ScriptLine parseScriptLine(QStringView line)
 {
     qsizetype pos = 0;
-    while (pos < line.size() && isBlank(line[pos]))
-        ++pos;
+    skipBlanks(line, pos);
     if (pos == line.size())
         return {};
 
@@ -133,20 +142,17 @@ ScriptLine parseScriptLine(QStringView line)
         || !isBlank(line[pos + command.size()]))
         return refused(QStringLiteral("只能执行 copy 命令"));
     pos += command.size();
-    while (pos < line.size() && isBlank(line[pos]))
-        ++pos;
+    skipBlanks(line, pos);
 
     QString rawSource, rawTarget;
     if (!readQuoted(line, pos, rawSource))
         return refused(QStringLiteral("源路径必须写在一对双引号中"));
     if (pos >= line.size() || !isBlank(line[pos]))
         return refused(QStringLiteral("源路径与目标路径之间必须有空格"));
-    while (pos < line.size() && isBlank(line[pos]))
-        ++pos;
+    skipBlanks(line, pos);
     if (!readQuoted(line, pos, rawTarget))
         return refused(QStringLiteral("目标路径必须写在一对双引号中"));
-    while (pos < line.size() && isBlank(line[pos]))
-        ++pos;
+    skipBlanks(line, pos);
     if (pos != line.size())
         return refused(QStringLiteral("目标路径之后不能再有内容"));
 

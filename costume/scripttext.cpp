@@ -1,15 +1,9 @@
 #include "scripttext.h"
 
 #include "costumerule.h"
+#include "stringview.h"
 
 namespace costume {
-
-namespace {
-QString view(std::u16string_view piece)
-{
-    return QString::fromUtf16(piece.data(), qsizetype(piece.size()));
-}
-} // namespace
 
 QString batchPath(const QString &path)
 {
@@ -18,35 +12,36 @@ QString batchPath(const QString &path)
     return escaped;
 }
 
-QStringList backupScript(const QString &appDir, const QString &gameDir, const QString &quote)
+QStringList backupScript(const QString &appDir, const QString &gameDir)
 {
     QStringList lines;
     for (const BackupLine &line : backupLines) {
-        lines.append(view(copyCommand) + quote + batchPath(gameDir) + view(line.gameFolder) + quote + u' ' + quote
-                     + batchPath(appDir) + view(line.appFolder) + quote);
+        lines.append(toQString(copyCommand) + quote + batchPath(gameDir) + toQString(modelFolder)
+                     + toQString(line.gameFolder) + toQString(allFiles) + quote + u' ' + quote + batchPath(appDir)
+                     + toQString(line.appFolder) + toQString(allFiles) + quote);
     }
     return lines;
 }
 
 QStringList copyFolders(const QString &appDir, const QString &gameDir)
 {
-    // The backup names every one of them: its game folders and AppDir folders less "\*.*".
-    static const qsizetype wildcardLength = QStringLiteral("\\*.*").size();
+    // The backup names every one of them: its AppDir folders and game folders, without the
+    // closing backslash.
     QStringList folders;
     for (const BackupLine &line : backupLines) {
-        folders.append(appDir + view(line.appFolder).chopped(wildcardLength));
-        folders.append(gameDir + view(line.gameFolder).chopped(wildcardLength));
+        folders.append((appDir + toQString(line.appFolder)).chopped(1));
+        folders.append((gameDir + toQString(modelFolder) + toQString(line.gameFolder)).chopped(1));
     }
     return folders;
 }
 
-QString swapLine(const QString &appDir, const QString &gameDir, const QString &stem, const QString &quote,
-                 int costume, int script)
+QString swapLine(const QString &appDir, const QString &gameDir, const QString &stem, int costume, int script)
 {
     const CostumeRow &row = costumeRow(costume);
-    return view(copyCommand) + quote + batchPath(appDir) + view(row.sourceFolder) + stem
-           + view(row.sourceEndings.at(script)) + quote + u' ' + quote + batchPath(gameDir) + view(modelFolder)
-           + stem + view(targetEndings.at(script)) + quote;
+    const auto piece = std::size_t(script);
+    return toQString(copyCommand) + quote + batchPath(appDir) + toQString(row.sourceFolder) + stem
+           + toQString(row.sourceEndings.at(piece)) + quote + u' ' + quote + batchPath(gameDir)
+           + toQString(modelFolder) + stem + toQString(targetEndings.at(piece)) + quote;
 }
 
 } // namespace costume

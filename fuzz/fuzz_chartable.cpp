@@ -1,7 +1,7 @@
 // The character table text (the first line of mingzi.txt, any content a player may have
-// typed or damaged) against the list Form3 shows, the lookup of one character and the code
-// each name box takes. The first byte gives the length (0..3 UTF-16 units) of the looked-up
-// text, the next bytes that text, the rest the table.
+// typed or damaged) against the list the character table window shows, the lookup of one
+// character and the code each name box takes. The first byte gives the length (0..3 UTF-16
+// units) of the looked-up text, the next bytes that text, the rest the table.
 
 #include "chartable.h"
 #include "fuzzinput.h"

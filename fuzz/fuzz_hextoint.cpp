@@ -13,9 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     quint64 expected = 0;
     bool allHex = true;
     for (QChar c : text) {
-        const int digit = QStringLiteral("0123456789abcdef").indexOf(c, 0, Qt::CaseInsensitive);
+        const qsizetype digit = QStringLiteral("0123456789abcdef").indexOf(c, 0, Qt::CaseInsensitive);
         allHex = allHex && digit >= 0;
-        expected = (expected * 16 + quint64(std::max(digit, 0))) & 0xFFFFFFFFu;
+        expected = (expected * 16 + quint64(std::max<qsizetype>(digit, 0))) & 0xFFFFFFFFu;
     }
     const int value = HexToInt(text);
     FUZZ_CHECK(quint32(value) == quint32(expected));

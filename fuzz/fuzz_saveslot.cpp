@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                             && buffer.head.size() >= savelayout::minimumLength(slot);
     FUZZ_CHECK(values.has_value() == longEnough);
     if (values) {
-        for (int e = 0; e < savelayout::EntryCount; ++e) {
+        for (std::size_t e = 0; e < values->size(); ++e) {
             const qint64 offset = savelayout::offsetOf(slot, savelayout::valueFields[e]);
             FUZZ_CHECK((*values)[e] == quint8(buffer.head[offset]));
         }

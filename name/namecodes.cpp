@@ -43,7 +43,7 @@ std::optional<QString> boxChanged(NameCodes &codes, int position, const QString 
     const QString table = position == 1 ? chartable::readTable(appDir) : QString();
     std::optional<QString> code = codeForBox(position, text, table);
     if (code)
-        codes[position - 1] = *code;
+        codes[std::size_t(position - 1)] = *code;
     return code;
 }
 
@@ -80,7 +80,7 @@ std::array<QString, positionCount> decodeName(const QByteArray &nameBytes, const
             if (tableText.mid(i + 1, chartable::codeLength).toUpper() == code)
                 character = tableText.mid(i, 1);
         }
-        name[n] = character;
+        name[std::size_t(n)] = character;
     }
     return name;
 }

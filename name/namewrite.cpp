@@ -6,6 +6,9 @@
 
 namespace namewrite {
 
+// Each of the four codes gives two bytes of the name field.
+static_assert(savelayout::nameLength == 2 * namecodes::positionCount);
+
 QByteArray nameBytes(const namecodes::NameCodes &codes)
 {
     QByteArray bytes;

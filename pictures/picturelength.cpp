@@ -109,81 +109,119 @@ std::optional<qsizetype> jpegLength(QByteArrayView b)
     return std::nullopt;
 }
 
+namespace {
+
+constexpr qsizetype bmpFileHeader = 14;
+
+// What a BMP's file header and info header say about its length.
+struct BmpHeader {
+    quint64 fileSize = 0;
+    quint64 pixelOffset = 0;
+    quint32 infoSize = 0;
+    qint64 width = 0;
+    qint64 height = 0;   // negative for a picture stored top row first
+    quint32 planes = 0;
+    quint32 depth = 0;
+    quint32 compression = 0;
+    quint32 imageSize = 0;
+    quint32 colours = 0;
+    quint64 paletteEntry = 4;
+
+    bool runLength() const { return compression == 1 || compression == 2; }   // RLE8, RLE4
+};
+
+std::optional<BmpHeader> readBmpHeader(QByteArrayView b)
+{
+    const qsizetype n = b.size();
+    if (n < bmpFileHeader + 12 || b[0] != 'B' || b[1] != 'M')
+        return std::nullopt;
+    BmpHeader h;
+    h.fileSize = le32(b, 2);
+    h.pixelOffset = le32(b, 10);
+    h.infoSize = le32(b, 14);
+    if (h.infoSize == 12) {   // the old core header: 16-bit sizes, 3-byte palette entries
+        h.width = le16(b, 18);
+        h.height = le16(b, 20);
+        h.planes = le16(b, 22);
+        h.depth = le16(b, 24);
+        h.paletteEntry = 3;
+        return h;
+    }
+    const bool known = h.infoSize == 40 || h.infoSize == 52 || h.infoSize == 56 || h.infoSize == 64
+                       || h.infoSize == 108 || h.infoSize == 124;
+    if (!known || n < bmpFileHeader + 40)
+        return std::nullopt;
+    h.width = qint32(le32(b, 18));
+    h.height = qint32(le32(b, 22));
+    h.planes = le16(b, 26);
+    h.depth = le16(b, 28);
+    h.compression = le32(b, 30);
+    h.imageSize = le32(b, 34);
+    h.colours = le32(b, 46);
+    return h;
+}
+
+bool plausibleGeometry(const BmpHeader &h)
+{
+    // Far beyond any picture; keeps the size arithmetic within 64 bits.
+    constexpr qint64 maxSide = 1 << 20;
+    if (h.planes != 1 || h.width <= 0 || h.width > maxSide || h.height == 0 || std::abs(h.height) > maxSide)
+        return false;
+    return h.depth == 1 || h.depth == 4 || h.depth == 8 || h.depth == 16 || h.depth == 24 || h.depth == 32;
+}
+
+// The colour masks that follow a 40-byte header (0 for none), or nothing when the
+// compression does not fit the bit depth or is no plain BMP (embedded JPEG or PNG).
+std::optional<quint64> maskBytes(const BmpHeader &h)
+{
+    if (h.compression == 3 || h.compression == 6) {
+        if (h.depth != 16 && h.depth != 32)
+            return std::nullopt;
+        if (h.infoSize == 40)
+            return h.compression == 3 ? 12 : 16;
+        return 0;
+    }
+    if (h.runLength()) {
+        const bool fits = (h.compression == 1 && h.depth == 8) || (h.compression == 2 && h.depth == 4);
+        return fits && h.height > 0 ? std::optional<quint64>(0) : std::nullopt;   // RLE is stored bottom-up
+    }
+    return h.compression == 0 ? std::optional<quint64>(0) : std::nullopt;
+}
+
+// The pixel data's length: given by the header for RLE, from the rows otherwise (each row
+// padded to four bytes).
+std::optional<quint64> pixelBytes(const BmpHeader &h)
+{
+    if (h.runLength())
+        return h.imageSize ? std::optional<quint64>(h.imageSize) : std::nullopt;
+    const quint64 rowBytes = (quint64(h.width) * h.depth + 31) / 32 * 4;
+    return rowBytes * quint64(std::abs(h.height));
+}
+
+} // namespace
+
 std::optional<qsizetype> bmpLength(QByteArrayView b)
 {
-    constexpr qsizetype fileHeader = 14;
-    const qsizetype n = b.size();
-    if (n < fileHeader + 12 || b[0] != 'B' || b[1] != 'M')
+    const std::optional<BmpHeader> h = readBmpHeader(b);
+    if (!h || !plausibleGeometry(*h))
         return std::nullopt;
-    const quint64 fileSize = le32(b, 2);
-    const quint64 pixelOffset = le32(b, 10);
-    const quint32 infoSize = le32(b, 14);
-
-    qint64 width = 0, height = 0;
-    quint32 planes = 0, depth = 0, compression = 0, imageSize = 0, colours = 0;
-    quint64 paletteEntry = 4;
-    if (infoSize == 12) {   // the old core header: 16-bit sizes, 3-byte palette entries
-        width = le16(b, 18);
-        height = le16(b, 20);
-        planes = le16(b, 22);
-        depth = le16(b, 24);
-        paletteEntry = 3;
-    } else if (infoSize == 40 || infoSize == 52 || infoSize == 56 || infoSize == 64 || infoSize == 108
-               || infoSize == 124) {
-        if (n < fileHeader + 40)
-            return std::nullopt;
-        width = qint32(le32(b, 18));
-        height = qint32(le32(b, 22));
-        planes = le16(b, 26);
-        depth = le16(b, 28);
-        compression = le32(b, 30);
-        imageSize = le32(b, 34);
-        colours = le32(b, 46);
-    } else {
-        return std::nullopt;
-    }
-    // Far beyond any picture; keeps the size arithmetic below within 64 bits.
-    constexpr qint64 maxSide = 1 << 20;
-    if (planes != 1 || width <= 0 || width > maxSide || height == 0 || std::abs(height) > maxSide)
-        return std::nullopt;
-    if (depth != 1 && depth != 4 && depth != 8 && depth != 16 && depth != 24 && depth != 32)
+    const std::optional<quint64> masks = maskBytes(*h);
+    if (!masks || h->colours > 256)
         return std::nullopt;
 
-    // Colour masks after a 40-byte header, then the palette, then the pixels.
-    quint64 masks = 0;
-    if (compression == 3 || compression == 6) {
-        if (depth != 16 && depth != 32)
-            return std::nullopt;
-        if (infoSize == 40)
-            masks = compression == 3 ? 12 : 16;
-    } else if (compression == 1 || compression == 2) {   // RLE8, RLE4
-        if ((compression == 1 && depth != 8) || (compression == 2 && depth != 4) || height < 0)
-            return std::nullopt;
-    } else if (compression != 0) {
-        return std::nullopt;   // embedded JPEG or PNG and the like: not a plain BMP
-    }
-    const quint64 maxColours = depth <= 8 ? quint64(1) << depth : 0;
-    if (colours > 256)
+    // Colour masks after the headers, then the palette, then the pixels.
+    const quint64 maxColours = h->depth <= 8 ? quint64(1) << h->depth : 0;
+    const quint64 palette = (h->colours ? h->colours : maxColours) * h->paletteEntry;
+    if (h->pixelOffset < bmpFileHeader + h->infoSize + *masks + palette)
         return std::nullopt;
-    const quint64 palette = (colours ? colours : maxColours) * paletteEntry;
-    if (pixelOffset < fileHeader + infoSize + masks + palette)
+    const std::optional<quint64> pixels = pixelBytes(*h);
+    if (!pixels)
         return std::nullopt;
-
-    quint64 pixels = 0;
-    if (compression == 1 || compression == 2) {
-        if (imageSize == 0)
-            return std::nullopt;
-        pixels = imageSize;
-    } else {
-        const quint64 rowBytes = (quint64(width) * depth + 31) / 32 * 4;
-        pixels = rowBytes * quint64(std::abs(height));
-    }
     // Writers round the file up by at most a few bytes; anything else is not a size.
-    if (fileSize < pixelOffset + pixels || fileSize > pixelOffset + pixels + 4)
+    const quint64 end = h->pixelOffset + *pixels;
+    if (h->fileSize < end || h->fileSize > end + 4 || h->fileSize > quint64(b.size()))
         return std::nullopt;
-    if (fileSize > quint64(n))
-        return std::nullopt;
-    return qsizetype(fileSize);
+    return qsizetype(h->fileSize);
 }
 
 std::optional<Picture> find(QByteArrayView bytes)

@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 // The four pictures of the game's two custom bodies that the editor replaces, each at a
@@ -21,6 +22,7 @@ struct PictureRegion {
     qint64 base;                 // offset of the picture's first byte
     qint64 room;                 // bytes up to the next picture; 0 where nothing is known
     std::string_view keptCopy;   // appended to AppDir: the game's own picture, for restore
+    std::string_view undoRecord; // appended to AppDir: the bytes imports overwrote (undorecord.h)
 };
 
 constexpr std::string_view backgroundArchive = "media\\data\\etc\\low\\charasel_dds.pd2";
@@ -29,15 +31,17 @@ constexpr std::string_view portraitArchive = "media\\data\\common\\high\\face.pd
 // In each archive the new-male picture lies just below the new-female one, so its room
 // ends where the new-female picture begins. Nothing bounds the new-female pictures.
 constexpr std::array<PictureRegion, regionCount> regions = {{
-    {Region::NewFemaleBackground, Kind::Background, backgroundArchive, 0x61F3F0, 0, "\\3\\b.jpg"},
-    {Region::NewMaleBackground, Kind::Background, backgroundArchive, 0x610580, 0x61F3F0 - 0x610580, "\\3\\c.jpg"},
-    {Region::NewFemalePortrait, Kind::Portrait, portraitArchive, 0x25B680, 0, "\\3\\a.bmp"},
-    {Region::NewMalePortrait, Kind::Portrait, portraitArchive, 0x24D600, 0x25B680 - 0x24D600, "\\3\\d.bmp"},
+    {Region::NewFemaleBackground, Kind::Background, backgroundArchive, 0x61F3F0, 0, "\\3\\b.jpg", "\\3\\b.undo"},
+    {Region::NewMaleBackground, Kind::Background, backgroundArchive, 0x610580, 0x61F3F0 - 0x610580, "\\3\\c.jpg",
+     "\\3\\c.undo"},
+    {Region::NewFemalePortrait, Kind::Portrait, portraitArchive, 0x25B680, 0, "\\3\\a.bmp", "\\3\\a.undo"},
+    {Region::NewMalePortrait, Kind::Portrait, portraitArchive, 0x24D600, 0x25B680 - 0x24D600, "\\3\\d.bmp",
+     "\\3\\d.undo"},
 }};
 
 constexpr const PictureRegion &regionOf(Region region)
 {
-    return regions[int(region)];
+    return regions[std::size_t(region)];
 }
 
 static_assert(regionOf(Region::NewFemaleBackground).base == 6419440 && regionOf(Region::NewFemaleBackground).base == 0x61F3F0);
@@ -49,9 +53,16 @@ static_assert(regionOf(Region::NewMalePortrait).room == 57472 && regionOf(Region
 static_assert(regionOf(Region::NewFemaleBackground).keptCopy == "\\3\\b.jpg" && regionOf(Region::NewMaleBackground).keptCopy == "\\3\\c.jpg");
 static_assert(regionOf(Region::NewFemalePortrait).keptCopy == "\\3\\a.bmp" && regionOf(Region::NewMalePortrait).keptCopy == "\\3\\d.bmp");
 static_assert([] {
-    for (int i = 0; i < regionCount; ++i) {
-        if (int(regions[i].region) != i)
+    for (std::size_t i = 0; i < regions.size(); ++i) {
+        if (std::size_t(regions[i].region) != i)
             return false;
+        // Each region's undo record is named for its kept copy, and no two share one.
+        if (regions[i].undoRecord.substr(0, 4) != regions[i].keptCopy.substr(0, 4))
+            return false;
+        for (std::size_t j = 0; j < i; ++j) {
+            if (regions[j].undoRecord == regions[i].undoRecord)
+                return false;
+        }
     }
     return true;
 }());

@@ -3,13 +3,14 @@
 #include "fileaccess.h"
 #include "picturelength.h"
 #include "paths.h"
+#include "textfile.h"
+#include "undorecord.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QSaveFile>
 
 namespace pictures {
 
@@ -30,11 +31,34 @@ QString kindName(Kind kind)
     return kind == Kind::Background ? QStringLiteral("背景") : QStringLiteral("头像");
 }
 
+// How the window names the picture a row takes.
+QString pictureName(Kind kind)
+{
+    return kind == Kind::Background ? QStringLiteral("背景图片") : QStringLiteral("小头像");
+}
+
+QString bodyName(Region region)
+{
+    return region == Region::NewFemaleBackground || region == Region::NewFemalePortrait ? QStringLiteral("新女")
+                                                                                         : QStringLiteral("新男");
+}
+
+// The game keeps its backgrounds as JPEG and its portraits as BMP.
+QString formatName(Kind kind)
+{
+    return kind == Kind::Background ? QStringLiteral("JPG") : QStringLiteral("BMP");
+}
+
+std::optional<qsizetype> pictureLength(Kind kind, QByteArrayView bytes)
+{
+    return kind == Kind::Background ? picturelength::jpegLength(bytes) : picturelength::bmpLength(bytes);
+}
+
 enum class ReadProblem { None, Missing, NotAFile, Unreadable, Empty, TooLarge };
 
-// A picture file read whole, at most maxPictureBytes. Only a regular file is opened: a pipe
-// would block and a device is no picture.
-ReadProblem readPicture(const QString &programPath, QByteArray *bytes)
+// A file read whole, at most `limit` bytes. Only a regular file is opened: a pipe would
+// block and a device is no picture.
+ReadProblem readWhole(const QString &programPath, qint64 limit, QByteArray *bytes)
 {
     fileaccess::OpenFile opened = fileaccess::openRegular(programPath, fileaccess::Access::Read);
     switch (opened.status()) {
@@ -51,7 +75,7 @@ ReadProblem readPicture(const QString &programPath, QByteArray *bytes)
     if (!opened.handTo(file))
         return ReadProblem::Unreadable;
     const qint64 size = file.size();
-    if (size > maxPictureBytes)
+    if (size > limit)
         return ReadProblem::TooLarge;
     *bytes = file.read(size);
     if (file.error() != QFileDevice::NoError || bytes->size() != size)
@@ -89,6 +113,11 @@ std::optional<Message> archiveProblem(const QString &archivePath)
     if (!info.isFile())
         return error(QStringLiteral("游戏的图片文件不是普通文件：%1\n%2").arg(archivePath, nothingWritten));
     return std::nullopt;
+}
+
+qint64 archiveLength(const QString &archivePath)
+{
+    return QFileInfo(paths::fsPath(archivePath)).size();
 }
 
 std::optional<Message> gameDirProblem(const QString &gameText, QString *gameDir)
@@ -165,15 +194,272 @@ std::optional<Message> formatQuestion(const PictureRegion &region, const QByteAr
                    texts::questionTitle};
 }
 
-// Reads a bounded window of the archive from the region's base; never the whole archive.
-QByteArray readArchiveWindow(const QString &archivePath, const PictureRegion &region)
+// The window's advice for the new-female background ("最好不要超过68.3K").
+std::optional<Message> sizeQuestion(Region which, const QByteArray &picture)
+{
+    if (which != Region::NewFemaleBackground || picture.size() <= advisedFemaleBackgroundBytes)
+        return std::nullopt;
+    const qint64 tenthsOfK = (picture.size() * 10 + 512) / 1024;
+    return Message{QStringLiteral("这个背景图片有 %1 字节（%2.%3K），超过了建议的 68.3K。\n仍然导入吗？")
+                       .arg(picture.size())
+                       .arg(tenthsOfK / 10)
+                       .arg(tenthsOfK % 10),
+                   texts::questionTitle};
+}
+
+// Up to `length` bytes of the archive from `offset` on; never the whole archive.
+QByteArray readArchive(const QString &archivePath, qint64 offset, qint64 length)
 {
     QFile file;
-    if (!fileaccess::openRegular(archivePath, fileaccess::Access::Read).handTo(file) || file.size() <= region.base
-        || !file.seek(region.base))
+    if (!fileaccess::openRegular(archivePath, fileaccess::Access::Read).handTo(file) || file.size() <= offset
+        || !file.seek(offset))
         return QByteArray();
-    const qint64 window = region.room ? region.room : keptCopyWindow;
-    return file.read(std::min(window, file.size() - region.base));
+    return file.read(std::min(length, file.size() - offset));
+}
+
+// Writes a file of the program's own in AppDir\3, making the folder first.
+bool writeOwnFile(const QString &programPath, const QByteArray &bytes)
+{
+    const QString path = paths::fsPath(programPath);
+    return QDir().mkpath(QFileInfo(path).absolutePath())
+           && textfile::replaceWithBytes(path, bytes) == textfile::WriteResult::Ok;
+}
+
+// ---- The kept copy: the game's own picture of a region, in AppDir\3 ----
+
+// How long a kept copy may be: the region's room, or for a new-female region the window
+// the editor reads the game's picture from; a longer file is none the editor kept.
+qint64 keptCopyRoom(const PictureRegion &region)
+{
+    return region.room ? region.room : keptCopyWindow;
+}
+
+// A kept copy is written back as it is, so it must be exactly one whole picture of the
+// region's format that fits the region: a copy cut short, replaced by something else or
+// grown by trailing bytes would put a broken picture into the game.
+std::optional<Message> keptCopyProblem(const PictureRegion &region, const QByteArray &kept, const QString &path)
+{
+    const std::optional<qsizetype> length = pictureLength(region.kind, kept);
+    if (!length) {
+        return error(QStringLiteral("原图备份不是一张完整的 %1 图片（被截短、替换或损坏）：%2\n%3")
+                         .arg(formatName(region.kind), path, nothingWritten));
+    }
+    if (*length != kept.size()) {
+        return error(QStringLiteral("原图备份在图片结束以后还有 %1 字节别的内容（被改动过）：%2\n%3")
+                         .arg(kept.size() - *length)
+                         .arg(path, nothingWritten));
+    }
+    if (std::optional<Message> problem = roomProblem(region, kept.size(), QStringLiteral("原图备份")))
+        return problem;
+    if (kept.size() > keptCopyRoom(region)) {
+        return error(QStringLiteral("原图备份有 %1 字节，比编辑器保存的原图最多 %2 字节还大，不是编辑器保存的：%3\n%4")
+                         .arg(kept.size())
+                         .arg(keptCopyRoom(region))
+                         .arg(path, nothingWritten));
+    }
+    return std::nullopt;
+}
+
+// The kept copy when it is one the restore would accept.
+std::optional<QByteArray> validKeptCopy(const PictureRegion &region, const QString &path)
+{
+    QByteArray kept;
+    if (readWhole(path, maxPictureBytes, &kept) != ReadProblem::None || keptCopyProblem(region, kept, path))
+        return std::nullopt;
+    return kept;
+}
+
+// ---- The undo record: every byte imports overwrote, in AppDir\3 ----
+
+enum class RecordState { None, Damaged, Read };
+
+// A record that cannot be read whole, does not decode, or belongs to another region is
+// damaged: it is never written into an archive and never added to.
+RecordState readUndoRecord(const QString &path, const PictureRegion &region, UndoRecord *record)
+{
+    const QFileInfo info(paths::fsPath(path));
+    if (!info.exists() && !info.isSymLink())
+        return RecordState::None;
+    QByteArray bytes;
+    if (readWhole(path, undorecord::sizeFor(maxPictureBytes), &bytes) != ReadProblem::None)
+        return RecordState::Damaged;
+    const std::optional<UndoRecord> decoded = undorecord::decode(bytes);
+    if (!decoded || decoded->base != region.base)
+        return RecordState::Damaged;
+    *record = *decoded;
+    return RecordState::Read;
+}
+
+QString damagedRecordText(const QString &path)
+{
+    return QStringLiteral("导入记录无法读取或已损坏：%1").arg(path);
+}
+
+// Before the archive changes, every byte of the game's archive that the picture is about to
+// overwrite and that the region's record does not hold yet is added to the record, which is
+// written whole before the archive is touched. Bytes past the archive's original end are not
+// the game's: a restore cuts them off. A new record starts from the archive's length and,
+// where a kept copy exists, from the kept copy: it is the game's own picture even when an
+// older version of the editor, which kept no record, has written over the region since.
+std::optional<Message> keepOverwrittenBytes(const ImportPlan &plan)
+{
+    const PictureRegion &region = regionOf(plan.region);
+    const qint64 length = archiveLength(plan.archivePath);
+    UndoRecord record;
+    switch (readUndoRecord(plan.undoRecordPath, region, &record)) {
+    case RecordState::Damaged:
+        return error(damagedRecordText(plan.undoRecordPath) + u'\n' + nothingWritten);
+    case RecordState::None:
+        record = UndoRecord{region.base, length, length, {}};
+        if (const std::optional<QByteArray> kept = validKeptCopy(region, plan.keptCopyPath))
+            undorecord::keep(record, {region.base, kept->left(std::max<qint64>(0, length - region.base))});
+        break;
+    case RecordState::Read:
+        break;
+    }
+    const qint64 end = region.base + plan.picture.size();
+    const qint64 keptEnd = std::min({end, length, record.originalLength});
+    for (const auto &[from, to] : undorecord::notKept(record, region.base, keptEnd)) {
+        const QByteArray bytes = readArchive(plan.archivePath, from, to - from);
+        if (bytes.size() != to - from)
+            return error(QStringLiteral("无法读取游戏的图片文件：%1\n%2").arg(plan.archivePath, nothingWritten));
+        undorecord::keep(record, {from, bytes});
+    }
+    record.lastLength = std::max(length, end);
+    if (record.runs.size() > undorecord::maxRuns || !writeOwnFile(plan.undoRecordPath, undorecord::encode(record)))
+        return error(QStringLiteral("无法保存导入记录：%1\n%2").arg(plan.undoRecordPath, nothingWritten));
+    return std::nullopt;
+}
+
+// ---- The steps of an import plan ----
+
+// The two boxes, the picture file and the archive: whatever makes the import impossible.
+std::optional<Message> readImportInputs(ImportPlan &plan, const QString &sourceText, const QString &gameText)
+{
+    const PictureRegion &region = regionOf(plan.region);
+    if (sourceText.isEmpty())
+        return error(region.kind == Kind::Background ? QStringLiteral("请先填写背景图片的路径！")
+                                                     : QStringLiteral("请先填写小头像的路径！"));
+    QString gameDir;
+    if (std::optional<Message> problem = gameDirProblem(gameText, &gameDir))
+        return problem;
+    if (const ReadProblem problem = readWhole(sourceText, maxPictureBytes, &plan.picture); problem != ReadProblem::None)
+        return error(readProblemText(problem, pictureName(region.kind), sourceText) + u'\n' + nothingWritten);
+    plan.archivePath = gameDir + text(region.archive);
+    if (std::optional<Message> problem = archiveProblem(plan.archivePath))
+        return problem;
+    return roomProblem(region, plan.picture.size(), pictureName(region.kind));
+}
+
+// What the player is asked about the picture itself: its format and size.
+QList<Message> pictureQuestions(Region which, const QByteArray &picture)
+{
+    QList<Message> questions;
+    if (std::optional<Message> question = formatQuestion(regionOf(which), picture))
+        questions.append(*question);
+    if (std::optional<Message> question = sizeQuestion(which, picture))
+        questions.append(*question);
+    return questions;
+}
+
+// The region's files in AppDir\3. The kept copy is taken from the archive when there is
+// none yet; where the archive holds no picture of the region's format, the player is asked,
+// since the base may not be where this archive keeps the picture.
+std::optional<Message> planUndo(ImportPlan &plan, const QString &appDir)
+{
+    const PictureRegion &region = regionOf(plan.region);
+    plan.keptCopyPath = paths::appFile(appDir, text(region.keptCopy));
+    plan.undoRecordPath = paths::appFile(appDir, text(region.undoRecord));
+    UndoRecord record;
+    if (readUndoRecord(plan.undoRecordPath, region, &record) == RecordState::Damaged) {
+        return error(damagedRecordText(plan.undoRecordPath)
+                     + QStringLiteral("\n在它上面继续导入会丢掉还原所需的原始内容。") + nothingWritten);
+    }
+    const QFileInfo kept(paths::fsPath(plan.keptCopyPath));
+    if (kept.exists() || kept.isSymLink()) {
+        if (!kept.isFile())
+            return error(QStringLiteral("原图备份不是普通文件：%1\n%2").arg(plan.keptCopyPath, nothingWritten));
+        return std::nullopt;
+    }
+    const QByteArray window = readArchive(plan.archivePath, region.base, keptCopyRoom(region));
+    if (const std::optional<qsizetype> length = pictureLength(region.kind, window)) {
+        plan.keptCopy = window.left(*length);
+    } else {
+        plan.questions.append({QStringLiteral("游戏的图片文件在这个位置没有可以识别的 %1 图片（也许不是这个版本的游戏），"
+                                              "无法保存原图备份；导入前的原样仍会记下，可以还原。\n仍然导入吗？")
+                                   .arg(formatName(region.kind)),
+                               texts::questionTitle});
+    }
+    return std::nullopt;
+}
+
+// ---- The steps of a restore plan ----
+
+// Another region of the same archive whose record holds bytes at or past `length`: the
+// archive was written there after this region's import lengthened it.
+std::optional<Region> otherRegionPast(const PictureRegion &region, const QString &appDir, qint64 length)
+{
+    for (const PictureRegion &other : regions) {
+        if (other.region == region.region || other.archive != region.archive)
+            continue;
+        UndoRecord record;
+        const RecordState state = readUndoRecord(paths::appFile(appDir, text(other.undoRecord)), other, &record);
+        if (state == RecordState::Damaged)
+            return other.region;
+        for (const ByteRun &run : record.runs) {
+            if (run.offset + run.bytes.size() > length)
+                return other.region;
+        }
+    }
+    return std::nullopt;
+}
+
+// The record's bytes go back as they are. The archive is cut back to its old length only
+// when the region's imports lengthened it; without a question only when nothing has changed
+// it since: its length is what the last import left and no other region was written past it.
+void planFromRecord(RestorePlan &plan, const UndoRecord &record, const QString &appDir)
+{
+    const PictureRegion &region = regionOf(plan.region);
+    plan.runs = record.runs;
+    plan.archiveLength = archiveLength(plan.archivePath);
+    if (record.lastLength <= record.originalLength || plan.archiveLength <= record.originalLength)
+        return;
+    plan.cutTo = record.originalLength;
+    QString changed;
+    if (plan.archiveLength != record.lastLength) {
+        changed = QStringLiteral("导入以后游戏的图片文件的长度又变了：导入后是 %1 字节，现在是 %2 字节。")
+                      .arg(record.lastLength)
+                      .arg(plan.archiveLength);
+    } else if (const std::optional<Region> other = otherRegionPast(region, appDir, record.originalLength)) {
+        changed = QStringLiteral("之后导入的%1%2也写在要截掉的部分里。").arg(bodyName(*other), kindName(regionOf(*other).kind));
+    } else {
+        return;
+    }
+    plan.question = Message{changed
+                                + QStringLiteral("\n要把游戏的图片文件截回第一次导入前的 %1 字节吗？"
+                                                 "\n选“否”只写回原来的内容，文件长度不变。")
+                                      .arg(record.originalLength),
+                            texts::questionTitle};
+}
+
+// An archive imported into before the editor kept records: the kept copy goes back, after
+// it has been checked.
+std::optional<Message> planFromKeptCopy(RestorePlan &plan, const QString &appDir)
+{
+    const PictureRegion &region = regionOf(plan.region);
+    const QString keptPath = paths::appFile(appDir, text(region.keptCopy));
+    QByteArray kept;
+    if (const ReadProblem problem = readWhole(keptPath, maxPictureBytes, &kept); problem != ReadProblem::None) {
+        QString reason = readProblemText(problem, QStringLiteral("原图备份"), keptPath);
+        if (problem == ReadProblem::Missing)
+            reason += QStringLiteral("\n原图备份在第一次导入这个位置的图片时保存。");
+        return error(reason + u'\n' + nothingWritten);
+    }
+    if (std::optional<Message> problem = keptCopyProblem(region, kept, keptPath))
+        return problem;
+    plan.runs = {ByteRun{region.base, kept}};
+    plan.archiveLength = archiveLength(plan.archivePath);
+    return std::nullopt;
 }
 
 } // namespace
@@ -183,80 +469,25 @@ WriteStatus PatchArchive(const QString &archivePathText, qint64 base, const QByt
     return writeInPlace(archivePathText, {ByteRun{base, picture}});
 }
 
-Message emptySourceMessage(Region region)
-{
-    return error(regionOf(region).kind == Kind::Background ? QStringLiteral("请先填写背景图片的路径！")
-                                                           : QStringLiteral("请先填写小头像的路径！"));
-}
-
 KeepResult keepCopy(const QString &keptCopyPathText, const QByteArray &bytes)
 {
-    const QString path = paths::fsPath(keptCopyPathText);
-    const QFileInfo info(path);
+    const QFileInfo info(paths::fsPath(keptCopyPathText));
     // A kept copy is the game's own picture: once there it is never replaced. Anything that
     // is not a regular file (a folder, a link to a device) is not replaced either.
     if (info.exists() || info.isSymLink())
         return info.isFile() ? KeepResult::AlreadyThere : KeepResult::Failed;
-    if (!QDir().mkpath(info.absolutePath()))
-        return KeepResult::Failed;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return KeepResult::Failed;
-    }
-    return file.commit() ? KeepResult::Written : KeepResult::Failed;
+    return writeOwnFile(keptCopyPathText, bytes) ? KeepResult::Written : KeepResult::Failed;
 }
 
 ImportPlan planImport(Region which, const QString &sourceText, const QString &gameText, const QString &appDir)
 {
-    const PictureRegion &region = regionOf(which);
     ImportPlan plan;
     plan.region = which;
-    if (sourceText.isEmpty()) {
-        plan.refusal = emptySourceMessage(which);
+    if ((plan.refusal = readImportInputs(plan, sourceText, gameText)))
         return plan;
-    }
-    QString gameDir;
-    if ((plan.refusal = gameDirProblem(gameText, &gameDir)))
-        return plan;
-
-    const QString what = region.kind == Kind::Background ? QStringLiteral("背景图片") : QStringLiteral("小头像");
-    if (const ReadProblem problem = readPicture(sourceText, &plan.picture); problem != ReadProblem::None) {
-        plan.refusal = error(readProblemText(problem, what, sourceText) + u'\n' + nothingWritten);
-        return plan;
-    }
-    plan.archivePath = gameDir + text(region.archive);
-    if ((plan.refusal = archiveProblem(plan.archivePath)))
-        return plan;
-    if ((plan.refusal = roomProblem(region, plan.picture.size(), what)))
-        return plan;
-
-    if (std::optional<Message> question = formatQuestion(region, plan.picture))
-        plan.questions.append(*question);
-    if (which == Region::NewFemaleBackground && plan.picture.size() > advisedFemaleBackgroundBytes) {
-        plan.questions.append({QStringLiteral("这个背景图片有 %1 字节（%2K），超过了建议的 68.3K。\n仍然导入吗？")
-                                   .arg(plan.picture.size())
-                                   .arg(plan.picture.size() / 1024.0, 0, 'f', 1),
-                               texts::questionTitle});
-    }
-
-    plan.keptCopyPath = paths::appFile(appDir, text(region.keptCopy));
-    const QFileInfo kept(paths::fsPath(plan.keptCopyPath));
-    if (kept.exists() || kept.isSymLink()) {
-        if (!kept.isFile()) {
-            plan.refusal = error(QStringLiteral("原图备份不是普通文件：%1\n%2").arg(plan.keptCopyPath, nothingWritten));
-            plan.questions.clear();
-        }
-        return plan;
-    }
-    const QByteArray window = readArchiveWindow(plan.archivePath, region);
-    if (const std::optional<picturelength::Picture> found = picturelength::find(window)) {
-        plan.keptCopy = window.left(found->length);
-    } else {
-        plan.questions.append({QStringLiteral("游戏的图片文件在这个位置没有可以识别的图片，无法先保存原图备份；"
-                                              "导入以后将不能还原。\n仍然导入吗？"),
-                               texts::questionTitle});
-    }
+    plan.questions = pictureQuestions(which, plan.picture);
+    if ((plan.refusal = planUndo(plan, appDir)))
+        plan.questions.clear();
     return plan;
 }
 
@@ -264,39 +495,65 @@ Message importPicture(const ImportPlan &plan)
 {
     if (plan.refusal)
         return *plan.refusal;
-    // The game's picture is kept before the archive changes, or the archive is not touched.
+    // The game's picture and the bytes about to be overwritten are kept before the archive
+    // changes, or the archive is not touched.
     if (plan.keptCopy && keepCopy(plan.keptCopyPath, *plan.keptCopy) == KeepResult::Failed)
         return error(QStringLiteral("无法保存原图备份：%1\n%2").arg(plan.keptCopyPath, nothingWritten));
+    if (std::optional<Message> problem = keepOverwrittenBytes(plan))
+        return *problem;
     const WriteStatus status = PatchArchive(plan.archivePath, regionOf(plan.region).base, plan.picture);
     if (status != WriteStatus::Ok)
-        return writeProblem(status, plan.archivePath, QFileInfo(paths::fsPath(plan.keptCopyPath)).isFile());
+        return writeProblem(status, plan.archivePath, true);
     return {texts::imported, messages::okTitle};
 }
 
-Message restorePicture(Region which, const QString &gameText, const QString &appDir)
+RestorePlan planRestore(Region which, const QString &gameText, const QString &appDir)
 {
     const PictureRegion &region = regionOf(which);
+    RestorePlan plan;
+    plan.region = which;
     QString gameDir;
-    if (std::optional<Message> problem = gameDirProblem(gameText, &gameDir))
-        return *problem;
+    if ((plan.refusal = gameDirProblem(gameText, &gameDir)))
+        return plan;
+    plan.archivePath = gameDir + text(region.archive);
+    if ((plan.refusal = archiveProblem(plan.archivePath)))
+        return plan;
 
-    const QString keptPath = paths::appFile(appDir, text(region.keptCopy));
-    QByteArray kept;
-    if (const ReadProblem problem = readPicture(keptPath, &kept); problem != ReadProblem::None) {
-        QString reason = readProblemText(problem, QStringLiteral("原图备份"), keptPath);
-        if (problem == ReadProblem::Missing)
-            reason += QStringLiteral("\n原图备份在第一次导入这个位置的图片时保存。");
-        return error(reason + u'\n' + nothingWritten);
+    const QString recordPath = paths::appFile(appDir, text(region.undoRecord));
+    UndoRecord record;
+    switch (readUndoRecord(recordPath, region, &record)) {
+    case RecordState::Read:
+        planFromRecord(plan, record, appDir);
+        break;
+    case RecordState::Damaged:
+        plan.refusal = error(damagedRecordText(recordPath) + QStringLiteral("\n删除这个文件以后，还原会改为写回原图备份。")
+                             + nothingWritten);
+        break;
+    case RecordState::None:
+        plan.refusal = planFromKeptCopy(plan, appDir);
+        break;
     }
-    const QString archivePath = gameDir + text(region.archive);
-    if (std::optional<Message> problem = archiveProblem(archivePath))
-        return *problem;
-    if (std::optional<Message> problem = roomProblem(region, kept.size(), QStringLiteral("原图备份")))
-        return *problem;
+    return plan;
+}
 
-    const WriteStatus status = PatchArchive(archivePath, region.base, kept);
-    if (status != WriteStatus::Ok)
-        return writeProblem(status, archivePath, false);
+Message restorePicture(const RestorePlan &plan)
+{
+    if (plan.refusal)
+        return *plan.refusal;
+    if (!plan.runs.isEmpty()) {
+        if (const WriteStatus status = writeInPlace(plan.archivePath, plan.runs); status != WriteStatus::Ok)
+            return writeProblem(status, plan.archivePath, false);
+    }
+    if (plan.cutTo) {
+        if (shortenInPlace(plan.archivePath, *plan.cutTo) != WriteStatus::Ok) {
+            return error(QStringLiteral("原来的内容已写回，但游戏的图片文件无法截回导入前的 %1 字节：%2")
+                             .arg(*plan.cutTo)
+                             .arg(plan.archivePath));
+        }
+    } else if (plan.question) {
+        return {texts::restored + QStringLiteral("\n游戏的图片文件保持现在的 %1 字节。").arg(plan.archiveLength),
+                messages::okTitle};
+    }
     return {texts::restored, messages::okTitle};
 }
 

@@ -31,19 +31,36 @@ struct ImportPlan {
     // The game's picture read from the archive at the region's base, to be kept before the
     // archive changes; nothing when a kept copy exists or the archive holds no picture there.
     std::optional<QByteArray> keptCopy;
+    QString undoRecordPath;
 };
 
 ImportPlan planImport(Region region, const QString &sourceText, const QString &gameText, const QString &appDir);
 
-// Saves the kept copy if the plan has one and none exists yet, then patches the archive.
+// Saves the kept copy if the plan has one and none exists yet, adds every archive byte the
+// picture is about to overwrite to the region's undo record, then patches the archive.
 // The success message only when the picture's bytes were written.
 Message importPicture(const ImportPlan &plan);
 
-// Writes the kept copy of the region back over the archive.
-Message restorePicture(Region region, const QString &gameText, const QString &appDir);
+// What a restore will do, worked out before anything is written. With an undo record the
+// archive is put back byte for byte; without one (a region imported by an older version of
+// the editor) the kept copy is written back, as it always was.
+struct RestorePlan {
+    std::optional<Message> refusal;   // set: show it, nothing is written
+    // Asked when cutting the archive back to its old length could also cut what was written
+    // after the region's last import. "Yes" keeps cutTo; the window clears it on "no".
+    std::optional<Message> question;
 
-// The message shown when a row's source box is empty.
-Message emptySourceMessage(Region region);
+    Region region = Region::NewFemaleBackground;
+    QString archivePath;
+    QList<ByteRun> runs;            // written back at their offsets
+    std::optional<qint64> cutTo;    // the archive's length before the region's first import
+    qint64 archiveLength = 0;       // as the plan found it
+};
+
+RestorePlan planRestore(Region region, const QString &gameText, const QString &appDir);
+
+// Writes the plan's bytes back and cuts the archive when the plan says so.
+Message restorePicture(const RestorePlan &plan);
 
 // Creates the kept copy from the bytes, atomically; an existing kept copy is left alone.
 enum class KeepResult { Written, AlreadyThere, Failed };

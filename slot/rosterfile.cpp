@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSet>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -38,6 +37,30 @@ bool isNameCharacter(QChar c)
     return c.isPrint() && !c.isSpace() && !c.isSurrogate() && codepage::encode(QStringView(&c, 1)).has_value();
 }
 
+// The officer of one row, or what is wrong with the row; `before` are the rows above it.
+std::variant<Officer, QString> readRow(const QString &row, const QList<Officer> &before)
+{
+    static const QRegularExpression stemForm(QStringLiteral("^[a-z]{3,7}[a-z0-9]$"));
+    const QStringList columns = row.split(u'\t');
+    if (columns.size() != 2)
+        return QStringLiteral("应为“名字<Tab>模型文件名”两列");
+    const QString &name = columns[0];
+    const QString &stem = columns[1];
+    if (name.size() < 2 || name.size() > 3 || !std::all_of(name.begin(), name.end(), isNameCharacter))
+        return QStringLiteral("名字“%1”应为 2 到 3 个 GBK 字符").arg(name);
+    if (!stemForm.match(stem).hasMatch())
+        return QStringLiteral("模型文件名“%1”应为 4 到 8 个小写字母，最后一个可以是数字").arg(stem);
+    for (const Officer &officer : before) {
+        if (officer.displayName == name)
+            return QStringLiteral("名字“%1”与前面的重复").arg(name);
+    }
+    for (const Officer &officer : before) {
+        if (officer.modelStem == stem)
+            return QStringLiteral("模型文件名“%1”与前面的重复").arg(stem);
+    }
+    return Officer{name, stem};
+}
+
 } // namespace
 
 std::variant<QList<Officer>, Problem> parse(const QByteArray &bytes)
@@ -48,33 +71,19 @@ std::variant<QList<Officer>, Problem> parse(const QByteArray &bytes)
     if (text.contains(QChar(QChar::ReplacementCharacter)))
         return problem(0, QStringLiteral("文件既不是 GBK 编码也不是 UTF-8 编码"));
 
-    static const QRegularExpression stemForm(QStringLiteral("^[a-z]{3,7}[a-z0-9]$"));
     QStringList rows = codepage::lines(text);
     // Blank lines after the last officer are what some editors leave; they mean nothing.
     while (!rows.isEmpty() && rows.back().trimmed().isEmpty())
         rows.removeLast();
     QList<Officer> roster;
-    QSet<QString> names, stems;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const int line = int(i + 1);
         if (roster.size() == rosterSize)
             return problem(line, QStringLiteral("多于 %1 行").arg(rosterSize));
-        const QStringList columns = rows[i].split(u'\t');
-        if (columns.size() != 2)
-            return problem(line, QStringLiteral("应为“名字<Tab>模型文件名”两列"));
-        const QString &name = columns[0];
-        const QString &stem = columns[1];
-        if (name.size() < 2 || name.size() > 3 || !std::all_of(name.begin(), name.end(), isNameCharacter))
-            return problem(line, QStringLiteral("名字“%1”应为 2 到 3 个 GBK 字符").arg(name));
-        if (!stemForm.match(stem).hasMatch())
-            return problem(line, QStringLiteral("模型文件名“%1”应为 4 到 8 个小写字母，最后一个可以是数字").arg(stem));
-        if (names.contains(name))
-            return problem(line, QStringLiteral("名字“%1”与前面的重复").arg(name));
-        if (stems.contains(stem))
-            return problem(line, QStringLiteral("模型文件名“%1”与前面的重复").arg(stem));
-        names.insert(name);
-        stems.insert(stem);
-        roster.append({name, stem});
+        const std::variant<Officer, QString> officer = readRow(rows[i], roster);
+        if (const QString *wrong = std::get_if<QString>(&officer))
+            return problem(line, *wrong);
+        roster.append(std::get<Officer>(officer));
     }
     if (roster.size() != rosterSize)
         return problem(int(rows.size()) + 1, QStringLiteral("只有 %1 行，应为 %2 行").arg(roster.size()).arg(rosterSize));
@@ -100,8 +109,7 @@ std::optional<Message> install(const QString &appDir)
     }
     const Problem &wrong = std::get<Problem>(result);
     const QString where = wrong.line > 0 ? QStringLiteral("第 %1 行：").arg(wrong.line) : QString();
-    return Message{QStringLiteral("武将名单 %1 无效，%2%3。\n现在使用修改器自带的武将名单。").arg(programPath, where, wrong.what),
-                   messages::errorTitle};
+    return messages::error(QStringLiteral("武将名单 %1 无效，%2%3。\n现在使用修改器自带的武将名单。").arg(programPath, where, wrong.what));
 }
 
 QString playerPreview(const QString &appDir, int appearance)

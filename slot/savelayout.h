@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QtGlobal>
+
+#include <algorithm>
 #include <array>
+#include <cstddef>
+#include <optional>
 
 // Where the four custom officer slots lie in the game's save file. Each slot owns two
 // blocks: the stat block (fighting values) and the profile block (look and identity).
@@ -22,7 +26,7 @@ constexpr qint64 statStride = 24;
 constexpr qint64 profileBase = 0x6A3;
 constexpr qint64 profileStride = 64;
 
-// The ten attribute values of a slot, in the order the window holds them.
+// The ten attribute values of a slot, in the order the session holds them.
 enum Entry { Appearance, Weapon, Moveset, Voice, Life, Peerless, Attack, Defence, ItemSlots, Gender, EntryCount };
 
 constexpr std::array<Field, EntryCount> valueFields = {{
@@ -42,6 +46,25 @@ constexpr std::array<Field, EntryCount> valueFields = {{
 constexpr Field weaponStatCopy{Block::Stat, 0x04};
 // A profile byte that every commit sets to 0.
 constexpr Field clearedByCommit{Block::Profile, 0x02};
+
+// What a commit writes: every value field, the weapon's second copy and the cleared byte,
+// one byte each, in file order (stat block, then profile block). No other byte.
+struct CommitWrite {
+    Field field;
+    std::optional<Entry> value;   // none: the byte becomes 0
+};
+constexpr std::size_t commitWriteCount = EntryCount + 2;
+constexpr std::array<CommitWrite, commitWriteCount> commitWrites = [] {
+    std::array<CommitWrite, commitWriteCount> writes{};
+    for (std::size_t e = 0; e < EntryCount; ++e)
+        writes[e] = {valueFields[e], Entry(e)};
+    writes[EntryCount] = {weaponStatCopy, Weapon};
+    writes[EntryCount + 1] = {clearedByCommit, std::nullopt};
+    std::sort(writes.begin(), writes.end(), [](const CommitWrite &a, const CommitWrite &b) {
+        return a.field.block != b.field.block ? a.field.block == Block::Stat : a.field.offset < b.field.offset;
+    });
+    return writes;
+}();
 
 // The name: four characters of two bytes each, high byte first.
 constexpr Field nameField{Block::Profile, 0x19};
@@ -74,6 +97,23 @@ static_assert(offsetOf(3, valueFields[Life]) == 0x4D9);
 static_assert(offsetOf(1, valueFields[Gender]) == 0x6B3);
 static_assert(offsetOf(4, nameField) == 0x77C);
 static_assert(minimumLength(1) == 1718 && minimumLength(4) == 1910);
+
+// The commit of a slot sets twelve bytes: A .. A + 5 of the stat block, B .. B + 3, B + 16
+// and B + 18 of the profile block (for slot 1, 0x4A9..0x4AE, 0x6A3..0x6A6, 0x6B3, 0x6B5).
+constexpr std::array<qint64, commitWriteCount> commitOffsets(int slot)
+{
+    std::array<qint64, commitWriteCount> offsets{};
+    for (std::size_t i = 0; i < commitWriteCount; ++i)
+        offsets[i] = offsetOf(slot, commitWrites[i].field);
+    return offsets;
+}
+static_assert(commitOffsets(1)
+              == std::array<qint64, commitWriteCount>{0x4A9, 0x4AA, 0x4AB, 0x4AC, 0x4AD, 0x4AE, 0x6A3, 0x6A4, 0x6A5,
+                                                      0x6A6, 0x6B3, 0x6B5});
+static_assert(commitOffsets(4)
+              == std::array<qint64, commitWriteCount>{0x4F1, 0x4F2, 0x4F3, 0x4F4, 0x4F5, 0x4F6, 0x763, 0x764, 0x765,
+                                                      0x766, 0x773, 0x775});
+static_assert(commitWrites[4].value == Weapon && commitWrites[8].value == std::nullopt);   // A + 4, B + 2
 
 } // namespace savelayout
 

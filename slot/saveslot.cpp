@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace saveslot {
 
 std::optional<SaveBuffer> read(const QString &savePathText)
@@ -34,7 +36,7 @@ std::optional<SlotValues> values(const SaveBuffer &buffer, int slot)
     if (buffer.length < savelayout::minimumLength(slot) || buffer.head.size() < savelayout::minimumLength(slot))
         return std::nullopt;
     SlotValues result{};
-    for (int e = 0; e < savelayout::EntryCount; ++e)
+    for (std::size_t e = 0; e < result.size(); ++e)
         result[e] = quint8(buffer.head[savelayout::offsetOf(slot, savelayout::valueFields[e])]);
     return result;
 }
@@ -51,28 +53,21 @@ std::optional<QByteArray> nameBytes(const SaveBuffer &buffer, int slot)
 
 namespace {
 
-// The writes of a commit, in the order they are made.
-QList<ByteRun> commitRuns(int slot, const SlotValues &v)
+// The commit's bytes as runs: neighbouring bytes of the layout's commit writes go out
+// together (four runs per slot).
+QList<ByteRun> commitRuns(int slot, const SlotValues &values)
 {
-    using namespace savelayout;
-    const auto at = [slot](Field field, int value) {
-        return ByteRun{offsetOf(slot, field), QByteArray(1, char(quint8(value)))};
-    };
-    const auto field = [](Entry e) { return valueFields[e]; };
-    return {
-        at(field(Life), v[Life]),
-        at(field(Peerless), v[Peerless]),
-        at(field(Attack), v[Attack]),
-        at(field(Defence), v[Defence]),
-        at(weaponStatCopy, v[Weapon]),
-        at(field(ItemSlots), v[ItemSlots]),
-        at(field(Voice), v[Voice]),
-        at(field(Appearance), v[Appearance]),
-        at(clearedByCommit, 0),
-        at(field(Gender), v[Gender]),
-        at(field(Weapon), v[Weapon]),
-        at(field(Moveset), v[Moveset]),
-    };
+    QList<ByteRun> runs;
+    for (const savelayout::CommitWrite &write : savelayout::commitWrites) {
+        const qint64 offset = savelayout::offsetOf(slot, write.field);
+        // Every value the window holds fits a byte (a loaded byte, or a selector position).
+        const char byte = write.value ? char(quint8(values[std::size_t(*write.value)])) : '\0';
+        if (!runs.isEmpty() && runs.back().offset + runs.back().bytes.size() == offset)
+            runs.back().bytes.append(byte);
+        else
+            runs.append(ByteRun{offset, QByteArray(1, byte)});
+    }
+    return runs;
 }
 
 } // namespace
@@ -90,18 +85,60 @@ std::optional<Message> CommitSlot(const QString &savePathText, int slot, const S
     // The writer never creates a file: a missing save is refused like an unwritable one.
     const WriteStatus status = writeInPlace(savePathText, commitRuns(slot, values));
     if (status == WriteStatus::Missing || status == WriteStatus::NoAccess)
-        return Message{QStringLiteral("记录文件没有找到！"), messages::errorTitle};
+        return messages::error(QStringLiteral("记录文件没有找到！"));
     return saveWriteMessage(status);
 }
 
+namespace {
+
+// The byte edit's boxes must hold hex digits only: the hex reading counts any other character
+// (a blank, "G", "x", a full-width digit) as 0, and an empty box as 0, which would write a
+// byte the player never meant, at offset 0 for an empty address.
+std::optional<Message> checkHexBox(const QString &text, const QString &box, const QString &whatToFill)
+{
+    if (text.isEmpty())
+        return Message{QStringLiteral("请先填写%1（16进制）！").arg(whatToFill), messages::errorTitle};
+    const auto isHexDigit = [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+    };
+    if (!std::all_of(text.begin(), text.end(), isHexDigit))
+        return Message{QStringLiteral("%1“%2”中有不是16进制数字的字符（只能用 0-9 和 A-F），存档没有改动。").arg(box, text),
+                       messages::errorTitle};
+    return std::nullopt;
+}
+
+} // namespace
+
 std::optional<Message> EditSaveByte(const QString &savePathText, const QString &offsetText,
-                                    const QString &valueText, SaveBackups &backups)
+                                    const QString &valueText, SaveBackups &backups, ByteEdit *written)
 {
     if (savePathText.isEmpty())
         return messages::emptySavePath;
+    if (auto refused = checkHexBox(offsetText, QStringLiteral("地址"), QStringLiteral("要修改的地址")))
+        return refused;
+    if (auto refused = checkHexBox(valueText, QStringLiteral("值"), QStringLiteral("要写入的值")))
+        return refused;
     if (auto refused = backups.beforeWrite(savePathText))
         return refused;
 
-    const ByteRun run{HexToInt(offsetText), QByteArray(1, char(quint8(HexToInt(valueText))))};
-    return saveWriteMessage(writeInPlace(savePathText, {run}));
+    ByteEdit edit;
+    edit.offset = HexToInt(offsetText);
+    edit.value = quint8(HexToInt(valueText));
+    edit.lengthBefore = QFileInfo(paths::fsPath(savePathText)).size();
+    if (auto failed = saveWriteMessage(writeInPlace(savePathText, {{edit.offset, QByteArray(1, char(edit.value))}})))
+        return failed;
+    edit.lengthAfter = std::max(edit.lengthBefore, edit.offset + 1);
+    if (written)
+        *written = edit;
+    return std::nullopt;
+}
+
+QString byteEditNote(const ByteEdit &edit)
+{
+    QString note = QStringLiteral("已在地址 %1 写入值 %2")
+                       .arg(QString::number(edit.offset, 16).toUpper(),
+                            QStringLiteral("%1").arg(edit.value, 2, 16, QChar(u'0')).toUpper());
+    if (edit.lengthAfter > edit.lengthBefore)
+        note += QStringLiteral("，存档文件由 %1 字节加长到 %2 字节").arg(edit.lengthBefore).arg(edit.lengthAfter);
+    return note;
 }

@@ -37,7 +37,18 @@ std::optional<QByteArray> nameBytes(const SaveBuffer &buffer, int slot);
 std::optional<Message> CommitSlot(const QString &savePathText, int slot, const SlotValues &values,
                                   SaveBackups &backups);
 
+// What a byte edit wrote, as numbers, for the note that follows it.
+struct ByteEdit {
+    qint64 offset = 0;
+    quint8 value = 0;
+    qint64 lengthBefore = 0;   // the save file's length before the write
+    qint64 lengthAfter = 0;    // longer when the offset lay at or past the end
+};
+
 // Writes one byte at any offset of the save file, both given as hex text; a write past
-// the end lengthens the file.
+// the end lengthens the file. On success `written` (when given) says what was written.
 std::optional<Message> EditSaveByte(const QString &savePathText, const QString &offsetText,
-                                    const QString &valueText, SaveBackups &backups);
+                                    const QString &valueText, SaveBackups &backups, ByteEdit *written = nullptr);
+
+// The note after a byte edit: "已在地址 6A4 写入值 2B", and how the file grew when it did.
+QString byteEditNote(const ByteEdit &edit);

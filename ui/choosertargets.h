@@ -5,15 +5,16 @@
 #include <array>
 #include <string_view>
 
-// The four path boxes that the one file chooser serves. Each "…" button writes its number
-// into Form1's hidden Text8 (ChooserTarget); "确定" reads it back to know which box to fill.
+// The four path boxes of the main window that the one file chooser serves. Each "…" button
+// opens the chooser for its box; the chooser hands the chosen file back with the target, and
+// the main window puts it into that box.
+enum class ChooserTarget { GameExecutable, Save, Portrait, Background };
+
 namespace chooser {
 
 struct Target {
-    int number;                  // the text the button writes into Text8
-    int button;                  // CommandN of Form1
-    int box;                     // TextN of Form1 that "确定" fills
-    std::u16string_view message; // shown when the chooser's path is empty
+    ChooserTarget target;
+    std::u16string_view message;   // shown when the chooser's path is empty at "确定"
 };
 
 inline constexpr std::u16string_view askExecutable = u"请选择执行文件路径";
@@ -21,38 +22,33 @@ inline constexpr std::u16string_view askSave = u"请选择记录文件路径";
 
 // The picture boxes ask for the "executable" too: the window was designed that way.
 inline constexpr std::array<Target, 4> targets = {{
-    {1, 6, 7, askExecutable},
-    {2, 2, 1, askSave},
-    {3, 8, 9, askExecutable},
-    {4, 12, 10, askExecutable},
+    {ChooserTarget::GameExecutable, askExecutable},
+    {ChooserTarget::Save, askSave},
+    {ChooserTarget::Portrait, askExecutable},
+    {ChooserTarget::Background, askExecutable},
 }};
 
-// "确定" compares the number with 2 first, then 1, 3 and 4.
-inline constexpr std::array<int, 4> comparisonOrder = {2, 1, 3, 4};
-
-constexpr const Target *find(int number)
+constexpr const Target &find(ChooserTarget target)
 {
-    for (const Target &t : targets) {
-        if (t.number == number)
-            return &t;
+    return targets.at(std::size_t(target));
+}
+
+static_assert([] {
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        if (std::size_t(targets[i].target) != i)
+            return false;
     }
-    return nullptr;
-}
+    return true;
+}(), "row i of the table is target i");
+static_assert(find(ChooserTarget::Save).message == askSave);
+static_assert(find(ChooserTarget::Portrait).message == askExecutable
+              && find(ChooserTarget::Background).message == askExecutable);
 
-static_assert(find(1)->button == 6 && find(1)->box == 7, "the game executable: Command6 fills Text7");
-static_assert(find(2)->button == 2 && find(2)->box == 1, "the save file: Command2 fills Text1");
-static_assert(find(3)->button == 8 && find(3)->box == 9, "the portrait: Command8 fills Text9");
-static_assert(find(4)->button == 12 && find(4)->box == 10, "the background: Command12 fills Text10");
-static_assert(find(0) == nullptr && find(5) == nullptr, "Text8 starts as \"Text8\", which selects no box");
-static_assert(find(3)->message == askExecutable && find(4)->message == askExecutable);
-
-inline QString message(const Target &t)
+inline QString message(ChooserTarget target)
 {
-    return QString::fromUtf16(t.message.data(), qsizetype(t.message.size()));
+    const std::u16string_view text = find(target).message;
+    return QString::fromUtf16(text.data(), qsizetype(text.size()));
 }
-
-// Text8 read as a decimal number; a text that is no number reads as 0.
-int targetNumber(const QString &text);
 
 // The chosen file's path: the folder joined with the file's name. A root folder ("C:\" on
 // the game's platform, "/" here) already ends with its separator and is joined directly;

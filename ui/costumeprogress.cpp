@@ -1,5 +1,6 @@
 #include "costumeprogress.h"
 
+#include "runsummary.h"
 #include "scriptlauncher.h"
 
 #include <QLabel>
@@ -23,7 +24,7 @@ CostumeProgress::CostumeProgress(costume::RunnerJob *job, QWidget *parent)
     , m_close(new QPushButton(QStringLiteral("关闭"), this))
 {
     setObjectName(QStringLiteral("CostumeProgress"));
-    setWindowTitle(QStringLiteral("复制服装文件"));
+    setWindowTitle(costume::runName(job->run()));
     setAttribute(Qt::WA_DeleteOnClose);
     m_status->setObjectName(QStringLiteral("CostumeProgressStatus"));
     m_status->setWordWrap(true);
@@ -60,7 +61,7 @@ void CostumeProgress::update()
     const int total = m_job->total();
     m_bar->setRange(0, std::max(total, 1));
     m_bar->setValue(std::min(m_job->copied(), std::max(total, 1)));
-    m_status->setText(QStringLiteral("正在复制服装文件：已复制 %1 / %2 个文件").arg(m_job->copied()).arg(total));
+    m_status->setText(costume::progressText(costume::stateOf(*m_job)));
 
     const auto &failures = m_job->failures();
     for (; m_listed < failures.size(); ++m_listed)
@@ -80,10 +81,7 @@ void CostumeProgress::finish()
         deleteLater();
         return;
     }
-    m_status->setText(QStringLiteral("已复制 %1 / %2 个文件；以下 %3 项没有复制，游戏中原来的文件保持不变：")
-                          .arg(m_job->copied())
-                          .arg(m_job->total())
-                          .arg(m_job->failures().size()));
+    m_status->setText(costume::failureSummary(costume::stateOf(*m_job)));
     show();
     raise();
 }

@@ -8,6 +8,8 @@ namespace drivelist {
 
 namespace {
 
+QList<gamesearch::Game> found;
+
 void add(QList<Drive> &list, const QString &label, const QString &path)
 {
     const QString native = QDir::toNativeSeparators(QDir::cleanPath(path));
@@ -28,9 +30,26 @@ bool isUnder(const QString &folder, const QString &root)
 
 } // namespace
 
+void setFoundGames(const QList<gamesearch::Game> &games)
+{
+    found = games;
+}
+
+QList<gamesearch::Game> foundGames()
+{
+    return found;
+}
+
+QString gameLabel(const gamesearch::Game &game)
+{
+    return QStringLiteral("游戏：%1（%2）").arg(QFileInfo(QDir::fromNativeSeparators(game.folder)).fileName(), game.launcher);
+}
+
 QList<Drive> drives()
 {
     QList<Drive> list;
+    for (const gamesearch::Game &game : std::as_const(found))
+        add(list, gameLabel(game), game.folder);
 #ifdef Q_OS_WIN
     for (const QFileInfo &drive : QDir::drives())
         add(list, QDir::toNativeSeparators(drive.absolutePath()), drive.absolutePath());

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "gamesearch.h"
+
 #include <QList>
 #include <QString>
 
-// The entries of the chooser's drive list. On Windows these are the drives. Elsewhere a
-// player has no drive letters, so the list offers the places a game is found in: the file
-// system's root, the home folder, every mounted volume, and the drive folders of Wine
-// (~/.wine/dosdevices/c: and the like), where a Linux player's game usually lives.
+// The entries of the chooser's drive list. First the games the search found ("游戏：…").
+// Then, on Windows, the drives. Elsewhere a player has no drive letters, so the list offers
+// the places a game is found in: the file system's root, the home folder, every mounted
+// volume, and the drive folders of Wine (~/.wine/dosdevices/c: and the like).
 namespace drivelist {
 
 struct Drive {
@@ -15,6 +17,14 @@ struct Drive {
 };
 
 QList<Drive> drives();
+
+// The games the search found, kept for every chooser opened after it ended. Set on the
+// window's thread.
+void setFoundGames(const QList<gamesearch::Game> &games);
+QList<gamesearch::Game> foundGames();
+
+// A found game's entry: "游戏：" and the game folder's name, with the launcher it is kept by.
+QString gameLabel(const gamesearch::Game &game);
 
 // The entry whose folder holds `folder` most closely (the longest matching path); -1 if none.
 int driveOf(const QList<Drive> &list, const QString &folder);

@@ -1,10 +1,22 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
 #include <optional>
+
+// Time since the clock started. A double holds every count of nanoseconds below 2^53
+// (104 days) exactly.
+inline double elapsedUs(const QElapsedTimer &clock)
+{
+    return double(clock.nsecsElapsed()) / 1e3;
+}
+inline double elapsedMs(const QElapsedTimer &clock)
+{
+    return double(clock.nsecsElapsed()) / 1e6;
+}
 
 // The median of a set of measurements.
 inline double median(QList<double> values)

@@ -41,7 +41,7 @@ bool timeLoad(const QString &pathText, double *us)
     clock.start();
     const std::optional<SaveBuffer> buffer = saveslot::read(pathText);
     const std::optional<SlotValues> values = buffer ? saveslot::values(*buffer, slot) : std::nullopt;
-    *us = clock.nsecsElapsed() / 1e3;
+    *us = elapsedUs(clock);
     return values && *values == FakeGame::slotValues(slot);
 }
 

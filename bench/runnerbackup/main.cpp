@@ -126,7 +126,7 @@ int main(int argc, char *argv[])
     };
     for (int round = 0; round < rounds; ++round) {
         if (!emptyFolder(appDir + QStringLiteral("/2"))
-            || textfile::replaceWithLine(script, costume::backupScript(appDir, gameDir, QStringLiteral("\""))
+            || textfile::replaceWithLine(script, costume::backupScript(appDir, gameDir)
                                                      .join(QStringLiteral("\r\n")))
                    != textfile::WriteResult::Ok) {
             err << "cannot prepare the round\n";

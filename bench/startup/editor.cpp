@@ -5,8 +5,11 @@
 #include "design.h"
 #include "firstframe.h"
 #include "fonts.h"
-#include "form1.h"
+#include "foundgame.h"
+#include "gamesearch.h"
+#include "mainwindow.h"
 #include "message.h"
+#include "paths.h"
 
 #include <QApplication>
 #include <QDir>
@@ -38,9 +41,11 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     fonts::install();
     const QString appDir = QDir::toNativeSeparators(QString::fromLocal8Bit(argv[1]));
+    const gamesearch::Places places = gamesearch::Places::fromEnvironment();
+    paths::setWinePrefixes(gamesearch::winePrefixes(places));
     RecordingSink messages;
-    Form1 window(appDir, messages);
-    QObject::connect(&window, &Form1::endRequested, &app, &QApplication::quit, Qt::QueuedConnection);
+    MainWindow window(appDir, messages);
+    QObject::connect(&window, &MainWindow::endRequested, &app, &QApplication::quit, Qt::QueuedConnection);
 
     // The runner checks that the save was loaded: the slot values and no message.
     firstframe::Watcher watcher(&window, [&] {
@@ -51,11 +56,12 @@ int main(int argc, char *argv[])
         }
         QByteArray details = "messages=" + QByteArray::number(messages.recorded.size()) + " slot=";
         for (int e = 0; e < savelayout::EntryCount; ++e)
-            details += (e ? "," : "") + QByteArray::number(window.slotValues()[e]);
+            details += (e ? "," : "") + QByteArray::number(window.session().slotValues()[std::size_t(e)]);
         return details;
     });
 
     window.startUp();
     window.show();
+    searchAfterFirstFrame(&window, places, {});
     return app.exec();
 }

@@ -79,7 +79,7 @@ std::optional<Sample> runProbe(const QString &program, const QStringList &argume
         err << "unexpected line from " << program << ": " << *line << "\n";
         return std::nullopt;
     }
-    return Sample{elapsedNs / 1e6, peakKb};
+    return Sample{double(elapsedNs) / 1e6, peakKb};
 }
 
 } // namespace

@@ -1,9 +1,13 @@
 #include "testfiles.h"
 #include "codepage.h"
+#include "fakeprefix.h"
+#include "fakegame.h"
+#include "gamepath.h"
 #include "fileaccess.h"
 #include "hextext.h"
 #include "inplacewriter.h"
 #include "paths.h"
+#include "programfolder.h"
 #include "savebackup.h"
 #include "settings.h"
 #include "textfile.h"
@@ -11,16 +15,82 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QFile>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <future>
 #include <unistd.h>
 
 namespace {
+
+// The names in a folder, every byte as the file system holds it (QDir skips a name it cannot decode).
+QList<QByteArray> rawEntries(const QByteArray &path)
+{
+    QList<QByteArray> names;
+    if (DIR *dir = ::opendir(path.constData())) {
+        while (const dirent *entry = ::readdir(dir)) {
+            const QByteArray name(entry->d_name);
+            if (name != "." && name != "..")
+                names.append(name);
+        }
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A folder name as the file system holds it: any bytes, made and listed without Qt, which can
+// neither name nor remove a folder whose name is not valid in the locale's encoding.
+struct RawFolder {
+    QByteArray path;
+    explicit RawFolder(QByteArray p) : path(std::move(p)) { ::mkdir(path.constData(), 0755); }
+    ~RawFolder()
+    {
+        for (const QByteArray &name : entries())
+            ::unlink((path + '/' + name).constData());
+        ::rmdir(path.constData());
+    }
+    RawFolder(const RawFolder &) = delete;
+    RawFolder &operator=(const RawFolder &) = delete;
+
+    QList<QByteArray> entries() const { return rawEntries(path); }
+    bool write(const QByteArray &name, const QByteArray &bytes, mode_t mode = 0644) const
+    {
+        const int fd = ::open((path + '/' + name).constData(), O_WRONLY | O_CREAT | O_TRUNC, mode);
+        const bool ok = fd >= 0 && ::write(fd, bytes.constData(), size_t(bytes.size())) == ssize_t(bytes.size());
+        return fd >= 0 && ::close(fd) == 0 && ok;
+    }
+    QByteArray read(const QByteArray &name) const
+    {
+        QByteArray bytes;
+        const int fd = ::open((path + '/' + name).constData(), O_RDONLY);
+        char buffer[4096];
+        for (ssize_t n; fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+            bytes.append(buffer, n);
+        if (fd >= 0)
+            ::close(fd);
+        return bytes;
+    }
+};
+
+// 修改器 as a Chinese archive unzipped on a UTF-8 system names it: its GBK bytes.
+const QByteArray gbkEditorName = QByteArrayLiteral("\xD0\xDE\xB8\xC4\xC6\xF7");
+
+// Start-up as first designed: both boxes filled at every separator of the line, from the first
+// character to the last. lastSplit must leave the boxes as this walk does.
+QList<settings::Split> walkSplits(const QString &line)
+{
+    QList<settings::Split> splits;
+    for (qsizetype i = line.indexOf(settings::separator); i >= 0; i = line.indexOf(settings::separator, i + 1))
+        splits.append({line.left(i), line.mid(i + 1)});
+    return splits;
+}
 
 } // namespace
 
@@ -39,6 +109,8 @@ private slots:
     void writeSettings_data();
     void writeSettings();
     void unwritableSettingsKeepOldFile();
+    void settingsKeepOnlyPathsThatComeBack_data();
+    void settingsKeepOnlyPathsThatComeBack();
     void settingsReadIsBounded();
     void rewriteRefusesWhatIsNoRegularFile_data();
     void rewriteRefusesWhatIsNoRegularFile();
@@ -47,16 +119,30 @@ private slots:
 
     void gameDir_data();
     void gameDir();
+    void appDirOf_data();
+    void appDirOf();
+    void appDirOpensTheProgramsOwnFolder_data();
+    void appDirOpensTheProgramsOwnFolder();
+    void gamePathProblem_data();
+    void gamePathProblem();
     void fsPathFindsOtherCase();
+    void fsPathThroughWineDrives_data();
+    void fsPathThroughWineDrives();
+    void winePrefixesHandedOver();
 
     void inPlaceWriter();
     void inPlaceWriterRefuses();
+    void shortenInPlace_data();
+    void shortenInPlace();
+    void replaceWithBytes();
     void swappedBeforeOpen_data();
     void swappedBeforeOpen();
     void caseLookupOnlyWhenMissing();
 
     void backupKeepsOldBytesOncePerRun();
     void backupKeepsNewestCopies();
+    void backupPrunesOldestByTimeInName_data();
+    void backupPrunesOldestByTimeInName();
     void backupFailureIsReported();
     void backupMatchesNamesLiterally();
     void backupSkipsUnwritableSave();
@@ -134,7 +220,7 @@ void TestApp::walkLine()
     QFETCH(QString, line);
     QFETCH(QStringList, saves);
     QFETCH(QStringList, games);
-    const QList<settings::Split> splits = settings::walkLine(line);
+    const QList<settings::Split> splits = walkSplits(line);
     QCOMPARE(splits.size(), saves.size());
     for (qsizetype i = 0; i < splits.size(); ++i) {
         QCOMPARE(splits[i].savePath, saves[i]);
@@ -325,6 +411,44 @@ void TestApp::unwritableSettingsKeepOldFile()
     QVERIFY(QFileInfo(other.filePath("lu.dat")).isDir());
 }
 
+void TestApp::settingsKeepOnlyPathsThatComeBack_data()
+{
+    QTest::addColumn<QString>("save");
+    QTest::addColumn<QString>("game");
+    QTest::addColumn<QString>("refusal");   // a part of the message; empty: written
+    QTest::newRow("〓 in the game path") << "D:\\s.dat" << "D:\\a〓b\\VarnowCustomOfficer.exe" << "游戏执行文件的路径中有“〓”";
+    QTest::newRow("line break in the save path") << "D:\\a\nb.dat" << "g" << "存档文件的路径中有换行";
+    QTest::newRow("CR in the game path") << "s" << "D:\\a\rb.exe" << "游戏执行文件的路径中有换行";
+    QTest::newRow("CR LF at the end") << "s\r\n" << "g" << "存档文件的路径中有换行";
+    // The last separator of the line decides, so one in the save path comes back as it was.
+    QTest::newRow("〓 in the save path") << "D:\\a〓b\\s.dat" << "D:\\g.exe" << "";
+    QTest::newRow("〓 in the save path, no game path") << "a〓b" << "" << "";
+}
+
+void TestApp::settingsKeepOnlyPathsThatComeBack()
+{
+    QFETCH(QString, save);
+    QFETCH(QString, game);
+    QFETCH(QString, refusal);
+    QTemporaryDir dir;
+    const QByteArray old("old\xA1\xFE" "line\r\n");
+    QVERIFY(writeAll(dir.filePath("lu.dat"), old));
+    const std::optional<Message> result = settings::write(dir.path(), save, game);
+    if (!refusal.isEmpty()) {
+        QVERIFY(result);
+        QCOMPARE(result->title, QStringLiteral("错误"));
+        QVERIFY2(result->text.contains(refusal) && result->text.contains("lu.dat"), qPrintable(result->text));
+        QCOMPARE(readAll(dir.filePath("lu.dat")), old);
+        return;
+    }
+    QCOMPARE(result, std::nullopt);
+    // The next start-up reads both paths back as they were.
+    const std::optional<settings::Split> back = settings::lastSplit(*settings::readLine(dir.path()));
+    QVERIFY(back);
+    QCOMPARE(back->savePath, save);
+    QCOMPARE(back->gamePath, game);
+}
+
 void TestApp::gameDir_data()
 {
     QTest::addColumn<QString>("text");
@@ -349,6 +473,121 @@ void TestApp::gameDir()
         QCOMPARE(*result, dir);
 }
 
+void TestApp::appDirOf_data()
+{
+    QTest::addColumn<QByteArray>("executable");   // the real path, as the file system gives it
+    QTest::addColumn<bool>("named");
+    QTest::addColumn<QString>("appDir");
+    QTest::newRow("plain") << QByteArray("/opt/editor/varnow-editor") << true << "/opt/editor";
+    QTest::newRow("UTF-8 修改器") << QStringLiteral("/opt/修改器/varnow-editor").toUtf8() << true << "/opt/修改器";
+    QTest::newRow("blanks and % & ^ !") << QByteArray("/a b/%x&^!/ed") << true << "/a b/%x&^!";
+    QTest::newRow("at the root") << QByteArray("/varnow-editor") << true << "/";
+    QTest::newRow("replaced while running") << QByteArray("/opt/editor/varnow-editor (deleted)") << true << "/opt/editor";
+    QTest::newRow("GBK 修改器") << "/opt/" + gbkEditorName + "/varnow-editor" << false << "";
+    QTest::newRow("GBK file name only") << "/opt/editor/" + gbkEditorName << true << "/opt/editor";
+    QTest::newRow("half a UTF-8 character") << QByteArray("/opt/\xE4\xBF/ed") << false << "";
+    QTest::newRow("relative") << QByteArray("bin/varnow-editor") << false << "";
+    QTest::newRow("bare name") << QByteArray("varnow-editor") << false << "";
+    QTest::newRow("empty") << QByteArray() << false << "";
+}
+
+void TestApp::appDirOf()
+{
+    QFETCH(QByteArray, executable);
+    QFETCH(bool, named);
+    QFETCH(QString, appDir);
+    const std::optional<QString> found = programfolder::appDirOf(executable);
+    QVERIFY2(found.has_value() == named, qPrintable(found.value_or(QStringLiteral("<none>"))));
+    if (named)
+        QCOMPARE(*found, appDir);
+}
+
+void TestApp::appDirOpensTheProgramsOwnFolder_data()
+{
+    QTest::addColumn<QByteArray>("folderName");
+    QTest::addColumn<bool>("starts");
+    QTest::newRow("plain") << QByteArray("editor") << true;
+    QTest::newRow("UTF-8 修改器") << QStringLiteral("修改器").toUtf8() << true;
+    QTest::newRow("blanks and % & ^ !") << QByteArray("a b %x&^!") << true;
+    QTest::newRow("GBK 修改器") << gbkEditorName << false;
+}
+
+// A copy of a small program that finds its folder as the editor does, started from a folder
+// with an odd name: it writes lu.dat into exactly that folder, or refuses to start and writes
+// nothing anywhere.
+void TestApp::appDirOpensTheProgramsOwnFolder()
+{
+    QFETCH(QByteArray, folderName);
+    QFETCH(bool, starts);
+    QTemporaryDir root;
+    const RawFolder folder(QFile::encodeName(root.path()) + '/' + folderName);
+    QVERIFY(folder.write("probe", readAll(QStringLiteral(PROGRAMFOLDER_PROBE)), 0755));
+    // Qt cannot name the GBK folder to start a program in it: a link with a plain name can.
+    const QString link = root.filePath(QStringLiteral("start-probe"));
+    QCOMPARE(::symlink((folder.path + "/probe").constData(), QFile::encodeName(link).constData()), 0);
+
+    QProcess probe;
+    probe.setWorkingDirectory(root.path());   // a relative AppDir would land here
+    probe.start(link, {});
+    QVERIFY(probe.waitForFinished(30000));
+    const QString output = QString::fromUtf8(probe.readAllStandardOutput());
+    if (starts) {
+        QCOMPARE(probe.exitCode(), 0);
+        QCOMPARE(output, QFile::decodeName(folder.path));
+        QCOMPARE(folder.entries(), (QList<QByteArray>{"lu.dat", "probe"}));
+        QCOMPARE(folder.read("lu.dat"), QByteArray("probe\xA1\xFErun\r\n"));
+    } else {
+        QCOMPARE(probe.exitCode(), 2);
+        QVERIFY2(output.contains(QStringLiteral("文件夹")), qPrintable(output));
+        QCOMPARE(folder.entries(), QList<QByteArray>{"probe"});
+    }
+    // Nothing beside the folder: no lu.dat or backup under a wrong or relative AppDir.
+    QList<QByteArray> expected{folderName, "start-probe"};
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(rawEntries(QFile::encodeName(root.path())), expected);
+}
+
+void TestApp::gamePathProblem_data()
+{
+    QTest::addColumn<QString>("path");       // "<game>" stands for the fake game's folder
+    QTest::addColumn<QString>("problem");    // a part of the sentence; empty: fine
+    const QString exe = FakeGame::executableName;
+    QTest::newRow("the game's executable") << "<game>/" + exe << "";
+    QTest::newRow("backslashes") << "<game>\\" + exe << "";
+    QTest::newRow("another 23-character name") << "<game>/VarnowCustomOfficer.EXE" << "";
+    QTest::newRow("empty") << "" << "请先填写游戏执行文件的路径！";
+    QTest::newRow("other name") << "<game>/game.exe" << "不是游戏的执行文件";
+    QTest::newRow("the name from another folder") << "C:\\Program Files (x86)\\Varnow\\game.exe" << "不是游戏的执行文件";
+    QTest::newRow("the game folder itself") << "<game>" << "文件夹";
+    QTest::newRow("the game folder with a separator") << "<game>/" << "文件夹";
+    QTest::newRow("right name, wrong folder") << "<game>/media/" + exe << "media\\data\\model";
+    QTest::newRow("right name, no folder") << "D:\\none\\" + exe << "media\\data\\model";
+    QTest::newRow("name without a folder") << exe << "没有它所在的文件夹";
+}
+
+// The operations that need the game folder say what is wrong in one sentence, never with a
+// fragment of a path such as "Program Files (x86media".
+void TestApp::gamePathProblem()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, problem);
+    QTemporaryDir root;
+    // The game's folders in other case than the program forms them.
+    const FakeGame game(root.filePath(QStringLiteral("游戏 (x86)")), FakeGame::Options{true, false});
+    QVERIFY2(game.isValid(), qPrintable(game.errorString()));
+    path.replace(QStringLiteral("<game>"), game.root());
+
+    const std::optional<Message> found = gamepath::problem(path);
+    QVERIFY2(found.has_value() == !problem.isEmpty(), qPrintable(found ? found->text : QStringLiteral("<fine>")));
+    if (!found)
+        return;
+    QCOMPARE(found->title, QStringLiteral("错误"));
+    QVERIFY2(found->text.contains(problem), qPrintable(found->text));
+    for (const QString &fragment : {QStringLiteral("x86"), root.path(), QStringLiteral("Program Files")})
+        QVERIFY2(!found->text.contains(fragment), qPrintable(found->text));
+    QCOMPARE(found->text.count(u'。') + found->text.count(u'！'), 1);   // one sentence
+}
+
 void TestApp::fsPathFindsOtherCase()
 {
     QTemporaryDir dir;
@@ -359,6 +598,69 @@ void TestApp::fsPathFindsOtherCase()
     // A missing component stays as written, so opening it fails as it should.
     QCOMPARE(paths::fsPath(dir.path() + QStringLiteral("\\media\\none\\x")), dir.filePath("Media/none/x"));
     QCOMPARE(paths::fsPath(dir.path() + QStringLiteral("\\media\\data\\")), dir.filePath("Media/Data/"));
+}
+
+void TestApp::fsPathThroughWineDrives_data()
+{
+    // <first> and <second> are the two prefixes' drive_c, <root> the folder that holds them.
+    QTest::addColumn<QString>("programPath");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("C: of the first prefix") << "C:\\users\\player\\Documents\\save.dat"
+                                            << "<first>/users/player/Documents/save.dat";
+    QTest::newRow("any case, forward slashes") << "c:/USERS/Player/documents/SAVE.DAT"
+                                               << "<first>/users/player/Documents/save.dat";
+    QTest::newRow("only in the second prefix") << "C:\\Games\\Varnow\\game.exe" << "<second>/Games/Varnow/game.exe";
+    QTest::newRow("in none: the first that has C:") << "C:\\nowhere\\new.dat" << "<first>/nowhere/new.dat";
+    QTest::newRow("drive root") << "C:" << "<first>";
+    QTest::newRow("drive only the second has") << "d:\\x.dat" << "<root>/disk/x.dat";
+    QTest::newRow("Z: is the file system") << "Z:<root>\\disk\\x.dat" << "<root>/disk/x.dat";
+    QTest::newRow("a drive no prefix has") << "Q:\\x.dat" << "Q:/x.dat";
+    QTest::newRow("no drive: relative to a drive's folder") << "C:x.dat" << "C:x.dat";
+}
+
+void TestApp::fsPathThroughWineDrives()
+{
+#ifdef Q_OS_WIN
+    QSKIP("drive letters are the platform's own");
+#endif
+    QTemporaryDir dir;
+    const QString root = QFileInfo(dir.path()).canonicalFilePath();
+    const FakeWinePrefix first(root + QStringLiteral("/first"));
+    const FakeWinePrefix second(root + QStringLiteral("/second"));
+    QVERIFY(first.isValid() && second.isValid());
+    QVERIFY(second.addDrive(u'd', root + QStringLiteral("/disk")));
+    QVERIFY(QDir(root).mkpath("first/drive_c/users/player/Documents"));
+    QVERIFY(QDir(root).mkpath("second/drive_c/Games/Varnow"));
+    QVERIFY(QDir(root).mkpath("disk"));
+    QVERIFY(writeAll(root + QStringLiteral("/first/drive_c/users/player/Documents/save.dat"), "s"));
+    QVERIFY(writeAll(root + QStringLiteral("/second/drive_c/Games/Varnow/game.exe"), "MZ"));
+    QVERIFY(writeAll(root + QStringLiteral("/disk/x.dat"), "x"));
+
+    QFETCH(QString, programPath);
+    QFETCH(QString, expected);
+    programPath.replace(QStringLiteral("<root>"), QString(root).replace(u'/', u'\\'));
+    expected.replace(QStringLiteral("<first>"), first.driveC())
+        .replace(QStringLiteral("<second>"), second.driveC())
+        .replace(QStringLiteral("<root>"), root);
+
+    // Without prefixes a drive letter is a folder name like any other.
+    paths::setWinePrefixes({});
+    QCOMPARE(paths::fsPath(QStringLiteral("C:\\users\\save.dat")), QStringLiteral("C:/users/save.dat"));
+
+    paths::setWinePrefixes({first.root(), second.root()});
+    const auto noPrefixes = qScopeGuard([] { paths::setWinePrefixes({}); });
+    QCOMPARE(paths::fsPath(programPath), expected);
+}
+
+void TestApp::winePrefixesHandedOver()
+{
+    const QStringList prefixes{QStringLiteral("/home/p/.wine"), QStringLiteral("/games/a b:c")};
+    paths::setWinePrefixes(prefixes);
+    const auto noPrefixes = qScopeGuard([] { paths::setWinePrefixes({}); });
+    QProcessEnvironment environment;
+    paths::handWinePrefixesTo(environment);
+    QCOMPARE(paths::handedWinePrefixes(environment), prefixes);
+    QCOMPARE(paths::handedWinePrefixes(QProcessEnvironment()), QStringList());
 }
 
 void TestApp::inPlaceWriter()
@@ -391,6 +693,75 @@ void TestApp::inPlaceWriterRefuses()
         QSKIP("running with rights that write read-only files");
     QCOMPARE(writeInPlace(readOnly, {{0, "z"}}), WriteStatus::NoAccess);
     QCOMPARE(readAll(readOnly), QByteArray("abc"));
+}
+
+void TestApp::shortenInPlace_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<WriteStatus>("status");
+    QTest::addColumn<QByteArray>("after");   // the regular file's bytes afterwards
+    QTest::newRow("longer file is cut") << "file" << WriteStatus::Ok << QByteArray("0123");
+    QTest::newRow("link to a file is followed") << "link to file" << WriteStatus::Ok << QByteArray("0123");
+    QTest::newRow("shorter file is never lengthened") << "short file" << WriteStatus::Ok << QByteArray("01");
+    QTest::newRow("missing") << "missing" << WriteStatus::Missing << QByteArray();
+    QTest::newRow("folder") << "folder" << WriteStatus::NoAccess << QByteArray();
+    QTest::newRow("FIFO") << "fifo" << WriteStatus::NoAccess << QByteArray();
+    QTest::newRow("device") << "device" << WriteStatus::NoAccess << QByteArray();
+    QTest::newRow("link to device") << "link to device" << WriteStatus::NoAccess << QByteArray();
+    QTest::newRow("immutable") << "immutable" << WriteStatus::NoAccess << QByteArray("0123456789");
+}
+
+// Cutting a file back to 4 bytes: only a regular file is cut, and nothing ever grows.
+void TestApp::shortenInPlace()
+{
+    QFETCH(QString, kind);
+    QFETCH(WriteStatus, status);
+    QFETCH(QByteArray, after);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("archive.pd2");
+    const QString file = dir.filePath(kind.startsWith("link") ? "target" : "archive.pd2");
+    if (kind == "file" || kind == "link to file" || kind == "immutable")
+        QVERIFY(writeAll(file, "0123456789"));
+    if (kind == "short file")
+        QVERIFY(writeAll(file, "01"));
+    if (kind == "folder")
+        QVERIFY(QDir().mkdir(file));
+    if (kind == "fifo")
+        QVERIFY(makeFifo(file));
+    if ((kind == "device" || kind == "link to device") && !makeDeviceNode(file))
+        QSKIP("cannot make a device node here (not root?)");
+    if (kind.startsWith("link"))
+        QVERIFY(QFile::link(file, path));
+    if (kind == "immutable" && !setImmutable(file, true))
+        QSKIP("cannot make a file immutable here (chattr, root)");
+    const auto undo = qScopeGuard([&] {
+        if (kind == "immutable")
+            setImmutable(file, false);
+    });
+
+    QCOMPARE(::shortenInPlace(path, 4), status);
+    if (QFileInfo(file).isFile())
+        QCOMPARE(readAll(file), after);
+    QCOMPARE(QFileInfo(path).isSymLink(), kind.startsWith("link"));
+    QCOMPARE(QFileInfo::exists(file), kind != "missing");
+}
+
+// The whole-file writer takes any bytes: zeros, bytes no code page decodes, nothing at all.
+void TestApp::replaceWithBytes()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.undo");
+    const QByteArray bytes = QByteArray("\0\xFF\x80\r\n", 5) + QByteArray(70000, '\xA1');
+    QCOMPARE(textfile::replaceWithBytes(path, bytes), textfile::WriteResult::Ok);
+    QCOMPARE(readAll(path), bytes);
+    QCOMPARE(textfile::replaceWithBytes(path, QByteArray()), textfile::WriteResult::Ok);
+    QCOMPARE(QFileInfo(path).size(), 0);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.undo"});
+    if (makeDeviceNode(dir.filePath("device"))) {
+        QVERIFY(QFile::link(dir.filePath("device"), dir.filePath("b.undo")));
+        QCOMPARE(textfile::replaceWithBytes(dir.filePath("b.undo"), bytes), textfile::WriteResult::NotRegular);
+        QVERIFY(!QFileInfo(dir.filePath("device")).isFile());
+    }
 }
 
 void TestApp::swappedBeforeOpen_data()
@@ -547,6 +918,56 @@ void TestApp::backupKeepsNewestCopies()
     QVERIFY(copies.contains("save.dat.20000125-000000"));
     QCOMPARE(readAll(backupDir.filePath(copies.last())), QByteArray("now"));
     QVERIFY(backupDir.exists("other.dat.20000101-000000"));   // other names are not touched
+}
+
+void TestApp::backupPrunesOldestByTimeInName_data()
+{
+    QTest::addColumn<QStringList>("existing");   // copies of save.dat in the backup folder
+    QTest::addColumn<QStringList>("removed");    // those the new copy pushes out
+    const auto copies = [](const QString &stamp, int from, int to) {
+        QStringList names;
+        for (int n = from; n <= to; ++n)
+            names.append(QStringLiteral("save.dat.") + stamp + (n == 1 ? QString() : QStringLiteral("-%1").arg(n)));
+        return names;
+    };
+    QStringList ahead;   // made while the clock was years ahead: their names sort after today's
+    for (int second = 0; second < SaveBackups::keptPerName; ++second)
+        ahead.append(QStringLiteral("save.dat.20990101-0000%1").arg(second, 2, 10, QChar(u'0')));
+    QTest::newRow("clock was ahead") << ahead << QStringList{ahead.first()};
+    // Two copies in one second get "-2", "-3", ...: "-10" is newer than "-2".
+    QTest::newRow("-10 after -2") << copies(QStringLiteral("20000101-000000"), 2, 21)
+                                  << QStringList{"save.dat.20000101-000000-2"};
+    QTest::newRow("plain name before -2") << copies(QStringLiteral("20000101-000000"), 1, 20)
+                                          << QStringList{"save.dat.20000101-000000"};
+    QTest::newRow("older second first") << copies(QStringLiteral("20000101-000001"), 1, 19) + QStringList{"save.dat.20000101-000000-9"}
+                                        << QStringList{"save.dat.20000101-000000-9"};
+    QTest::newRow("room left") << copies(QStringLiteral("20000101-000000"), 1, 19) << QStringList{};
+}
+
+void TestApp::backupPrunesOldestByTimeInName()
+{
+    QFETCH(QStringList, existing);
+    QFETCH(QStringList, removed);
+    QTemporaryDir appDir, game;
+    const QString save = game.filePath("save.dat");
+    QVERIFY(writeAll(save, "now"));
+    const QDir backupDir(appDir.filePath("backup"));
+    QVERIFY(backupDir.mkpath("."));
+    for (const QString &name : existing)
+        QVERIFY(writeAll(backupDir.filePath(name), "old"));
+
+    SaveBackups backups(appDir.path());
+    QCOMPARE(backups.beforeWrite(save), std::nullopt);
+    // The copy just made stays, whatever the names beside it: the write note names it.
+    const QString fresh = backups.takeNewCopy();
+    QCOMPARE(readAll(fresh), QByteArray("now"));
+
+    QStringList expected = existing;
+    for (const QString &name : removed)
+        expected.removeOne(name);
+    expected.append(QFileInfo(fresh).fileName());
+    expected.sort();
+    QCOMPARE(backupDir.entryList(QDir::Files, QDir::Name), expected);
 }
 
 void TestApp::backupFailureIsReported()

@@ -52,7 +52,7 @@ void TestFakeGame::saveHoldsSlotValues()
         const SlotValues values = game.slotValues(slot);
         if (slot > 1)
             QVERIFY(values != game.slotValues(slot - 1));
-        for (int entry = 0; entry < EntryCount; ++entry) {
+        for (std::size_t entry = 0; entry < values.size(); ++entry) {
             QVERIFY(values[entry] >= 0 && values[entry] <= highest[entry]);
             QCOMPARE(quint8(save[offsetOf(slot, valueFields[entry])]), values[entry]);
         }
@@ -101,13 +101,13 @@ void TestFakeGame::archivesHoldPictures()
     QVERIFY2(game.isValid(), qPrintable(game.errorString()));
     for (int r = 0; r < FakeGame::RegionCount; ++r) {
         const auto region = FakeGame::Region(r);
-        const FakeGame::Archive archive = FakeGame::regions[r].archive;
+        const FakeGame::Archive archive = FakeGame::regions[region].archive;
         const QByteArray bytes = readAll(game.regionArchivePath(region));
         QCOMPARE(bytes.size(), FakeGame::archiveLength(archive));
 
         // The picture fits before the next region of its archive.
         const QByteArray picture = FakeGame::pictureBytes(region);
-        const qint64 offset = FakeGame::regions[r].offset;
+        const qint64 offset = FakeGame::regions[region].offset;
         qint64 limit = bytes.size();
         for (const FakeGame::PictureRegion &other : FakeGame::regions) {
             if (other.archive == archive && other.offset > offset)

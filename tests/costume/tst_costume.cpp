@@ -19,7 +19,6 @@ using costume::ScriptLine;
 
 namespace {
 
-const QString quote = QStringLiteral("\"");
 // The documented example: AppDir C:\T, GameDir D:\G\, stem ab.
 const QString exampleAppDir = QStringLiteral("C:\\T");
 const QString exampleGameDir = QStringLiteral("D:\\G\\");
@@ -94,7 +93,7 @@ void TestCostume::swapScripts()
 
     // The text to the character, on the documented example.
     for (int script = 0; script < 3; ++script)
-        QCOMPARE(costume::swapLine(exampleAppDir, exampleGameDir, QStringLiteral("ab"), quote, costume, script),
+        QCOMPARE(costume::swapLine(exampleAppDir, exampleGameDir, QStringLiteral("ab"), costume, script),
                  lines[script]);
     if (costume == 1)
         QCOMPARE(lines[0].size(), 51);
@@ -103,7 +102,7 @@ void TestCostume::swapScripts()
     QTemporaryDir appDir;
     RecordingLauncher launcher;
     const QString gameDir = QStringLiteral("D:\\G\\");
-    QCOMPARE(CostumeSwap(appDir.path(), quote, executableText(gameDir), 5, QStringLiteral("ab"), costume, launcher),
+    QCOMPARE(CostumeSwap(appDir.path(), executableText(gameDir), 5, QStringLiteral("ab"), costume, launcher),
              std::nullopt);
     const QStringList files = scriptFiles(appDir.path());
     for (int script = 0; script < 3; ++script) {
@@ -124,7 +123,7 @@ void TestCostume::swapScripts()
 
 void TestCostume::backupScript()
 {
-    const QStringList example = costume::backupScript(exampleAppDir, exampleGameDir, quote);
+    const QStringList example = costume::backupScript(exampleAppDir, exampleGameDir);
     QCOMPARE(example, QStringList({QStringLiteral("copy \"D:\\G\\media\\data\\model\\*.*\" \"C:\\T\\1\\*.*\""),
                                    QStringLiteral("copy \"D:\\G\\media\\data\\model\\m2\\*.*\" \"C:\\T\\2\\*.*\"")}));
     QCOMPARE(example[0].size(), 45);
@@ -134,9 +133,9 @@ void TestCostume::backupScript()
     QTemporaryDir appDir;
     RecordingLauncher launcher;
     QVERIFY(writeAll(scriptFiles(appDir.path())[0], "copy \"x\" \"y\"\r\nleft over\r\n"));
-    QCOMPARE(CostumeBackup(appDir.path(), quote, executableText(exampleGameDir), launcher), std::nullopt);
+    QCOMPARE(CostumeBackup(appDir.path(), executableText(exampleGameDir), launcher), std::nullopt);
     QCOMPARE(readAll(scriptFiles(appDir.path())[0]),
-             scriptBytes(costume::backupScript(appDir.path(), exampleGameDir, quote)));
+             scriptBytes(costume::backupScript(appDir.path(), exampleGameDir)));
     QCOMPARE(launcher.started, QList<QStringList>({{appDir.path() + QStringLiteral("\\fuzhuang.bat")}}));
 
     // The folders the runner is held to are exactly the ones the backup names.
@@ -152,10 +151,10 @@ void TestCostume::backupScript()
 void TestCostume::percentIsDoubled()
 {
     // The command interpreter reads "%%" as "%" even inside quotes.
-    QCOMPARE(costume::swapLine(QStringLiteral("C:\\50%"), QStringLiteral("D:\\%G%\\"), QStringLiteral("ab"), quote, 1, 0),
+    QCOMPARE(costume::swapLine(QStringLiteral("C:\\50%"), QStringLiteral("D:\\%G%\\"), QStringLiteral("ab"), 1, 0),
              QStringLiteral("copy \"C:\\50%%\\1\\ab.ini\" \"D:\\%%G%%\\media\\data\\model\\ab.ini\""));
     const ScriptLine parsed = costume::parseScriptLine(
-        costume::backupScript(QStringLiteral("C:\\%T%"), QStringLiteral("D:\\G%\\"), quote)[0]);
+        costume::backupScript(QStringLiteral("C:\\%T%"), QStringLiteral("D:\\G%\\"))[0]);
     QCOMPARE(parsed.source, QStringLiteral("D:\\G%\\media\\data\\model"));
     QCOMPARE(parsed.target, QStringLiteral("C:\\%T%\\1"));
 }
@@ -187,12 +186,12 @@ void TestCostume::refusals()
     const QString appDir = dir.path() + appSub;
     QVERIFY(QDir().mkpath(appDir));
     RecordingLauncher launcher;
-    const std::optional<Message> swap = CostumeSwap(appDir, quote, gameExe, appearance, QStringLiteral("ab"), 1, launcher);
+    const std::optional<Message> swap = CostumeSwap(appDir, gameExe, appearance, QStringLiteral("ab"), 1, launcher);
     QVERIFY(swap);
     QVERIFY2(swap->text.contains(expected), qPrintable(swap->text));
     QCOMPARE(swap->title, QStringLiteral("错误"));
     if (appearance < 42) {
-        const std::optional<Message> backup = CostumeBackup(appDir, quote, gameExe, launcher);
+        const std::optional<Message> backup = CostumeBackup(appDir, gameExe, launcher);
         QVERIFY(backup);
         QCOMPARE(backup->text, swap->text);
     }
@@ -209,7 +208,7 @@ void TestCostume::unwritableScriptIsNamed()
     // A folder where fuzhuang2.bat belongs: the first script is written, then the swap stops.
     QVERIFY(QDir(appDir.path()).mkdir(QStringLiteral("fuzhuang2.bat")));
     const std::optional<Message> problem =
-        CostumeSwap(appDir.path(), quote, exampleGameDir + FakeGame::executableName, 0, QStringLiteral("ab"), 1, launcher);
+        CostumeSwap(appDir.path(), exampleGameDir + FakeGame::executableName, 0, QStringLiteral("ab"), 1, launcher);
     QVERIFY(problem);
     QVERIFY2(problem->text.contains(appDir.path() + QStringLiteral("\\fuzhuang2.bat")), qPrintable(problem->text));
     QVERIFY(QFileInfo::exists(scriptFiles(appDir.path())[0]));
@@ -220,7 +219,7 @@ void TestCostume::unwritableScriptIsNamed()
     QDir(appDir.path()).rmdir(QStringLiteral("fuzhuang2.bat"));
     costume::RunnerLauncher missing(appDir.path() + QStringLiteral("/no-runner"), nullptr);
     const std::optional<Message> noRunner =
-        CostumeBackup(appDir.path(), quote, exampleGameDir + FakeGame::executableName, missing);
+        CostumeBackup(appDir.path(), exampleGameDir + FakeGame::executableName, missing);
     QVERIFY(noRunner);
     QVERIFY2(noRunner->text.contains(QStringLiteral("重新安装")), qPrintable(noRunner->text));
 }

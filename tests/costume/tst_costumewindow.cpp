@@ -110,7 +110,7 @@ void TestCostumeWindow::commitSwapsCostume()
     editor.scroll(1)->setValue(5);
     editor.scroll(11)->setValue(3);
     const QString stem = OfficerRoster().at(5).modelStem;
-    QCOMPARE(editor.window->modelStem(), stem);
+    QCOMPARE(editor.window->session().modelStem(), stem);
     const QByteArray saveBefore = readAll(editor.game.savePath());
     editor.click(1);   // 确认修改
     QVERIFY(editor.waitForRunner());
@@ -180,8 +180,7 @@ void TestCostumeWindow::sameScriptsForAllSlots()
     const QString gameDir = editor.game.gameDir();
     QList<QByteArray> expected;
     for (int script = 0; script < 3; ++script) {
-        expected.append(*codepage::encode(costume::swapLine(editor.appDir.path(), gameDir, stem, QStringLiteral("\""),
-                                                            costume, script))
+        expected.append(*codepage::encode(costume::swapLine(editor.appDir.path(), gameDir, stem, costume, script))
                         + "\r\n");
     }
     const QStringList names{"fuzhuang.bat", "fuzhuang2.bat", "fuzhuang3.bat"};
@@ -297,7 +296,7 @@ void TestCostumeWindow::playerRoster()
     const QList<Officer> &shown = problem.isEmpty() ? ownRoster() : builtInRoster();
     QCOMPARE(editor.get<QLabel>(QStringLiteral("Label1"))->text(), shown.at(5).displayName);
     QCOMPARE(editor.get<QLabel>(QStringLiteral("Label4"))->text(), shown.at(editor.scroll(2)->value()).displayName);
-    QCOMPARE(editor.window->modelStem(), shown.at(5).modelStem);
+    QCOMPARE(editor.window->session().modelStem(), shown.at(5).modelStem);
     if (problem.isEmpty()) {
         QCOMPARE(editor.sink.messages, QList<Message>());
         QCOMPARE(readAll(editor.modelFile(stem + QStringLiteral(".ini"))).mid(0x84, 4), QByteArray::fromHex("53000000"));

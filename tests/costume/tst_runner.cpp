@@ -3,6 +3,8 @@
 
 #include "costumeops.h"
 #include "fakegame.h"
+#include "fakeprefix.h"
+#include "paths.h"
 #include "roster.h"
 #include "scriptlauncher.h"
 #include "scripttext.h"
@@ -11,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QTest>
@@ -19,7 +22,6 @@
 
 namespace {
 
-const QString quote = QStringLiteral("\"");
 
 // A game install and an AppDir with its folders 1 and 2, under a folder whose name can
 // hold blanks, Chinese characters and "%".
@@ -49,10 +51,10 @@ struct Install {
             return nullptr;
         return jobs.takeLast();
     }
-    costume::RunnerJob *backup() { return run(CostumeBackup(appDir, quote, game->executablePath(), launcher)); }
+    costume::RunnerJob *backup() { return run(CostumeBackup(appDir, game->executablePath(), launcher)); }
     costume::RunnerJob *swap(int costume, int appearance = 5)
     {
-        return run(CostumeSwap(appDir, quote, game->executablePath(), appearance, stem(appearance), costume, launcher));
+        return run(CostumeSwap(appDir, game->executablePath(), appearance, stem(appearance), costume, launcher));
     }
 
     QTemporaryDir dir;
@@ -115,6 +117,7 @@ private slots:
     void sameFileIsNotCopied();
     void stoppedRunLeavesWholeFiles();
     void otherCase();
+    void wineDriveGamePath();
 };
 
 void TestRunner::backupCopiesBothFolders()
@@ -183,6 +186,34 @@ void TestRunner::swap()
         QCOMPARE(readAll(install.game->modelFilePath(file.target)), FakeGame::modelFileContent(file.source));
     // No temporary file is left beside the targets.
     QCOMPARE(filesIn(install.game->modelDir()), filesIn(install.appDir + QStringLiteral("/1")));
+}
+
+void TestRunner::wineDriveGamePath()
+{
+#ifdef Q_OS_WIN
+    QSKIP("drive letters are the platform's own");
+#endif
+    // The game path as the game under Wine names it; the runner, another process, learns
+    // the prefix from the editor.
+    Install install;
+    QVERIFY2(install.isValid(), qPrintable(install.game->errorString()));
+    const FakeWinePrefix prefix(install.dir.path() + QStringLiteral("/prefix"));
+    QVERIFY(prefix.isValid() && prefix.addDrive(u'g', install.base));
+    paths::setWinePrefixes({prefix.root()});
+    const auto noPrefixes = qScopeGuard([] { paths::setWinePrefixes({}); });
+    const QString gamePath = QStringLiteral("G:\\GAME\\") + FakeGame::executableName;
+
+    costume::RunnerJob *backup = install.run(CostumeBackup(install.appDir, gamePath, install.launcher));
+    QVERIFY(backup);
+    QVERIFY2(backup->succeeded(), qPrintable(failuresOf(backup)));
+    QCOMPARE(filesIn(install.appDir + QStringLiteral("/1")), filesIn(install.game->modelDir()));
+
+    const QString stem = install.stem();
+    costume::RunnerJob *job = install.run(CostumeSwap(install.appDir, gamePath, 5, stem, 3, install.launcher));
+    QVERIFY(job);
+    QVERIFY2(job->succeeded(), qPrintable(failuresOf(job)));
+    for (const Expected &file : swapped(stem, 3))
+        QCOMPARE(readAll(install.game->modelFilePath(file.target)), FakeGame::modelFileContent(file.source));
 }
 
 void TestRunner::missingSourceLeavesTarget()
@@ -500,7 +531,7 @@ void TestRunner::stoppedRunLeavesWholeFiles()
     for (const QString &folder : costume::copyFolders(install.appDir, install.game->gameDir()))
         arguments << costume::runnerAllowOption() << folder;
     const QString script = install.appDir + QStringLiteral("/fuzhuang.bat");
-    QVERIFY(writeAll(script, costume::backupScript(install.appDir, install.game->gameDir(), quote)
+    QVERIFY(writeAll(script, costume::backupScript(install.appDir, install.game->gameDir())
                                  .join(QStringLiteral("\r\n"))
                                  .toUtf8()));
     arguments << QStringLiteral("--") << script;

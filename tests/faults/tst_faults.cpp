@@ -3,6 +3,7 @@
 // changed beyond the bytes the operation names, and that a failure is reported.
 
 #include "testfiles.h"
+#include "testbytes.h"
 #include "chartable.h"
 #include "codepage.h"
 #include "costumeops.h"
@@ -10,12 +11,14 @@
 #include "faultspot.h"
 #include "namewrite.h"
 #include "pictures.h"
+#include "undorecord.h"
 #include "recordinglauncher.h"
 #include "recordingsink.h"
 #include "roster.h"
 #include "rosterfile.h"
 #include "rostertext.h"
 #include "savebackup.h"
+#include "savefilecheck.h"
 #include "saveslot.h"
 #include "scriptlauncher.h"
 #include "settings.h"
@@ -126,6 +129,7 @@ struct SaveOperation {
     const char *name;
     SaveWriter run;
     QList<qint64> offsets;
+    bool refusedEverywhere = false;   // its input is refused before the file is looked at
 };
 
 QList<SaveOperation> saveOperations()
@@ -139,6 +143,14 @@ QList<SaveOperation> saveOperations()
         {"byte edit",
          [](const QString &path, SaveBackups &b) { return EditSaveByte(path, QStringLiteral("6A4"), QStringLiteral("2B"), b); },
          {0x6A4}},
+        {"byte edit, empty address",
+         [](const QString &path, SaveBackups &b) { return EditSaveByte(path, QString(), QStringLiteral("2B"), b); },
+         {},
+         true},
+        {"byte edit, value not hex",
+         [](const QString &path, SaveBackups &b) { return EditSaveByte(path, QStringLiteral("6A4"), QStringLiteral("G1"), b); },
+         {},
+         true},
     };
 }
 
@@ -148,10 +160,12 @@ struct TextFileOperation {
     const char *fileName;
     std::function<std::optional<Message>(const QString &appDir)> write;
     QByteArray expected;   // the file's bytes after a successful write over `old`
+    bool refusedEverywhere = false;   // its input is refused before the file is looked at
 };
 
 const QByteArray oldLuDat = QByteArrayLiteral("old\xA1\xFE" "line\r\n");
-const QByteArray oldMingzi = QByteArrayLiteral("\xD1\xC7" "889F\r\n");
+// A table with a second line, which an added record must leave as it is.
+const QByteArray oldMingzi = QByteArrayLiteral("\xD1\xC7" "889F\r\n\xB6\xFE\r\n");
 
 QList<TextFileOperation> textFileOperations()
 {
@@ -161,7 +175,12 @@ QList<TextFileOperation> textFileOperations()
          QByteArrayLiteral("s\xA1\xFEg\r\n")},
         {"mingzi.txt", "mingzi.txt",
          [](const QString &appDir) { return chartable::addRecord(appDir, QStringLiteral("亚"), QStringLiteral("88A0")); },
-         QByteArrayLiteral("\xD1\xC7" "889F\xD1\xC7" "88A0\r\n")},
+         QByteArrayLiteral("\xD1\xC7" "889F\xD1\xC7" "88A0\r\n\xB6\xFE\r\n")},
+        // A game path that the line would give back split at its "〓".
+        {"lu.dat, 〓 in the game path", "lu.dat",
+         [](const QString &appDir) { return settings::write(appDir, QStringLiteral("s"), QStringLiteral("D:\\a〓b\\g.exe")); },
+         {},
+         true},
     };
 }
 
@@ -227,7 +246,7 @@ QList<costume::RunnerJob::Failure> runSwap(const QString &appDir, const QString 
     QObject::connect(&launcher, &costume::ScriptLauncher::jobStarted, &launcher,
                      [&jobs](costume::RunnerJob *job) { jobs.append(job); });
     const std::optional<Message> refused =
-        CostumeSwap(appDir, QStringLiteral("\""), executable, appearance, stem(), 3, launcher);
+        CostumeSwap(appDir, executable, appearance, stem(), 3, launcher);
     if (refused)
         return {{QStringLiteral("swap refused"), refused->text}};
     if (jobs.size() != 1 || !launcher.waitForJobs(60000) || !jobs[0])
@@ -254,8 +273,14 @@ private slots:
     void weaponFix();
     void pictureWrites_data();
     void pictureWrites();
+    void pictureKeptCopy_data();
+    void pictureKeptCopy();
+    void pictureUndoRecord_data();
+    void pictureUndoRecord();
     void costumeBackupScript_data();
     void costumeBackupScript();
+    void costumeBackupQuestion_data();
+    void costumeBackupQuestion();
     void runnerTarget_data();
     void runnerTarget();
     void runnerSource_data();
@@ -288,6 +313,12 @@ void TestFaults::slotLoad()
     QCOMPARE(values.has_value(), loads);
     if (loads)
         QCOMPARE(*values, FakeGame::slotValues(4));
+    // The checks when the path is set: a folder is called a folder, a file too short for the
+    // slot is named with its length; a pipe or device is never opened.
+    const std::optional<Message> check = savefilecheck::checkSavePath(spot.path());
+    QCOMPARE(check.has_value(), condition == Condition::FolderInPlace);
+    if (buffer)
+        QCOMPARE(savefilecheck::slotTooShort(buffer->length, 4).has_value(), !loads);
     QVERIFY(before.changesTo(Snapshot(spot.root())).isEmpty());
 }
 
@@ -300,7 +331,7 @@ void TestFaults::saveWrites_data()
     for (int op = 0; op < operations.size(); ++op) {
         for (Condition c : all()) {
             QTest::addRow("%s, %s", operations[op].name, qPrintable(name(c)))
-                << c << op << (unwritable(c) ? Expect::Refused : Expect::Writes);
+                << c << op << (unwritable(c) || operations[op].refusedEverywhere ? Expect::Refused : Expect::Writes);
         }
     }
 }
@@ -396,6 +427,12 @@ void TestFaults::textFileWrites_data()
                 expect = Expect::Refused;
             if (c == Condition::FullDisk)
                 expect = Expect::Refused;
+            // The character table is read whole to keep its other lines: a gigabyte is no
+            // table, and a short last record of the same character would hide the new one.
+            if (op == 1 && (c == Condition::Sparse1GiB || c == Condition::Short))
+                expect = Expect::Refused;
+            if (operations[op].refusedEverywhere)
+                expect = Expect::Refused;
             QTest::addRow("%s, %s", operations[op].name, qPrintable(name(c))) << c << op << expect;
         }
     }
@@ -423,11 +460,8 @@ void TestFaults::textFileWrites()
     QByteArray expected = op.expected;
     if (operation == 1 && condition != Condition::Normal && condition != Condition::ChinesePath
         && condition != Condition::OddCharsPath) {
-        // The table that was there (none, empty, cut short) plus the new record.
-        QByteArray table = condition == Condition::Short ? old.left(4) : QByteArray();
-        if (condition == Condition::Sparse1GiB)
-            table = old.left(old.size() - 2);
-        expected = table + QByteArrayLiteral("\xD1\xC7" "88A0\r\n");
+        // The table that was there (none or empty) plus the new record.
+        expected = QByteArrayLiteral("\xD1\xC7" "88A0\r\n");
     }
     QCOMPARE(readAll(spot.path()), expected);
     for (const Snapshot::Change &change : before.changesTo(Snapshot(spot.root())))
@@ -519,7 +553,7 @@ void TestFaults::pictureWrites()
 
     std::optional<Message> message;
     if (restore) {
-        const Message result = pictures::restorePicture(region, executableIn(spot), appDir.path());
+        const Message result = pictures::restorePicture(pictures::planRestore(region, executableIn(spot), appDir.path()));
         if (result.text != pictures::texts::restored)
             message = result;
     } else {
@@ -539,6 +573,127 @@ void TestFaults::pictureWrites()
     // The game's own picture was kept before the first import changed it.
     if (!restore && archive.left(sizeBefore(condition)).size() > regionBase)
         QCOMPARE(readAll(appDir.filePath(QStringLiteral("3/c.jpg"))), kept);
+}
+
+void TestFaults::pictureKeptCopy_data()
+{
+    QTest::addColumn<Condition>("condition");
+    QTest::addColumn<Expect>("expect");
+    for (Condition c : all()) {
+        // Only a kept copy that reads whole as the game's picture is written back: a short
+        // one is cut, the sparse gigabyte is grown, and neither is ever read whole.
+        const bool readable = c == Condition::Normal || c == Condition::Immutable || c == Condition::FullDisk
+                              || c == Condition::ChinesePath || c == Condition::OddCharsPath;
+        QTest::addRow("%s", qPrintable(name(c))) << c << (readable ? Expect::Writes : Expect::Refused);
+    }
+}
+
+// The kept copy AppDir\3\c.jpg in a bad state, with no undo record: the restore writes the
+// archive only from a kept copy that is the whole picture.
+void TestFaults::pictureKeptCopy()
+{
+    QFETCH(Condition, condition);
+    QFETCH(Expect, expect);
+    const QByteArray kept = FakeGame::pictureBytes(FakeGame::NewMaleBackground);
+    FaultSpot spot(condition, QStringLiteral("3/c.jpg"), kept);
+    if (!spot.skipReason().isEmpty())
+        QSKIP(qPrintable(spot.skipReason()));
+    QTemporaryDir game;
+    const QString archive = game.filePath(archiveFile);
+    QVERIFY(QDir().mkpath(QFileInfo(archive).path()));
+    QByteArray before = archiveBytes();
+    before.replace(regionBase, regionRoom, QByteArray(regionRoom, '\x11'));   // a player's picture there
+    QVERIFY(writeAll(archive, before));
+    const Snapshot appDir(spot.root());
+
+    const Message result = pictures::restorePicture(
+        pictures::planRestore(region, game.filePath(FakeGame::executableName), spot.folder()));
+    QVERIFY2(before.size() == QFileInfo(archive).size(), "the archive's length changed");
+    QVERIFY2(appDir.changesTo(Snapshot(spot.root())).isEmpty(), "a restore changed the program's folder");
+    if (expect == Expect::Writes) {
+        QCOMPARE(result.text, pictures::texts::restored);
+        QCOMPARE(readAll(archive), QByteArray(before).replace(regionBase, kept.size(), kept));
+    } else {
+        QCOMPARE(result.title, QStringLiteral("错误"));
+        QVERIFY(readAll(archive) == before);
+    }
+}
+
+void TestFaults::pictureUndoRecord_data()
+{
+    QTest::addColumn<Condition>("condition");
+    QTest::addColumn<bool>("restore");
+    QTest::addColumn<Expect>("expect");
+    for (bool restore : {false, true}) {
+        for (Condition c : all()) {
+            // A record that reads whole is used; anything else in its place is refused, never
+            // written into the archive or replaced. A missing one is made by the import (and
+            // then a restore has neither record nor kept copy). The import must rewrite it,
+            // which an immutable record or a full disk refuses.
+            const bool readable = c == Condition::Normal || c == Condition::Immutable || c == Condition::FullDisk
+                                  || c == Condition::ChinesePath || c == Condition::OddCharsPath;
+            const bool missing = c == Condition::MissingFile || c == Condition::MissingFolder;
+            bool writes = readable;
+            if (!restore)
+                writes = (readable && c != Condition::Immutable && c != Condition::FullDisk) || missing;
+            QTest::addRow("%s, %s", restore ? "restore" : "import", qPrintable(name(c)))
+                << c << restore << (writes ? Expect::Writes : Expect::Refused);
+        }
+    }
+}
+
+// The undo record AppDir\3\c.undo in a bad state. It holds what an earlier import overwrote:
+// the game's picture at the region's base.
+void TestFaults::pictureUndoRecord()
+{
+    QFETCH(Condition, condition);
+    QFETCH(bool, restore);
+    QFETCH(Expect, expect);
+    const QByteArray game = FakeGame::pictureBytes(FakeGame::NewMaleBackground);
+    const QByteArray original = archiveBytes();
+    const pictures::UndoRecord record{regionBase, original.size(), original.size(), {{regionBase, game}}};
+    FaultSpot spot(condition, QStringLiteral("3/c.undo"), pictures::undorecord::encode(record));
+    if (!spot.skipReason().isEmpty())
+        QSKIP(qPrintable(spot.skipReason()));
+    QTemporaryDir gameDir;
+    const QString archive = gameDir.filePath(archiveFile);
+    QVERIFY(QDir().mkpath(QFileInfo(archive).path()));
+    QByteArray before = original;
+    before.replace(regionBase, 100, QByteArray(100, '\x11'));   // an earlier import's picture
+    QVERIFY(writeAll(archive, before));
+    const QString source = gameDir.filePath(QStringLiteral("picture.jpg"));
+    const QByteArray picture = noise(200, 9);
+    QVERIFY(writeAll(source, picture));
+    const QString executable = gameDir.filePath(FakeGame::executableName);
+    const Snapshot appDir(spot.root());
+
+    const Message result = restore ? pictures::restorePicture(pictures::planRestore(region, executable, spot.folder()))
+                                   : pictures::importPicture(pictures::planImport(region, source, executable, spot.folder()));
+    const bool changedAppDir = !appDir.changesTo(Snapshot(spot.root())).isEmpty();
+    if (expect == Expect::Refused) {
+        QCOMPARE(result.title, QStringLiteral("错误"));
+        QVERIFY(readAll(archive) == before);
+        QVERIFY2(!changedAppDir, "a refused operation changed the program's folder");
+        return;
+    }
+    QVERIFY2(result.text == (restore ? pictures::texts::restored : pictures::texts::imported), qPrintable(result.text));
+    if (restore) {
+        QVERIFY(readAll(archive) == original);
+        QVERIFY2(!changedAppDir, "a restore changed the program's folder");
+    } else {
+        QCOMPARE(readAll(archive), QByteArray(before).replace(regionBase, picture.size(), picture));
+        // The record still holds the game's picture where the import wrote, or a new one the
+        // bytes that were there.
+        const std::optional<pictures::UndoRecord> after =
+            pictures::undorecord::decode(readAll(spot.folder() + QStringLiteral("/3/c.undo")));
+        QVERIFY(after && !after->runs.isEmpty());
+        QCOMPARE(after->runs[0].offset, regionBase);
+        QCOMPARE(after->runs[0].bytes.left(picture.size()), (condition == Condition::MissingFile
+                                                                 || condition == Condition::MissingFolder
+                                                                 ? before
+                                                                 : original)
+                                                                .mid(regionBase, picture.size()));
+    }
 }
 
 void TestFaults::costumeBackupScript_data()
@@ -562,7 +717,7 @@ void TestFaults::costumeBackupScript()
     const Snapshot before(spot.root());
     RecordingLauncher launcher;
 
-    const std::optional<Message> message = CostumeBackup(spot.folder(), QStringLiteral("\""), game.executablePath(), launcher);
+    const std::optional<Message> message = CostumeBackup(spot.folder(), game.executablePath(), launcher);
     QCOMPARE(!message, written);
     QCOMPARE(launcher.started.size(), written ? 1 : 0);
     if (!written) {
@@ -573,6 +728,36 @@ void TestFaults::costumeBackupScript()
     const QByteArray script = readAll(spot.path());
     QVERIFY(script.startsWith("copy \""));
     QCOMPARE(script.count("\r\n"), 2);
+}
+
+void TestFaults::costumeBackupQuestion_data()
+{
+    QTest::addColumn<Condition>("condition");
+    QTest::addColumn<bool>("asked");
+    for (Condition c : all()) {
+        // Only a regular file is a kept backup; a pipe or a device in the folder is none.
+        const bool regular = !unwritable(c) || c == Condition::Immutable;
+        QTest::addRow("%s", qPrintable(name(c))) << c << regular;
+    }
+}
+
+// A file of an earlier backup in AppDir\1, in a bad state: the question before a new backup
+// looks at it without opening it, and changes nothing.
+void TestFaults::costumeBackupQuestion()
+{
+    QFETCH(Condition, condition);
+    QFETCH(bool, asked);
+    FaultSpot spot(condition, QStringLiteral("1/") + stem() + QStringLiteral(".ini"), QByteArray(0x90, 'B'));
+    if (!spot.skipReason().isEmpty())
+        QSKIP(qPrintable(spot.skipReason()));
+    const Snapshot before(spot.root());
+
+    const std::optional<Message> question = CostumeBackupQuestion(spot.folder());
+    QCOMPARE(bool(question), asked);
+    if (question)
+        QVERIFY2(question->text.contains(QStringLiteral("1 个文件")), qPrintable(question->text));
+    const QList<Snapshot::Change> changes = before.changesTo(Snapshot(spot.root()));
+    QVERIFY2(changes.isEmpty(), qPrintable(Snapshot::describe(changes)));
 }
 
 void TestFaults::runnerTarget_data()

@@ -55,6 +55,8 @@ private slots:
     void deliveredTable();
     void deliveredCodes_data();
     void deliveredCodes();
+    void addRecordKeepsOtherLines_data();
+    void addRecordKeepsOtherLines();
     void addRecordKeepsTableOnFaults_data();
     void addRecordKeepsTableOnFaults();
     void boxNotes_data();
@@ -363,6 +365,56 @@ void TestName::deliveredCodes()
     QStringDecoder sjis("Shift_JIS");
     const QString decoded = sjis.decode(QByteArray::fromHex(recorded->toLatin1()));
     QVERIFY2(japanese.split(u'|').contains(decoded), qPrintable(decoded));
+}
+
+void TestName::addRecordKeepsOtherLines_data()
+{
+    QTest::addColumn<QByteArray>("before");   // mingzi.txt's bytes; null: no file
+    QTest::addColumn<QString>("character");
+    QTest::addColumn<QByteArray>("after");    // null: refused, the file unchanged
+    const QByteArray none;
+    QTest::newRow("one line") << gbk(u"亚889F\r\n"_qs) << u"文"_qs << gbk(u"亚889F文1234\r\n"_qs);
+    QTest::newRow("no file") << none << u"文"_qs << gbk(u"文1234\r\n"_qs);
+    QTest::newRow("no line end") << gbk(u"亚889F"_qs) << u"文"_qs << gbk(u"亚889F文1234\r\n"_qs);
+    QTest::newRow("second line kept") << gbk(u"亚889F\r\n第二行\r\n"_qs) << u"文"_qs
+                                      << gbk(u"亚889F文1234\r\n第二行\r\n"_qs);
+    QTest::newRow("LF line ends kept") << gbk(u"亚889F\n二\n三"_qs) << u"文"_qs << gbk(u"亚889F文1234\n二\n三"_qs);
+    QTest::newRow("empty first line") << gbk(u"\r\n亚889F\r\n"_qs) << u"文"_qs << gbk(u"文1234\r\n亚889F\r\n"_qs);
+    QTest::newRow("later line not GBK, kept byte for byte")
+        << QByteArray("\xD1\xC7" "889F\r\n\xFF\x80\x00\xFE\r\n", 14) << u"文"_qs
+        << QByteArray("\xD1\xC7" "889F\xCE\xC4" "1234\r\n\xFF\x80\x00\xFE\r\n", 20);
+    // A short last record: the new one goes before it, on a record boundary, so it is found.
+    QTest::newRow("short last record") << gbk(u"亚889F字88\r\n二\r\n"_qs) << u"文"_qs
+                                       << gbk(u"亚889F文1234字88\r\n二\r\n"_qs);
+    QTest::newRow("short record of one character") << gbk(u"亚889F字\r\n"_qs) << u"文"_qs
+                                                   << gbk(u"亚889F文1234字\r\n"_qs);
+    // ... unless it is a record of the same character: the last record of a character counts,
+    // so the new one could never be found.
+    QTest::newRow("short last record, same character") << gbk(u"亚889F文88\r\n"_qs) << u"文"_qs << none;
+}
+
+void TestName::addRecordKeepsOtherLines()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, character);
+    QFETCH(QByteArray, after);
+    QTemporaryDir appDir;
+    const QString path = appDir.filePath("mingzi.txt");
+    if (!before.isNull())
+        QVERIFY(writeAll(path, before));
+
+    const std::optional<Message> result = chartable::addRecord(appDir.path(), character, QStringLiteral("1234"));
+    if (after.isNull()) {
+        QVERIFY(result);
+        QCOMPARE(result->title, QStringLiteral("错误"));
+        QVERIFY2(result->text.contains("mingzi.txt") && result->text.contains(character), qPrintable(result->text));
+        QCOMPARE(readAll(path), before);
+        return;
+    }
+    QVERIFY2(!result, qPrintable(result->text));
+    QCOMPARE(readAll(path), after);
+    // The name box finds the new record.
+    QCOMPARE(chartable::lookup(chartable::readTable(appDir.path()), character), QStringLiteral("1234"));
 }
 
 void TestName::addRecordKeepsTableOnFaults_data()

@@ -3,6 +3,7 @@
 #include "pictures.h"
 #include "testbytes.h"
 #include "testfiles.h"
+#include "undorecord.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -14,6 +15,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <limits>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -101,17 +104,31 @@ struct Fixture {
         writeAll(path, bytes);
         return QDir::toNativeSeparators(path);
     }
+    QString recordPath(Region region) const
+    {
+        return appDir.path() + QString::fromLatin1(regionOf(region).undoRecord.data()).replace(u'\\', u'/');
+    }
     Message import(Region region, const QString &sourceText)
     {
         return pictures::importPicture(pictures::planImport(region, sourceText, gameText, appDir.path()));
     }
+    pictures::RestorePlan planRestore(Region region) const
+    {
+        return pictures::planRestore(region, gameText, appDir.path());
+    }
+    // A restore with no question to ask, as the window runs it.
+    Message restore(Region region) const
+    {
+        const pictures::RestorePlan plan = planRestore(region);
+        if (plan.question)
+            return {QStringLiteral("unexpected question: ") + plan.question->text, QString()};
+        return pictures::restorePicture(plan);
+    }
+    bool setArchiveLength(Region region, qint64 length) const { return QFile::resize(archivePath(region), length); }
 };
 
 const Message importedMessage{pictures::texts::imported, QStringLiteral("OK")};
 const Message restoredMessage{pictures::texts::restored, QStringLiteral("OK")};
-
-constexpr std::array allRegions{Region::NewFemaleBackground, Region::NewMaleBackground, Region::NewFemalePortrait,
-                                Region::NewMalePortrait};
 
 void addRegionRows()
 {
@@ -135,7 +152,7 @@ private slots:
     void importChangesOnlyThePicture();
     void gameFoldersOfOtherCase();
     void bothRowsOfAKindTakeThePicture();
-    void shorterRestoreLeavesImportedTail();
+    void restoreWithoutRecordLeavesImportedTail();
     void restoreOfUntouchedRegionChangesNothing_data();
     void restoreOfUntouchedRegionChangesNothing();
 
@@ -147,6 +164,22 @@ private slots:
     void noKeptCopyNoWrite();
     void restoreRefusals_data();
     void restoreRefusals();
+
+    void undoRoundTrip_data();
+    void undoRoundTrip();
+    void undoOfOneRegionKeepsTheOther_data();
+    void undoOfOneRegionKeepsTheOther();
+    void bothRegionsLengthenedTheArchive();
+    void restoreAsksWhenTheArchiveChanged_data();
+    void restoreAsksWhenTheArchiveChanged();
+    void olderImportWithoutRecord();
+    void tamperedKeptCopy_data();
+    void tamperedKeptCopy();
+    void damagedUndoRecord_data();
+    void damagedUndoRecord();
+    void undoRecordFormat();
+    void undoRecordRuns_data();
+    void undoRecordRuns();
 
     void readOnlyArchive();
     void immutableArchive();
@@ -230,9 +263,20 @@ void TestPictures::importChangesOnlyThePicture()
                            : Region::NewFemaleBackground),
              other);
     QCOMPARE(readAll(f.keptCopyPath(region)), FakeGame::pictureBytes(fakeRegion(region)));
-    // The kept copy is written through a temporary file that is renamed: nothing else stays.
-    QCOMPARE(QDir(f.appDir.filePath("3")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
-             QStringList{QFileInfo(f.keptCopyPath(region)).fileName()});
+    // The record holds the 41 bytes as they were, and the archive's length.
+    const std::optional<pictures::UndoRecord> record = pictures::undorecord::decode(readAll(f.recordPath(region)));
+    QVERIFY(record);
+    QCOMPARE(record->originalLength, before.size());
+    QCOMPARE(record->lastLength, before.size());
+    QCOMPARE(record->runs.size(), 1);
+    QCOMPARE(record->runs[0].offset, regionOf(region).base);
+    // Seeded with the kept copy, which covers the 41 bytes and more.
+    QCOMPARE(record->runs[0].bytes, FakeGame::pictureBytes(fakeRegion(region)));
+    // Both are written through a temporary file that is renamed: nothing else stays.
+    QStringList expected{QFileInfo(f.keptCopyPath(region)).fileName(), QFileInfo(f.recordPath(region)).fileName()};
+    expected.sort();
+    QCOMPARE(QDir(f.appDir.filePath("3")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden, QDir::Name),
+             expected);
 }
 
 // A game copied onto a case-sensitive disk rarely keeps the case the program writes.
@@ -251,7 +295,7 @@ void TestPictures::gameFoldersOfOtherCase()
     QCOMPARE(pictures::importPicture(pictures::planImport(region, sources.filePath("p.bmp"), gameText, appDir.path())),
              importedMessage);
     QCOMPARE(readAll(archive).mid(regionOf(region).base, 500), noise(500, 1));
-    QCOMPARE(pictures::restorePicture(region, gameText, appDir.path()), restoredMessage);
+    QCOMPARE(pictures::restorePicture(pictures::planRestore(region, gameText, appDir.path())), restoredMessage);
     QCOMPARE(readAll(archive), before);
 }
 
@@ -272,7 +316,9 @@ void TestPictures::bothRowsOfAKindTakeThePicture()
     QCOMPARE(archive.size(), FakeGame::archiveLength(FakeGame::Archive::Backgrounds));
 }
 
-void TestPictures::shorterRestoreLeavesImportedTail()
+// A region imported by a version of the editor that kept no record: the kept copy goes
+// back, and the tail of a longer picture stays, as it always did.
+void TestPictures::restoreWithoutRecordLeavesImportedTail()
 {
     Fixture f;
     const Region region = Region::NewMaleBackground;
@@ -280,7 +326,8 @@ void TestPictures::shorterRestoreLeavesImportedTail()
     const QByteArray game = FakeGame::pictureBytes(fakeRegion(region));
     const QByteArray source = noise(game.size() + 500, 6);
     QCOMPARE(f.import(region, f.source("big", source)), importedMessage);
-    QCOMPARE(pictures::restorePicture(region, f.gameText, f.appDir.path()), restoredMessage);
+    QVERIFY(QFile::remove(f.recordPath(region)));
+    QCOMPARE(f.restore(region), restoredMessage);
 
     const QByteArray after = f.archive(region);
     QCOMPARE(after.mid(base, game.size()), game);
@@ -299,7 +346,7 @@ void TestPictures::restoreOfUntouchedRegionChangesNothing()
     QVERIFY(writeAll(f.keptCopyPath(region), FakeGame::pictureBytes(fakeRegion(region))));
     const QByteArray before = f.archive(region);
     // The source boxes play no part in a restore.
-    QCOMPARE(pictures::restorePicture(region, f.gameText, f.appDir.path()), restoredMessage);
+    QCOMPARE(f.restore(region), restoredMessage);
     QCOMPARE(f.archive(region), before);
 }
 
@@ -412,9 +459,9 @@ void TestPictures::importQuestions_data()
     QTest::newRow("new-female background over 68.3K") << Region::NewFemaleBackground << large << true
                                                       << QStringList{QString::number(large.size()) + " 字节"};
     QTest::newRow("no picture at the base") << Region::NewFemaleBackground << background << false
-                                            << QStringList{"不能还原"};
+                                            << QStringList{"没有可以识别的 JPG 图片"};
     QTest::newRow("both") << Region::NewMalePortrait << picture("PNG", {10, 10}) << false
-                          << QStringList{"PNG 图片，10 X 10", "不能还原"};
+                          << QStringList{"PNG 图片，10 X 10", "没有可以识别的 BMP 图片"};
 }
 
 void TestPictures::importQuestions()
@@ -478,7 +525,8 @@ void TestPictures::restoreRefusals_data()
     QTest::newRow("kept copy is a folder") << 3 << QStringList{"不是普通文件"};
     QTest::newRow("empty kept copy") << 4 << QStringList{"空文件"};
     QTest::newRow("missing archive") << 5 << QStringList{"找不到游戏的图片文件"};
-    QTest::newRow("kept copy over the room") << 6 << QStringList{"61041", "61040"};
+    const QByteArray large = picture("JPEG", {640, 480}, true, 90);
+    QTest::newRow("kept copy over the room") << 6 << QStringList{QString::number(large.size()), "61040"};
 }
 
 void TestPictures::restoreRefusals()
@@ -497,15 +545,421 @@ void TestPictures::restoreRefusals()
     case 3: QVERIFY(QFile::remove(kept) && QDir().mkpath(kept)); break;
     case 4: QVERIFY(writeAll(kept, QByteArray())); break;
     case 5: QVERIFY(QFile::remove(f.archivePath(region))); break;
-    case 6: QVERIFY(writeAll(kept, noise(61041, 1))); break;
+    case 6: {
+        const QByteArray large = picture("JPEG", {640, 480}, true, 90);
+        QVERIFY(large.size() > regionOf(region).room);
+        QVERIFY(writeAll(kept, large));
+        break;
+    }
     }
     const QByteArray before = readAll(f.archivePath(region));
-    const Message message = pictures::restorePicture(region, gameText, f.appDir.path());
+    const Message message = pictures::restorePicture(pictures::planRestore(region, gameText, f.appDir.path()));
     QCOMPARE(message.title, QStringLiteral("错误"));
     for (const QString &words : says)
         QVERIFY2(message.text.contains(words), qPrintable(message.text));
     QCOMPARE(readAll(f.archivePath(region)), before);
     QCOMPARE(QFileInfo::exists(f.archivePath(region)), bad != 5);
+}
+
+namespace {
+
+// Where a byte array differs from the expected one: empty when equal. Short, so a failure
+// in a 6 MiB archive stays readable.
+QList<qint64> firstDifferences(const QByteArray &actual, const QByteArray &expected)
+{
+    return differences(actual, expected).mid(0, 8);
+}
+
+constexpr qint64 asBuilt = std::numeric_limits<qint64>::max();
+
+} // namespace
+
+void TestPictures::undoRoundTrip_data()
+{
+    QTest::addColumn<Region>("region");
+    QTest::addColumn<qint64>("archiveEnd");   // where the archive ends, counted from the base
+    QTest::addColumn<QList<int>>("imports");  // the pictures' sizes, in order
+    QTest::addColumn<bool>("lengthens");
+    const int maleBackground = int(FakeGame::pictureBytes(FakeGame::NewMaleBackground).size());
+    QTest::newRow("small import") << Region::NewFemalePortrait << asBuilt << QList<int>{41} << false;
+    QTest::newRow("larger import") << Region::NewMaleBackground << asBuilt << QList<int>{maleBackground + 500} << false;
+    QTest::newRow("small, larger, small") << Region::NewMalePortrait << asBuilt << QList<int>{300, 20000, 100} << false;
+    QTest::newRow("past the archive's end") << Region::NewFemaleBackground << qint64(1000) << QList<int>{5000} << true;
+    QTest::newRow("past the end, then further") << Region::NewFemaleBackground << qint64(1000) << QList<int>{3000, 8000}
+                                                << true;
+    QTest::newRow("past the end, then shorter") << Region::NewFemalePortrait << qint64(200) << QList<int>{6000, 300} << true;
+    QTest::newRow("starting past the end") << Region::NewFemalePortrait << qint64(-100) << QList<int>{400} << true;
+    QTest::newRow("new male past the end") << Region::NewMalePortrait << qint64(10) << QList<int>{5000, 9000} << true;
+}
+
+// Imports, then one restore: the archive is the one the game had, byte for byte and in
+// length, with no question asked; a second restore changes nothing.
+void TestPictures::undoRoundTrip()
+{
+    QFETCH(Region, region);
+    QFETCH(qint64, archiveEnd);
+    QFETCH(QList<int>, imports);
+    QFETCH(bool, lengthens);
+    Fixture f;
+    const qint64 base = regionOf(region).base;
+    if (archiveEnd != asBuilt)
+        QVERIFY(f.setArchiveLength(region, base + archiveEnd));
+    const QByteArray before = f.archive(region);
+
+    quint32 seed = 1;
+    for (int size : imports) {
+        const QByteArray picture = noise(size, seed++);
+        QCOMPARE(f.import(region, f.source(QString::number(seed), picture)), importedMessage);
+        QCOMPARE(f.archive(region).mid(base, size), picture);
+    }
+    QCOMPARE(f.archive(region).size() > before.size(), lengthens);
+
+    const pictures::RestorePlan plan = f.planRestore(region);
+    QVERIFY(!plan.refusal);
+    QVERIFY2(!plan.question, qPrintable(plan.question ? plan.question->text : QString()));
+    QCOMPARE(pictures::restorePicture(plan), restoredMessage);
+    QCOMPARE(firstDifferences(f.archive(region), before), QList<qint64>());
+    QCOMPARE(f.restore(region), restoredMessage);
+    QCOMPARE(firstDifferences(f.archive(region), before), QList<qint64>());
+}
+
+void TestPictures::undoOfOneRegionKeepsTheOther_data()
+{
+    QTest::addColumn<Region>("first");        // imported first
+    QTest::addColumn<Region>("second");
+    QTest::addColumn<Region>("restoredFirst");
+    const Region female = Region::NewFemaleBackground, male = Region::NewMaleBackground;
+    QTest::newRow("female, male; restore male") << female << male << male;
+    QTest::newRow("female, male; restore female") << female << male << female;
+    QTest::newRow("male, female; restore male") << male << female << male;
+    QTest::newRow("male, female; restore female") << male << female << female;
+    const Region femalePortrait = Region::NewFemalePortrait, malePortrait = Region::NewMalePortrait;
+    QTest::newRow("portraits; restore female") << malePortrait << femalePortrait << femalePortrait;
+}
+
+// Both pictures of one archive replaced; restoring one leaves the other's picture as
+// imported, and restoring both gives the game's archive.
+void TestPictures::undoOfOneRegionKeepsTheOther()
+{
+    QFETCH(Region, first);
+    QFETCH(Region, second);
+    QFETCH(Region, restoredFirst);
+    Fixture f;
+    const QByteArray before = f.archive(first);
+    const QByteArray firstPicture = noise(40000, 11), secondPicture = noise(30000, 12);
+    QCOMPARE(f.import(first, f.source("first", firstPicture)), importedMessage);
+    QCOMPARE(f.import(second, f.source("second", secondPicture)), importedMessage);
+
+    const Region other = restoredFirst == first ? second : first;
+    const QByteArray otherPicture = other == first ? firstPicture : secondPicture;
+    QCOMPARE(f.restore(restoredFirst), restoredMessage);
+    QByteArray expected = before;
+    expected.replace(regionOf(other).base, otherPicture.size(), otherPicture);
+    QCOMPARE(firstDifferences(f.archive(first), expected), QList<qint64>());
+
+    QCOMPARE(f.restore(other), restoredMessage);
+    QCOMPARE(firstDifferences(f.archive(first), before), QList<qint64>());
+}
+
+// An archive that ends before both regions: each import lengthens it. Cutting it back for
+// one region would cut the other's picture too, so the restore asks; "no" keeps it.
+void TestPictures::bothRegionsLengthenedTheArchive()
+{
+    Fixture f;
+    const Region male = Region::NewMaleBackground, female = Region::NewFemaleBackground;
+    QVERIFY(f.setArchiveLength(male, regionOf(male).base - 100));
+    const QByteArray before = f.archive(male);
+    const QByteArray malePicture = noise(3000, 21), femalePicture = noise(5000, 22);
+    QCOMPARE(f.import(male, f.source("male", malePicture)), importedMessage);
+    QCOMPARE(f.import(female, f.source("female", femalePicture)), importedMessage);
+    const qint64 lengthened = regionOf(female).base + femalePicture.size();
+    QCOMPARE(f.archive(male).size(), lengthened);
+
+    // The new male's import made the archive shorter than it is now.
+    pictures::RestorePlan plan = f.planRestore(male);
+    QVERIFY(plan.question);
+    QVERIFY2(plan.question->text.contains(QString::number(lengthened)), qPrintable(plan.question->text));
+    plan.cutTo.reset();   // "no"
+    const Message kept = pictures::restorePicture(plan);
+    QVERIFY2(kept.text.startsWith(pictures::texts::restored) && kept.text.contains(QString::number(lengthened)),
+             qPrintable(kept.text));
+    QCOMPARE(f.archive(female).mid(regionOf(female).base), femalePicture);
+
+    // The new female's import is the last change: cut back to where the male's import ended.
+    QCOMPARE(f.restore(female), restoredMessage);
+    QCOMPARE(f.archive(male).size(), regionOf(male).base + malePicture.size());
+    // Now nothing has changed since the male's import: the archive is the game's again.
+    QCOMPARE(f.restore(male), restoredMessage);
+    QCOMPARE(firstDifferences(f.archive(male), before), QList<qint64>());
+
+    // The other order: the new male's picture lies in what the female's import added.
+    Fixture g;
+    QVERIFY(g.setArchiveLength(male, regionOf(male).base - 100));
+    QCOMPARE(g.import(female, g.source("female", femalePicture)), importedMessage);
+    QCOMPARE(g.import(male, g.source("male", malePicture)), importedMessage);
+    plan = g.planRestore(female);
+    QVERIFY(plan.question);
+    QVERIFY2(plan.question->text.contains(QStringLiteral("新男背景")), qPrintable(plan.question->text));
+    plan.cutTo.reset();
+    QVERIFY(pictures::restorePicture(plan).text.startsWith(pictures::texts::restored));
+    QCOMPARE(g.archive(male).mid(regionOf(male).base, malePicture.size()), malePicture);
+    plan = g.planRestore(female);
+    QVERIFY(plan.question && plan.cutTo);   // "yes"
+    QCOMPARE(pictures::restorePicture(plan), restoredMessage);
+    QCOMPARE(firstDifferences(g.archive(male), before), QList<qint64>());
+}
+
+void TestPictures::restoreAsksWhenTheArchiveChanged_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("yes: cut back") << true;
+    QTest::newRow("no: keep the length") << false;
+}
+
+// The archive grew again after the import (a game update, another tool): cutting it back
+// would take that too, so the player decides.
+void TestPictures::restoreAsksWhenTheArchiveChanged()
+{
+    QFETCH(bool, answer);
+    Fixture f;
+    const Region region = Region::NewFemaleBackground;
+    const qint64 base = regionOf(region).base;
+    QVERIFY(f.setArchiveLength(region, base + 1000));
+    const QByteArray before = f.archive(region);
+    QCOMPARE(f.import(region, f.source("p", noise(5000, 3))), importedMessage);
+    {
+        QFile archive(f.archivePath(region));
+        QVERIFY(archive.open(QIODevice::Append) && archive.write(QByteArray(100, 'x')) == 100);
+    }
+    const qint64 grown = base + 5100;
+
+    pictures::RestorePlan plan = f.planRestore(region);
+    QVERIFY(!plan.refusal);
+    QVERIFY(plan.question);
+    for (const qint64 number : {base + 5000, grown, before.size()})
+        QVERIFY2(plan.question->text.contains(QString::number(number)), qPrintable(plan.question->text));
+    QCOMPARE(plan.question->title, pictures::texts::questionTitle);
+    if (!answer)
+        plan.cutTo.reset();
+    const Message message = pictures::restorePicture(plan);
+    const QByteArray after = f.archive(region);
+    if (answer) {
+        QCOMPARE(message, restoredMessage);
+        QCOMPARE(firstDifferences(after, before), QList<qint64>());
+    } else {
+        QVERIFY2(message.text.startsWith(pictures::texts::restored) && message.text.contains(QString::number(grown)),
+                 qPrintable(message.text));
+        QCOMPARE(after.size(), grown);
+        QCOMPARE(firstDifferences(after.left(before.size()), before), QList<qint64>());
+    }
+}
+
+// A region an older version of the editor wrote over: it kept the game's picture but no
+// record. The next import starts its record from the kept copy, so the restore puts the
+// game's picture back, not the older import's.
+void TestPictures::olderImportWithoutRecord()
+{
+    Fixture f;
+    const Region region = Region::NewMalePortrait;
+    const qint64 base = regionOf(region).base;
+    const QByteArray game = FakeGame::pictureBytes(fakeRegion(region));
+    const QByteArray before = f.archive(region);
+    QVERIFY(writeAll(f.keptCopyPath(region), game));
+    const QByteArray older = noise(game.size() / 2, 31);
+    QCOMPARE(pictures::PatchArchive(f.archivePath(region), base, older), WriteStatus::Ok);
+
+    QCOMPARE(f.import(region, f.source("p", noise(game.size() + 2000, 32))), importedMessage);
+    QCOMPARE(f.restore(region), restoredMessage);
+    QCOMPARE(firstDifferences(f.archive(region), before), QList<qint64>());
+}
+
+namespace {
+
+// A JPEG grown past what the editor ever keeps: comment segments after the start of image.
+QByteArray paddedJpeg(const QByteArray &jpeg, qint64 atLeast)
+{
+    QByteArray padding;
+    const QByteArray comment = QByteArrayLiteral("\xFF\xFE\xFF\xFF") + QByteArray(0xFFFF - 2, 'c');
+    while (padding.size() + jpeg.size() < atLeast)
+        padding += comment;
+    return jpeg.left(2) + padding + jpeg.mid(2);
+}
+
+enum class Damage { CutShort, OneByteChanged, Grown, Empty, Folder, OtherRegionsRecord };
+
+} // namespace
+
+void TestPictures::tamperedKeptCopy_data()
+{
+    QTest::addColumn<Region>("region");
+    QTest::addColumn<QByteArray>("kept");
+    QTest::addColumn<QStringList>("says");   // empty: the restore goes ahead
+    const QByteArray maleBackground = FakeGame::pictureBytes(FakeGame::NewMaleBackground);
+    const QByteArray femaleBackground = FakeGame::pictureBytes(FakeGame::NewFemaleBackground);
+    const QByteArray femalePortrait = FakeGame::pictureBytes(FakeGame::NewFemalePortrait);
+    const QByteArray malePortrait = FakeGame::pictureBytes(FakeGame::NewMalePortrait);
+    const QString notWholeJpeg = QStringLiteral("不是一张完整的 JPG 图片");
+    const QString notWholeBmp = QStringLiteral("不是一张完整的 BMP 图片");
+
+    QTest::newRow("whole JPEG") << Region::NewMaleBackground << maleBackground << QStringList();
+    QTest::newRow("whole progressive JPEG") << Region::NewFemaleBackground << femaleBackground << QStringList();
+    QTest::newRow("whole BMP") << Region::NewMalePortrait << malePortrait << QStringList();
+    QTest::newRow("JPEG cut short") << Region::NewMaleBackground << maleBackground.chopped(100) << QStringList{notWholeJpeg};
+    QTest::newRow("JPEG cut after its header") << Region::NewFemaleBackground << femaleBackground.left(600)
+                                               << QStringList{notWholeJpeg};
+    QTest::newRow("BMP one byte short") << Region::NewFemalePortrait << femalePortrait.chopped(1) << QStringList{notWholeBmp};
+    QTest::newRow("JPEG replaced by a BMP") << Region::NewMaleBackground << malePortrait << QStringList{notWholeJpeg};
+    QTest::newRow("BMP replaced by a JPEG") << Region::NewMalePortrait << maleBackground << QStringList{notWholeBmp};
+    QTest::newRow("replaced by text") << Region::NewFemalePortrait << QByteArray("not a picture\r\n")
+                                      << QStringList{notWholeBmp};
+    QTest::newRow("JPEG with bytes after it") << Region::NewMaleBackground << maleBackground + "trailing!!"
+                                              << QStringList{"还有 10 字节"};
+    QTest::newRow("BMP with bytes after it") << Region::NewFemalePortrait << femalePortrait + noise(3000, 5)
+                                             << QStringList{"还有 3000 字节"};
+    const QByteArray large = picture("JPEG", {640, 480}, true, 90);
+    QTest::newRow("JPEG over the new male's room") << Region::NewMaleBackground << large
+                                                   << QStringList{QString::number(large.size()), "61040"};
+    const QByteArray huge = paddedJpeg(femaleBackground, pictures::keptCopyWindow + 1);
+    QTest::newRow("JPEG larger than any kept copy") << Region::NewFemaleBackground << huge
+                                                    << QStringList{QString::number(huge.size())};
+}
+
+// A kept copy without an undo record is written back only when it is one whole picture of
+// its region's format that fits the region.
+void TestPictures::tamperedKeptCopy()
+{
+    QFETCH(Region, region);
+    QFETCH(QByteArray, kept);
+    QFETCH(QStringList, says);
+    Fixture f;
+    QVERIFY(writeAll(f.keptCopyPath(region), kept));
+    QByteArray expected = f.archive(region);
+    const Message message = f.restore(region);
+    if (says.isEmpty()) {
+        QCOMPARE(message, restoredMessage);
+        expected.replace(regionOf(region).base, kept.size(), kept);
+    } else {
+        QCOMPARE(message.title, QStringLiteral("错误"));
+        for (const QString &words : says)
+            QVERIFY2(message.text.contains(words), qPrintable(message.text));
+        QVERIFY2(message.text.contains(QStringLiteral("没有写入任何内容")), qPrintable(message.text));
+    }
+    QCOMPARE(firstDifferences(f.archive(region), expected), QList<qint64>());
+    QCOMPARE(readAll(f.keptCopyPath(region)), kept);
+}
+
+void TestPictures::damagedUndoRecord_data()
+{
+    QTest::addColumn<Damage>("damage");
+    QTest::newRow("cut short") << Damage::CutShort;
+    QTest::newRow("one byte changed") << Damage::OneByteChanged;
+    QTest::newRow("a byte added") << Damage::Grown;
+    QTest::newRow("empty") << Damage::Empty;
+    QTest::newRow("a folder in its place") << Damage::Folder;
+    QTest::newRow("the other portrait's record") << Damage::OtherRegionsRecord;
+}
+
+// A record that is not exactly what the editor wrote is never written into the archive, and
+// an import does not build on it: both refuse, name the record, and change nothing.
+void TestPictures::damagedUndoRecord()
+{
+    QFETCH(Damage, damage);
+    Fixture f;
+    const Region region = Region::NewFemalePortrait;
+    QCOMPARE(f.import(region, f.source("p", noise(5000, 1))), importedMessage);
+    const QString record = f.recordPath(region);
+    QByteArray bytes = readAll(record);
+    switch (damage) {
+    case Damage::CutShort: bytes.chop(1); break;
+    case Damage::OneByteChanged: bytes[bytes.size() / 2] = char(~bytes[bytes.size() / 2]); break;
+    case Damage::Grown: bytes += 'x'; break;
+    case Damage::Empty: bytes.clear(); break;
+    case Damage::Folder: break;
+    case Damage::OtherRegionsRecord:
+        QCOMPARE(f.import(Region::NewMalePortrait, f.source("q", noise(100, 2))), importedMessage);
+        bytes = readAll(f.recordPath(Region::NewMalePortrait));
+        break;
+    }
+    if (damage == Damage::Folder)
+        QVERIFY(QFile::remove(record) && QDir().mkpath(record));
+    else
+        QVERIFY(writeAll(record, bytes));
+    const QByteArray archive = f.archive(region);
+
+    const Message restored = f.restore(region);
+    QCOMPARE(restored.title, QStringLiteral("错误"));
+    QVERIFY2(restored.text.contains(QStringLiteral("导入记录")) && restored.text.contains(f.appDir.path()),
+             qPrintable(restored.text));
+    const pictures::ImportPlan plan = pictures::planImport(region, f.source("r", noise(300, 3)), f.gameText, f.appDir.path());
+    QVERIFY(plan.refusal);
+    QVERIFY2(plan.refusal->text.contains(QStringLiteral("导入记录")), qPrintable(plan.refusal->text));
+    QCOMPARE(pictures::importPicture(plan), *plan.refusal);
+
+    QCOMPARE(firstDifferences(f.archive(region), archive), QList<qint64>());
+    if (damage != Damage::Folder)
+        QCOMPARE(readAll(record), bytes);
+}
+
+// The record reads back as written, and any change to it, any cut and any addition is found.
+void TestPictures::undoRecordFormat()
+{
+    pictures::UndoRecord record{0x25B680, 0x25B680 + 900, 0x25B680 + 5000, {}};
+    pictures::undorecord::keep(record, {0x25B680, noise(40, 1)});
+    pictures::undorecord::keep(record, {0x25B680 + 100, noise(30, 2)});
+    const QByteArray bytes = pictures::undorecord::encode(record);
+    QVERIFY(bytes.startsWith("VRNUNDO1"));
+    QCOMPARE(bytes.size(), 8 + 24 + 4 + 2 * 12 + 70 + 32);
+    const std::optional<pictures::UndoRecord> back = pictures::undorecord::decode(bytes);
+    QVERIFY(back);
+    QCOMPARE(back->base, record.base);
+    QCOMPARE(back->originalLength, record.originalLength);
+    QCOMPARE(back->lastLength, record.lastLength);
+    QCOMPARE(back->runs.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(back->runs[i].offset, record.runs[i].offset);
+        QCOMPARE(back->runs[i].bytes, record.runs[i].bytes);
+    }
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        QByteArray changed = bytes;
+        changed[i] = char(changed[i] ^ 0x01);
+        QVERIFY2(!pictures::undorecord::decode(changed), qPrintable(QString::number(i)));
+        QVERIFY2(!pictures::undorecord::decode(bytes.left(i)), qPrintable(QString::number(i)));
+    }
+    QVERIFY(!pictures::undorecord::decode(bytes + '\0'));
+}
+
+void TestPictures::undoRecordRuns_data()
+{
+    using Runs = QList<std::pair<qint64, QByteArray>>;
+    using Gaps = QList<std::pair<qint64, qint64>>;
+    QTest::addColumn<Runs>("kept");       // kept in this order
+    QTest::addColumn<Runs>("runs");       // what the record then holds
+    QTest::addColumn<Gaps>("notKept");    // of [100, 200)
+    QTest::newRow("nothing kept") << Runs{} << Runs{} << Gaps{{100, 200}};
+    QTest::newRow("one run inside") << Runs{{120, "ab"}} << Runs{{120, "ab"}} << Gaps{{100, 120}, {122, 200}};
+    QTest::newRow("touching runs join") << Runs{{100, "ab"}, {104, "ef"}, {102, "cd"}} << Runs{{100, "abcdef"}}
+                                        << Gaps{{106, 200}};
+    QTest::newRow("runs around the range") << Runs{{90, QByteArray(10, 'a')}, {200, "z"}}
+                                           << Runs{{90, QByteArray(10, 'a')}, {200, "z"}} << Gaps{{100, 200}};
+    QTest::newRow("the whole range") << Runs{{50, QByteArray(200, 'a')}} << Runs{{50, QByteArray(200, 'a')}} << Gaps{};
+}
+
+void TestPictures::undoRecordRuns()
+{
+    using Runs = QList<std::pair<qint64, QByteArray>>;
+    using Gaps = QList<std::pair<qint64, qint64>>;
+    QFETCH(Runs, kept);
+    QFETCH(Runs, runs);
+    QFETCH(Gaps, notKept);
+    pictures::UndoRecord record{50, 1000, 1000, {}};
+    for (const auto &[offset, bytes] : kept)
+        pictures::undorecord::keep(record, {offset, bytes});
+    Runs held;
+    for (const ByteRun &run : record.runs)
+        held.append({run.offset, run.bytes});
+    QCOMPARE(held, runs);
+    QCOMPARE(pictures::undorecord::notKept(record, 100, 200), notKept);
+    QVERIFY(pictures::undorecord::decode(pictures::undorecord::encode(record)));
 }
 
 // Root may write a read-only file; anyone else is refused. Either way the message tells
@@ -538,7 +992,7 @@ void TestPictures::immutableArchive()
     const Message imported = f.import(region, f.source("p", noise(100, 2)));
     QVERIFY2(imported.text.contains(QStringLiteral("无法写入")), qPrintable(imported.text));
     QCOMPARE(imported.title, QStringLiteral("错误"));
-    const Message restored = pictures::restorePicture(region, f.gameText, f.appDir.path());
+    const Message restored = f.restore(region);
     QVERIFY2(restored.text.contains(QStringLiteral("无法写入")), qPrintable(restored.text));
     QCOMPARE(f.archive(region), before);
 }

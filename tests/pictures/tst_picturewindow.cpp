@@ -80,6 +80,8 @@ class TestPictureWindow : public QObject {
     Q_OBJECT
 private slots:
     void importAndRestoreEveryRegion();
+    void restoreAsksBeforeCuttingAChangedArchive_data();
+    void restoreAsksBeforeCuttingAChangedArchive();
     void answerNoWritesNothing();
     void answerYesImports();
     void badInputShowsOnlyTheError_data();
@@ -88,8 +90,8 @@ private slots:
     void realQuestionBoxDefaultsToNo();
 };
 
-// Import into each region, then restore each: the game's own pictures are back byte for
-// byte, from kept copies that equal what the fake install put at the bases.
+// Import into each region, then restore each: the kept copies equal what the fake install
+// put at the bases, and the restores give back the archives as installed.
 void TestPictureWindow::importAndRestoreEveryRegion()
 {
     Editor e;
@@ -98,7 +100,7 @@ void TestPictureWindow::importAndRestoreEveryRegion()
     e.text(10)->setText(e.source("背景.jpg", background));
     e.text(9)->setText(e.source("头像.bmp", portrait));
     std::array<QByteArray, FakeGame::RegionCount> before;
-    for (int r = 0; r < FakeGame::RegionCount; ++r)
+    for (std::size_t r = 0; r < before.size(); ++r)
         before[r] = e.archive(FakeGame::Region(r));
 
     for (const Row &row : rows)
@@ -117,22 +119,54 @@ void TestPictureWindow::importAndRestoreEveryRegion()
     for (const Row &row : rows)
         e.click(row.restoreButton);
     QCOMPARE(e.sink.messages, QList<Message>(4, restored));
-    // Where the player's picture was longer than the game's, its tail stays; nothing else
-    // of either archive differs from the install.
-    std::array<QByteArray, FakeGame::RegionCount> expected = before;
-    for (const Row &row : rows) {
-        const qint64 base = FakeGame::regions[row.region].offset;
-        const QByteArray game = FakeGame::pictureBytes(row.region);
-        const QByteArray picture = row.sourceBox == 10 ? background : portrait;
-        QCOMPARE(e.archive(row.region).mid(base, game.size()), game);
-        for (const Row &same : rows) {
-            if (FakeGame::regions[same.region].archive == FakeGame::regions[row.region].archive
-                && picture.size() > game.size())
-                expected[same.region].replace(base + game.size(), picture.size() - game.size(), picture.mid(game.size()));
-        }
-    }
+    QVERIFY(e.sink.questions.isEmpty());
+    // Both archives are the install's again, byte for byte, also where the player's picture
+    // was longer than the game's.
     for (const Row &row : rows)
-        QVERIFY(e.archive(row.region) == expected[row.region]);
+        QVERIFY(e.archive(row.region) == before[row.region]);
+}
+
+void TestPictureWindow::restoreAsksBeforeCuttingAChangedArchive_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("yes") << true;
+    QTest::newRow("no") << false;
+}
+
+// The archive grew again after the import: the restore asks before it cuts it back, and
+// writes the game's bytes back either way.
+void TestPictureWindow::restoreAsksBeforeCuttingAChangedArchive()
+{
+    QFETCH(bool, answer);
+    Editor e;
+    const FakeGame::Region region = FakeGame::NewFemaleBackground;
+    const QString archivePath = e.game.regionArchivePath(region);
+    const qint64 base = FakeGame::regions[region].offset;
+    QVERIFY(QFile::resize(archivePath, base + 1000));
+    const QByteArray before = e.archive(region);
+    const QByteArray background = playerBackground();
+    e.text(10)->setText(e.source("bg.jpg", background));
+    e.sink.answer = true;   // the archive cut at base + 1000 holds no whole picture there
+    e.click(10);
+    QCOMPARE(e.sink.messages, QList<Message>{imported});
+    {
+        QFile archive(archivePath);
+        QVERIFY(archive.open(QIODevice::Append) && archive.write("appended") == 8);
+    }
+    const qint64 grown = base + background.size() + 8;
+
+    e.sink.messages.clear();
+    e.sink.questions.clear();
+    e.sink.answer = answer;
+    e.click(13);
+    QCOMPARE(e.sink.questions.size(), 1);
+    QVERIFY2(e.sink.questions[0].text.contains(QString::number(before.size())), qPrintable(e.sink.questions[0].text));
+    QCOMPARE(e.sink.messages.size(), 1);
+    QCOMPARE(e.sink.messages[0].title, QStringLiteral("OK"));
+    QVERIFY(e.sink.messages[0].text.startsWith(restored.text));
+    const QByteArray after = e.archive(region);
+    QCOMPARE(after.size(), answer ? before.size() : grown);
+    QVERIFY(after.left(before.size()) == before);
 }
 
 void TestPictureWindow::answerNoWritesNothing()

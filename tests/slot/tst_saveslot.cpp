@@ -1,13 +1,18 @@
 #include "testbytes.h"
 #include "testfiles.h"
 #include "fakegame.h"
+#include "fakeprefix.h"
+#include "paths.h"
 #include "faultfiles.h"
 #include "savebackup.h"
 #include "saveslot.h"
 #include "selectors.h"
+#include "settings.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -37,6 +42,7 @@ private slots:
     void shortFilesLoadOnlyWholeSlots();
     void unreadableFilesAreNotOpened();
     void hugeFileLoadsLikeSmallOne();
+    void wineDrivePathsInSettings();
 
     void commitWritesTwelveBytes_data();
     void commitWritesTwelveBytes();
@@ -47,9 +53,12 @@ private slots:
     void editByte_data();
     void editByte();
     void editByteRefuses();
+    void editByteRefusesBadBoxes_data();
+    void editByteRefusesBadBoxes();
 
     void selectorTexts_data();
     void selectorTexts();
+    void outOfRangeMessageNamesEachSelector();
 };
 
 void TestSaveSlot::loadsEachSlot_data()
@@ -122,6 +131,41 @@ void TestSaveSlot::hugeFileLoadsLikeSmallOne()
     QCOMPARE(saveslot::values(*buffer, 4), FakeGame::slotValues(4));
 }
 
+void TestSaveSlot::wineDrivePathsInSettings()
+{
+#ifdef Q_OS_WIN
+    QSKIP("drive letters are the platform's own");
+#endif
+    // lu.dat as a player writes it from the game's own settings, with a game in a Wine prefix.
+    QTemporaryDir home;
+    QTemporaryDir appDir;
+    const FakeWinePrefix prefix(home.filePath(".wine"));
+    QVERIFY(prefix.isValid());
+    const FakeGame game(prefix.driveC() + QStringLiteral("/Program Files (x86)/Varnow"));
+    QVERIFY(game.isValid());
+    const QString savePath = QStringLiteral("C:\\Program Files (x86)\\Varnow\\save\\VARNOW00.SAV");
+    const QString gamePath = QStringLiteral("c:\\PROGRAM FILES (X86)\\varnow\\") + FakeGame::executableName;
+    QCOMPARE(settings::write(appDir.path(), savePath, gamePath), std::nullopt);
+
+    paths::setWinePrefixes({prefix.root()});
+    const auto noPrefixes = qScopeGuard([] { paths::setWinePrefixes({}); });
+    const std::optional<settings::Split> split = settings::lastSplit(settings::readLine(appDir.path()).value_or(QString()));
+    QVERIFY(split);
+    QCOMPARE(split->savePath, savePath);   // the platform's form stays as written
+    QCOMPARE(split->gamePath, gamePath);
+
+    const std::optional<SaveBuffer> buffer = saveslot::read(split->savePath);
+    QVERIFY(buffer);
+    for (int slot = 1; slot <= slotCount; ++slot)
+        QCOMPARE(saveslot::values(*buffer, slot), FakeGame::slotValues(slot));
+    QVERIFY(QFileInfo(paths::fsPath(*GameDir(split->gamePath) + QStringLiteral("media\\data\\model\\"))).isDir());
+
+    // A commit writes the save inside the prefix.
+    SaveBackups backups(appDir.path());
+    QCOMPARE(CommitSlot(split->savePath, 2, committed, backups), std::nullopt);
+    QCOMPARE(saveslot::values(*saveslot::read(game.savePath()), 2), committed);
+}
+
 void TestSaveSlot::commitWritesTwelveBytes_data()
 {
     loadsEachSlot_data();
@@ -135,7 +179,7 @@ void TestSaveSlot::commitWritesTwelveBytes()
     const QByteArray after = readAll(f.save);
 
     QByteArray expected = f.before;
-    for (int e = 0; e < EntryCount; ++e)
+    for (std::size_t e = 0; e < committed.size(); ++e)
         expected[offsetOf(slot, valueFields[e])] = char(committed[e]);
     expected[offsetOf(slot, weaponStatCopy)] = char(committed[Weapon]);
     expected[offsetOf(slot, clearedByCommit)] = '\0';
@@ -199,12 +243,16 @@ void TestSaveSlot::editByte_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<qint64>("at");
     QTest::addColumn<char>("byte");
-    QTest::newRow("6A4 = 2B") << "6A4" << "2B" << qint64(0x6A4) << '\x2B';
-    QTest::newRow("lower case") << "6a4" << "2b" << qint64(0x6A4) << '\x2B';
-    QTest::newRow("both empty") << "" << "" << qint64(0) << '\0';
-    QTest::newRow("last byte") << "7FF" << "FF" << qint64(0x7FF) << '\xFF';
-    QTest::newRow("just past the end") << "800" << "1" << qint64(0x800) << '\x01';
-    QTest::newRow("largest offset") << "FFFFF" << "80" << qint64(0xFFFFF) << '\x80';
+    QTest::addColumn<QString>("note");   // what the window says after the write
+    QTest::newRow("6A4 = 2B") << "6A4" << "2B" << qint64(0x6A4) << '\x2B' << "已在地址 6A4 写入值 2B";
+    QTest::newRow("lower case") << "6a4" << "2b" << qint64(0x6A4) << '\x2B' << "已在地址 6A4 写入值 2B";
+    QTest::newRow("leading zeros, one digit") << "0006" << "5" << qint64(6) << '\x05' << "已在地址 6 写入值 05";
+    QTest::newRow("zero at zero") << "0" << "0" << qint64(0) << '\0' << "已在地址 0 写入值 00";
+    QTest::newRow("last byte") << "7FF" << "FF" << qint64(0x7FF) << '\xFF' << "已在地址 7FF 写入值 FF";
+    QTest::newRow("just past the end") << "800" << "1" << qint64(0x800) << '\x01'
+                                       << "已在地址 800 写入值 01，存档文件由 2048 字节加长到 2049 字节";
+    QTest::newRow("largest offset") << "FFFFF" << "80" << qint64(0xFFFFF) << '\x80'
+                                    << "已在地址 FFFFF 写入值 80，存档文件由 2048 字节加长到 1048576 字节";
 }
 
 void TestSaveSlot::editByte()
@@ -213,13 +261,22 @@ void TestSaveSlot::editByte()
     QFETCH(QString, value);
     QFETCH(qint64, at);
     QFETCH(char, byte);
+    QFETCH(QString, note);
     Fixture f;
-    QCOMPARE(EditSaveByte(f.save, offset, value, f.backups), std::nullopt);
+    ByteEdit written;
+    QCOMPARE(EditSaveByte(f.save, offset, value, f.backups, &written), std::nullopt);
     QByteArray expected = f.before;
     if (at >= expected.size())
         expected.append(QByteArray(at + 1 - expected.size(), '\0'));   // lengthened to offset + 1
     expected[at] = byte;
     QCOMPARE(readAll(f.save), expected);
+
+    // What was written, as numbers, for the window's note.
+    QCOMPARE(written.offset, at);
+    QCOMPARE(written.value, quint8(byte));
+    QCOMPARE(written.lengthBefore, qint64(f.before.size()));
+    QCOMPARE(written.lengthAfter, qint64(expected.size()));
+    QCOMPARE(byteEditNote(written), note);
 }
 
 void TestSaveSlot::editByteRefuses()
@@ -232,6 +289,41 @@ void TestSaveSlot::editByteRefuses()
     QVERIFY(!QFile::exists(f.game.filePath("missing.dat")));
     QVERIFY(EditSaveByte(f.game.path(), "0", "1", f.backups));
     QCOMPARE(readAll(f.save), f.before);
+}
+
+void TestSaveSlot::editByteRefusesBadBoxes_data()
+{
+    QTest::addColumn<QString>("offset");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("message");   // the whole text, or the part that names the box
+    QTest::newRow("both empty") << "" << "" << "请先填写要修改的地址（16进制）！";
+    QTest::newRow("empty offset") << "" << "2B" << "请先填写要修改的地址（16进制）！";
+    QTest::newRow("empty value") << "6A4" << "" << "请先填写要写入的值（16进制）！";
+    QTest::newRow("G1 offset") << "G1" << "2B" << "地址“G1”";
+    QTest::newRow("zz value") << "6A4" << "zz" << "值“zz”";
+    QTest::newRow("leading blank") << " 6A" << "2B" << "地址“ 6A”";
+    QTest::newRow("0x prefix") << "0x10" << "2B" << "地址“0x10”";
+    QTest::newRow("minus") << "6A4" << "-1" << "值“-1”";
+    QTest::newRow("chinese digit") << "6A4" << "亚1" << "值“亚1”";
+    QTest::newRow("fullwidth digit") << "６A4" << "2B" << "地址“６A4”";
+}
+
+// An empty box or a character that is no hex digit would write 0 or a shifted value.
+void TestSaveSlot::editByteRefusesBadBoxes()
+{
+    QFETCH(QString, offset);
+    QFETCH(QString, value);
+    QFETCH(QString, message);
+    Fixture f;
+    const std::optional<Message> refused = EditSaveByte(f.save, offset, value, f.backups);
+    QVERIFY(refused);
+    QCOMPARE(refused->title, QStringLiteral("错误"));
+    if (message.startsWith(u'请'))
+        QCOMPARE(refused->text, message);
+    else
+        QVERIFY2(refused->text.contains(message), qPrintable(refused->text));
+    QCOMPARE(readAll(f.save), f.before);
+    QVERIFY(!QFileInfo::exists(f.appDir.filePath("backup")));   // nothing to keep a copy for
 }
 
 void TestSaveSlot::selectorTexts_data()
@@ -265,6 +357,17 @@ void TestSaveSlot::selectorTexts()
     QFETCH(int, position);
     QFETCH(QString, text);
     QCOMPARE(selectors::text(selector, position), text);
+}
+
+void TestSaveSlot::outOfRangeMessageNamesEachSelector()
+{
+    QCOMPARE(selectors::outOfRangeMessage(2, {}), std::nullopt);
+    const std::optional<Message> message = selectors::outOfRangeMessage(2, {{1, 48}, {5, 250}, {10, 3}});
+    QVERIFY(message);
+    QCOMPARE(message->title, QStringLiteral("注意"));
+    QVERIFY2(message->text.startsWith(QStringLiteral("自建武将2的存档中有超出范围的值：武将外型 48（最大 43）、"
+                                                     "体力 250（最大 240）、性别 3（最大 1）。")),
+             qPrintable(message->text));
 }
 
 QTEST_GUILESS_MAIN(TestSaveSlot)

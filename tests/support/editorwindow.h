@@ -6,7 +6,7 @@
 #include "appdirfixture.h"
 #include "fakegame.h"
 #include "formchild.h"
-#include "form1.h"
+#include "mainwindow.h"
 #include "recordingsink.h"
 
 #include <QLabel>
@@ -23,7 +23,7 @@ struct EditorWindow {
     FakeGame game{gameRoot.path()};
     FakeAppDir appDir;
     RecordingSink sink;
-    std::unique_ptr<Form1> window;
+    std::unique_ptr<MainWindow> window;
 
     // The lu.dat line naming the fake game's save and executable.
     QString gameLuDat() const { return game.savePath() + QStringLiteral("〓") + game.executablePath(); }
@@ -44,7 +44,7 @@ struct EditorWindow {
     void openOnGame() { openWithLuDat(gameLuDat()); }
 
     // The two halves of open(), for a fixture that sets the window up before it starts.
-    void create() { window = std::make_unique<Form1>(appDir.path(), sink); }
+    void create() { window = std::make_unique<MainWindow>(appDir.path(), sink); }
     void start()
     {
         window->startUp();

@@ -151,7 +151,7 @@ QByteArray FakeGame::defaultSaveBytes()
     using namespace savelayout;
     for (int slot = 1; slot <= slotCount; ++slot) {
         const SlotValues values = slotValues(slot);
-        for (int entry = 0; entry < EntryCount; ++entry)
+        for (std::size_t entry = 0; entry < values.size(); ++entry)
             bytes[offsetOf(slot, valueFields[entry])] = char(values[entry]);
         bytes[offsetOf(slot, weaponStatCopy)] = char(values[Weapon]);
         bytes[offsetOf(slot, clearedByCommit)] = clearedByCommitValue;
@@ -165,7 +165,7 @@ QByteArray FakeGame::defaultSaveBytes()
 SlotValues FakeGame::slotValues(int slot)
 {
     Q_ASSERT(slot >= 1 && slot <= savelayout::slotCount);
-    return slotTable[slot - 1];
+    return slotTable[std::size_t(slot - 1)];
 }
 
 QStringList FakeGame::modelFileNames(const QString &stem)
@@ -207,8 +207,8 @@ QByteArray FakeGame::pictureBytes(Region region)
 {
     static const std::array<QByteArray, RegionCount> pictures = [] {
         std::array<QByteArray, RegionCount> all;
-        for (int region = 0; region < RegionCount; ++region)
-            all[region] = encodePicture(Region(region));
+        for (std::size_t r = 0; r < all.size(); ++r)
+            all[r] = encodePicture(Region(r));
         return all;
     }();
     return pictures[region];
@@ -243,12 +243,13 @@ void FakeGame::writeArchive(Archive archive)
         m_error = QStringLiteral("cannot create %1: %2").arg(path, file.errorString());
         return;
     }
-    for (int region = 0; region < RegionCount; ++region) {
+    for (int r = 0; r < RegionCount; ++r) {
+        const auto region = Region(r);
         if (regions[region].archive != archive)
             continue;
-        const QByteArray picture = pictureBytes(Region(region));
+        const QByteArray picture = pictureBytes(region);
         if (picture.isEmpty()) {
-            m_error = QStringLiteral("cannot encode the picture for region %1 (image plugin missing?)").arg(region);
+            m_error = QStringLiteral("cannot encode the picture for region %1 (image plugin missing?)").arg(r);
             return;
         }
         if (!file.seek(regions[region].offset) || file.write(picture) != picture.size()) {

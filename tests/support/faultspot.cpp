@@ -42,6 +42,54 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.resize(bytes.size()) && file.flush();
 }
 
+// The folder the file lies in: odd names for the path conditions, a mount point for the disk.
+QString folderFor(Condition condition, const QString &root)
+{
+    switch (condition) {
+    case Condition::ChinesePath: return root + QStringLiteral("/游戏 存档/武将");
+    case Condition::OddCharsPath: return root + QStringLiteral("/a b%c%&d^e!f/ %PATH%");
+    case Condition::MissingFolder: return root + QStringLiteral("/no such folder");
+    case Condition::FullDisk: return root + QStringLiteral("/disk");
+    default: return root + QStringLiteral("/game");
+    }
+}
+
+// A node like the null device at the path, or in the folder with a link to it at the path;
+// why not when it cannot be made.
+QString makeDevice(bool linked, const QByteArray &folder, const QByteArray &path)
+{
+    const QByteArray node = linked ? folder + "/null-device" : path;
+    if (::mknod(node.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        return QStringLiteral("mknod needs root");
+    if (linked && ::symlink(node.constData(), path.constData()) != 0)
+        return QStringLiteral("symlink failed");
+    return {};
+}
+
+bool mountSmallDisk(const QString &folder)
+{
+    return ::geteuid() == 0
+           && run(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                            QStringLiteral("size=256k"), QStringLiteral("tmpfs"), folder});
+}
+
+// Puts the file on the small disk and fills every block left; why not when it does not fit.
+QString fillDisk(const QString &folder, const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    if (!writeFile(path, content))
+        return QStringLiteral("the file does not fit the small disk");
+    QFile filler(folder + QStringLiteral("/filler"));
+    filler.open(QIODevice::WriteOnly);
+    const QByteArray block(4096, 'F');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+    QByteArray byte(1, 'F');
+    while (filler.write(byte) == 1 && filler.flush()) {
+    }
+    return {};
+}
+
 } // namespace
 
 QString name(Condition condition)
@@ -79,21 +127,13 @@ FaultSpot::FaultSpot(Condition condition, const QString &fileName, const QByteAr
         m_skip = QStringLiteral("no temporary folder");
         return;
     }
-    m_folder = m_dir.path() + QStringLiteral("/game");
-    switch (condition) {
-    case Condition::ChinesePath: m_folder = m_dir.path() + QStringLiteral("/游戏 存档/武将"); break;
-    case Condition::OddCharsPath: m_folder = m_dir.path() + QStringLiteral("/a b%c%&d^e!f/ %PATH%"); break;
-    case Condition::MissingFolder: m_folder = m_dir.path() + QStringLiteral("/no such folder"); break;
-    case Condition::FullDisk: m_folder = m_dir.path() + QStringLiteral("/disk"); break;
-    default: break;
-    }
+    m_folder = folderFor(condition, m_dir.path());
     m_path = m_folder + u'/' + fileName;
     if (condition != Condition::MissingFolder)
         QDir().mkpath(m_folder);
     if (condition != Condition::FullDisk && condition != Condition::MissingFolder)
         QDir().mkpath(QFileInfo(m_path).path());
 
-    const QByteArray folderBytes = QFile::encodeName(m_folder);
     const QByteArray pathBytes = QFile::encodeName(m_path);
     switch (condition) {
     case Condition::MissingFile:
@@ -107,16 +147,9 @@ FaultSpot::FaultSpot(Condition condition, const QString &fileName, const QByteAr
             m_skip = QStringLiteral("mkfifo failed");
         break;
     case Condition::DeviceNode:
-    case Condition::LinkToDevice: {
-        const QByteArray node = condition == Condition::DeviceNode ? pathBytes : folderBytes + "/null-device";
-        if (::mknod(node.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
-            m_skip = QStringLiteral("mknod needs root");
-            break;
-        }
-        if (condition == Condition::LinkToDevice && ::symlink(node.constData(), pathBytes.constData()) != 0)
-            m_skip = QStringLiteral("symlink failed");
+    case Condition::LinkToDevice:
+        m_skip = makeDevice(condition == Condition::LinkToDevice, QFile::encodeName(m_folder), pathBytes);
         break;
-    }
     case Condition::Immutable:
         writeFile(m_path, content);
         if (!run(QStringLiteral("chattr"), {QStringLiteral("+i"), m_path}))
@@ -136,30 +169,14 @@ FaultSpot::FaultSpot(Condition condition, const QString &fileName, const QByteAr
             m_skip = QStringLiteral("cannot make a sparse file");
         break;
     }
-    case Condition::FullDisk: {
-        if (::geteuid() != 0
-            || !run(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                              QStringLiteral("size=256k"), QStringLiteral("tmpfs"), m_folder})) {
+    case Condition::FullDisk:
+        if (!mountSmallDisk(m_folder)) {
             m_skip = QStringLiteral("cannot mount a small tmpfs (needs root)");
             break;
         }
         m_mount = m_folder;
-        QDir().mkpath(QFileInfo(m_path).path());
-        if (!writeFile(m_path, content)) {
-            m_skip = QStringLiteral("the file does not fit the small disk");
-            break;
-        }
-        // Fill every remaining block.
-        QFile filler(m_folder + QStringLiteral("/filler"));
-        filler.open(QIODevice::WriteOnly);
-        const QByteArray block(4096, 'F');
-        while (filler.write(block) == block.size() && filler.flush()) {
-        }
-        QByteArray byte(1, 'F');
-        while (filler.write(byte) == 1 && filler.flush()) {
-        }
+        m_skip = fillDisk(m_folder, m_path, content);
         break;
-    }
     case Condition::Normal:
     case Condition::ChinesePath:
     case Condition::OddCharsPath:

@@ -75,7 +75,7 @@ void TestPathDrop::droppedSaveLoadsSlot()
     QVERIFY(dropOn(e.text(1), data));
     SlotValues expected = FakeGame::slotValues(4);
     expected[Attack] = 77;
-    QCOMPARE(e.window->slotValues(), expected);
+    QCOMPARE(e.window->session().slotValues(), expected);
     QVERIFY(e.sink.messages.isEmpty());
 
     // A dropped path that names no readable save gives the save path's own message.
@@ -105,7 +105,7 @@ void TestPathDrop::refused()
     EditorWindow e;
     e.openOnGame();
     e.sink.messages.clear();
-    const SlotValues before = e.window->slotValues();
+    const SlotValues before = e.window->session().slotValues();
     for (const int box : {1, 7, 9, 10}) {
         const QString was = e.text(box)->text();
         QMimeData data;
@@ -117,7 +117,7 @@ void TestPathDrop::refused()
         QCOMPARE(e.text(box)->text(), was);
     }
     QVERIFY(e.sink.messages.isEmpty());
-    QCOMPARE(e.window->slotValues(), before);
+    QCOMPARE(e.window->session().slotValues(), before);
 }
 
 QTEST_MAIN(TestPathDrop)

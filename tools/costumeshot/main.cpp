@@ -28,7 +28,7 @@ int main(int argc, char *argv[])
     QStringList scripts;
     for (int script = 0; script < 3; ++script) {
         scripts.append(dir.path() + QStringLiteral("/fuzhuang%1.bat").arg(script + 1));
-        const QString line = costume::swapLine(appDir, gameDir, QStringLiteral("sunian"), QStringLiteral("\""), 3, script);
+        const QString line = costume::swapLine(appDir, gameDir, QStringLiteral("sunian"), 3, script);
         if (textfile::replaceWithLine(scripts.back(), line) != textfile::WriteResult::Ok) {
             err << "cannot write the scripts\n";
             return 1;

@@ -86,6 +86,38 @@ std::optional<QString> shiftJisCode(const QString &character)
     return QString::fromLatin1(bytes.toHex().toUpper());
 }
 
+struct Table {
+    QString text;
+    int covered = 0;
+    QStringList missing;
+};
+
+// One record for every hanzi with a Shift JIS code for itself, its Japanese form or its
+// traditional form, in that order of preference.
+Table buildTable(const QStringList &simplified, const QStringList &japanese, const QStringList &traditional)
+{
+    // The table has always begun with this record.
+    const QString first = QStringLiteral("亚");
+    Table table{first + QStringLiteral("889F"), 1, {}};
+    for (qsizetype i = 0; i < simplified.size(); ++i) {
+        const QString &character = simplified[i];
+        if (character == first)
+            continue;
+        std::optional<QString> code = shiftJisCode(character);
+        if (!code)
+            code = shiftJisCode(japanese[i]);
+        if (!code)
+            code = shiftJisCode(traditional[i]);
+        if (code) {
+            table.text += character + *code;
+            ++table.covered;
+        } else {
+            table.missing.append(character);
+        }
+    }
+    return table;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -109,37 +141,16 @@ int main(int argc, char *argv[])
     if (!japanese)
         return 1;
 
-    // The table has always begun with this record.
-    const QString first = QStringLiteral("亚");
-    QString table = first + QStringLiteral("889F");
-    int covered = 1;
-    QStringList missing;
-    for (qsizetype i = 0; i < simplified.size(); ++i) {
-        const QString &character = simplified[i];
-        if (character == first)
-            continue;
-        std::optional<QString> code = shiftJisCode(character);
-        if (!code)
-            code = shiftJisCode((*japanese)[i]);
-        if (!code)
-            code = shiftJisCode((*traditional)[i]);
-        if (code) {
-            table += character + *code;
-            ++covered;
-        } else {
-            missing.append(character);
-        }
-    }
-
+    const Table table = buildTable(simplified, *japanese, *traditional);
     QStringEncoder gbk("GBK");
-    const QByteArray bytes = gbk.encode(table) + "\r\n";
+    const QByteArray bytes = gbk.encode(table.text) + "\r\n";
     QSaveFile file(args[1]);
     if (gbk.hasError() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         err << "cannot write " << args[1] << Qt::endl;
         return 1;
     }
 
-    out << "covered " << covered << " of " << simplified.size() << " GB2312 hanzi" << Qt::endl;
-    out << "not covered (" << missing.size() << "): " << missing.join(QString()) << Qt::endl;
+    out << "covered " << table.covered << " of " << simplified.size() << " GB2312 hanzi" << Qt::endl;
+    out << "not covered (" << table.missing.size() << "): " << table.missing.join(QString()) << Qt::endl;
     return 0;
 }

@@ -100,18 +100,9 @@ Look lookFor(int index)
     return look;
 }
 
-void drawBackground(QPainter &p, const Look &look)
+// The backdrop's pattern over the sky, in its own painter state.
+void drawPattern(QPainter &p, const Look &look)
 {
-    QLinearGradient sky(0, 0, 0, pictureHeight);
-    sky.setColorAt(0, look.skyTop);
-    sky.setColorAt(1, look.skyBottom);
-    p.fillRect(0, 0, pictureWidth, pictureHeight, sky);
-
-    QRadialGradient glow(look.glowX, 120, 120);
-    glow.setColorAt(0, look.glow);
-    glow.setColorAt(1, Qt::transparent);
-    p.fillRect(0, 0, pictureWidth, pictureHeight, glow);
-
     p.save();
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(look.pattern, 5, Qt::SolidLine, Qt::FlatCap));
@@ -169,6 +160,21 @@ void drawBackground(QPainter &p, const Look &look)
     }
     }
     p.restore();
+}
+
+void drawBackground(QPainter &p, const Look &look)
+{
+    QLinearGradient sky(0, 0, 0, pictureHeight);
+    sky.setColorAt(0, look.skyTop);
+    sky.setColorAt(1, look.skyBottom);
+    p.fillRect(0, 0, pictureWidth, pictureHeight, sky);
+
+    QRadialGradient glow(look.glowX, 120, 120);
+    glow.setColorAt(0, look.glow);
+    glow.setColorAt(1, Qt::transparent);
+    p.fillRect(0, 0, pictureWidth, pictureHeight, glow);
+
+    drawPattern(p, look);
 
     // Shadow under the feet.
     p.setPen(Qt::NoPen);
@@ -268,14 +274,15 @@ void drawWeapon(QPainter &p, const Look &look)
     }
 }
 
-void drawFigure(QPainter &p, const Look &look)
+// The figure's heights, from the top of the picture.
+constexpr qreal headY = 96;
+constexpr qreal shoulderY = 134;
+constexpr qreal waistY = 218;
+
+// What hangs behind the body: a cape, long hair.
+void drawBehindBody(QPainter &p, const Look &look)
 {
     const qreal s = look.shoulder;
-    const qreal headY = 96;
-    const qreal shoulderY = 134;
-    const qreal waistY = 218;
-    const bool mannequin = look.body != Body::Stock;
-
     if (look.cape) {
         QPainterPath cape(QPointF(centreX - s + 6, shoulderY));
         cape.lineTo(centreX + s - 6, shoulderY);
@@ -297,10 +304,12 @@ void drawFigure(QPainter &p, const Look &look)
         p.setBrush(look.ink.darker(130));
         p.drawPath(hair);
     }
+}
 
-    if (look.weapon != 1 && look.weapon != 5)
-        drawWeapon(p, look);   // held in front of the body or planted beside it
-
+// Torso, neck, lower body, arms, head and belt; returns the torso's outline.
+QPainterPath drawBody(QPainter &p, const Look &look)
+{
+    const qreal s = look.shoulder;
     p.setBrush(look.ink);
     p.setPen(Qt::NoPen);
 
@@ -342,8 +351,12 @@ void drawFigure(QPainter &p, const Look &look)
     // Belt.
     p.setBrush(look.accent);
     p.drawRect(QRectF(centreX - s * 0.58, waistY - 12, s * 1.16, 9));
+    return torso;
+}
 
-    // Headgear.
+// Drawn with the belt's brush still set: the topknot takes the accent colour.
+void drawHeadgear(QPainter &p, const Look &look, bool mannequin)
+{
     switch (look.headgear) {
     case 0: // topknot
         if (!mannequin)
@@ -384,8 +397,19 @@ void drawFigure(QPainter &p, const Look &look)
     default:
         break;
     }
+}
 
-    if (look.weapon == 1 || look.weapon == 5)
+void drawFigure(QPainter &p, const Look &look)
+{
+    const bool mannequin = look.body != Body::Stock;
+    const bool weaponRaised = look.weapon == 1 || look.weapon == 5;
+
+    drawBehindBody(p, look);
+    if (!weaponRaised)
+        drawWeapon(p, look);   // held in front of the body or planted beside it
+    const QPainterPath torso = drawBody(p, look);
+    drawHeadgear(p, look, mannequin);
+    if (weaponRaised)
         drawWeapon(p, look);   // raised in front of everything
 
     if (mannequin) {

@@ -1,0 +1,411 @@
+#include "gamesearch.h"
+
+#include "paths.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QSet>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <optional>
+
+#ifdef Q_OS_UNIX
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+#endif
+
+namespace gamesearch {
+
+namespace {
+
+QString joined(const QString &dir, const QString &name)
+{
+    return dir.endsWith(u'/') ? dir + name : dir + u'/' + name;
+}
+
+bool isPrefix(const QString &folder)
+{
+    return QFileInfo(joined(folder, QStringLiteral("drive_c"))).isDir()
+        && QFileInfo(joined(folder, QStringLiteral("dosdevices"))).isDir();
+}
+
+// The folders directly in `folder`, by name; links are followed here, since the places a
+// launcher keeps its prefixes in are fixed and shallow.
+QStringList subfolders(const QString &folder)
+{
+    QStringList result;
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+        result.append(dir.filePath(name));
+    return result;
+}
+
+// Where a launcher keeps things, taken once by its real path so that a folder reached two
+// ways (~/.steam/steam is a link to ~/.local/share/Steam) is searched once.
+struct OncePerFolder {
+    QSet<QString> seen;
+    bool addOnce(QString &path)
+    {
+        const QString real = QFileInfo(path).canonicalFilePath();
+        if (real.isEmpty() || seen.contains(real))
+            return false;
+        seen.insert(real);
+        path = real;
+        return true;
+    }
+};
+
+struct Prefix {
+    QString path;
+    QString launcher;
+};
+
+QList<Prefix> listPrefixes(const Places &places)
+{
+    QList<Prefix> result;
+    OncePerFolder once;
+    const auto add = [&](QString path, const QString &launcher) {
+        if (isPrefix(path) && once.addOnce(path))
+            result.append({path, launcher});
+    };
+    const QString wine = QStringLiteral("Wine");
+    if (!places.winePrefix.isEmpty())
+        add(places.winePrefix, wine);
+    add(joined(places.home, QStringLiteral(".wine")), wine);
+    for (const QString &library : steamLibraries(places)) {
+        for (const QString &game : subfolders(joined(library, QStringLiteral("steamapps/compatdata"))))
+            add(joined(game, QStringLiteral("pfx")), QStringLiteral("Steam"));
+    }
+    for (const char *bottles : {".local/share/bottles/bottles", ".var/app/com.usebottles.bottles/data/bottles/bottles"}) {
+        for (const QString &bottle : subfolders(joined(places.home, QLatin1String(bottles))))
+            add(bottle, QStringLiteral("Bottles"));
+    }
+    for (const QString &game : subfolders(joined(places.home, QStringLiteral("Games"))))
+        add(game, QStringLiteral("Lutris"));
+    return result;
+}
+
+// What the walk needs of one folder: its sub-folders that are no links, and whether it
+// holds a ".exe" whose name has the executable's 23 characters.
+struct Listing {
+    QStringList folders;
+    bool hasExecutable = false;
+};
+
+bool isExecutableName(const QString &name)
+{
+    return name.size() == paths::executableNameLength && name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive);
+}
+
+// Links are never followed: a prefix's z: leads to the whole file system, its user folders
+// into the home folder. A folder of a hundred thousand files is read in steps, with
+// `mustEnd` asked between them; nothing when it says so.
+#ifdef Q_OS_UNIX
+// readdir gives each entry's kind without a look-up and costs no allocation per file, which
+// a file-information object per entry would (ten times the time, and far more under a
+// memory checker).
+std::optional<Listing> list(const QString &folder, const std::function<bool()> &mustEnd)
+{
+    const QByteArray encoded = QFile::encodeName(folder);
+    DIR *dir = ::opendir(encoded.constData());
+    if (!dir)
+        return Listing{};
+    const auto closeDir = qScopeGuard([dir] { ::closedir(dir); });
+    Listing listing;
+    int count = 0;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (++count % 1024 == 0 && mustEnd())
+            return std::nullopt;
+        const char *name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+            continue;
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN) {
+            // A file system that does not say: ask it, without following a link.
+            struct stat info;
+            const QByteArray path = encoded + '/' + name;
+            type = ::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) ? DT_DIR : DT_REG;
+        }
+        const size_t length = std::strlen(name);
+        if (type == DT_DIR)
+            listing.folders.append(QFile::decodeName(name));
+        else if (length >= 4 && ::strcasecmp(name + length - 4, ".exe") == 0 && isExecutableName(QFile::decodeName(name)))
+            listing.hasExecutable = true;
+    }
+    return listing;
+}
+#else
+std::optional<Listing> list(const QString &folder, const std::function<bool()> &mustEnd)
+{
+    Listing listing;
+    QDirIterator entries(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (int count = 1; entries.hasNext(); ++count) {
+        if (count % 1024 == 0 && mustEnd())
+            return std::nullopt;
+        entries.next();
+        const QFileInfo entry = entries.fileInfo();
+        if (entry.isDir() && !entry.isSymLink())
+            listing.folders.append(entry.fileName());
+        else if (isExecutableName(entry.fileName()))
+            listing.hasExecutable = true;
+    }
+    return listing;
+}
+#endif
+
+// One folder to read: its level below the search root and the deepest level allowed there.
+struct Pending {
+    QString path;
+    int level;
+    int maxLevel;
+    QString launcher;
+    bool driveC = false;   // a prefix's drive_c: its windows folder is Wine's own, never a game's
+};
+
+class Walk {
+public:
+    explicit Walk(const Limits &limits) : m_limits(limits) { m_timer.start(); }
+
+    bool mustEnd()
+    {
+        if (m_limits.stop && m_limits.stop->load(std::memory_order_relaxed))
+            m_result.stopped = true;
+        else if (m_timer.elapsed() >= m_limits.budget.count())
+            m_result.outOfTime = true;
+        return m_result.stopped || m_result.outOfTime;
+    }
+
+    void addRoot(QString path, int maxLevel, const QString &launcher, bool driveC = false)
+    {
+        if (m_roots.addOnce(path))
+            m_pending.push_back({path, 0, maxLevel, launcher, driveC});
+    }
+
+    void addPrefix(const QString &path, const QString &launcher)
+    {
+        if (!m_result.prefixes.contains(path))
+            m_result.prefixes.append(path);
+        addRoot(joined(path, QStringLiteral("drive_c")), m_limits.depth, launcher, true);
+    }
+
+    // Level by level over every root at once, so that a deep tree in one place does not
+    // use up the time before the shallow folders of the others are read.
+    void run()
+    {
+        while (!m_pending.empty() && !mustEnd()) {
+            const Pending folder = std::move(m_pending.front());
+            m_pending.pop_front();
+            read(folder);
+        }
+    }
+
+    Result finish()
+    {
+        m_result.elapsedMs = m_timer.elapsed();
+        return std::move(m_result);
+    }
+
+private:
+    void read(const Pending &folder)
+    {
+        ++m_result.folders;
+        m_result.deepest = std::max(m_result.deepest, folder.level);
+        const std::optional<Listing> listing = list(folder.path, [this] { return mustEnd(); });
+        if (!listing)
+            return;
+        const QStringList &names = listing->folders;
+        const auto has = [&names](QLatin1StringView name, Qt::CaseSensitivity cs) { return names.contains(name, cs); };
+
+        if (listing->hasExecutable && has(QLatin1StringView("media"), Qt::CaseInsensitive)) {
+            const QString executable = gameExecutable(folder.path);
+            if (!executable.isEmpty()) {
+                QString real = folder.path;
+                if (m_games.addOnce(real))
+                    m_result.games.append({QDir::toNativeSeparators(folder.path), executable, folder.launcher});
+                return;   // nothing below a game folder is another game
+            }
+        }
+        if (has(QLatin1StringView("drive_c"), Qt::CaseSensitive) && has(QLatin1StringView("dosdevices"), Qt::CaseSensitive)) {
+            // A prefix met on the way (Lutris keeps one per game): only its drive_c holds
+            // games, searched as deep as every other prefix's.
+            addPrefix(folder.path, folder.launcher);
+            return;
+        }
+        if (folder.level >= folder.maxLevel)
+            return;
+        QStringList below;
+        for (const QString &name : names) {
+            const bool wineOwn = folder.driveC && folder.level == 0 && name.compare(u"windows", Qt::CaseInsensitive) == 0;
+            if (!name.startsWith(u'.') && !wineOwn)
+                below.append(joined(folder.path, name));
+        }
+        below.sort();
+        for (const QString &path : std::as_const(below))
+            m_pending.push_back({path, folder.level + 1, folder.maxLevel, folder.launcher});
+    }
+
+    const Limits &m_limits;
+    QElapsedTimer m_timer;
+    Result m_result;
+    std::deque<Pending> m_pending;
+    OncePerFolder m_roots;
+    OncePerFolder m_games;
+};
+
+} // namespace
+
+Places Places::fromEnvironment()
+{
+    return {QDir::homePath(), qEnvironmentVariable("WINEPREFIX")};
+}
+
+QString gameExecutable(const QString &folder)
+{
+    const QString base = QDir::fromNativeSeparators(folder);
+    const auto has = [&](const char *relative, bool folderWanted) {
+        const QFileInfo info(paths::fsPath(joined(base, QLatin1String(relative))));
+        return folderWanted ? info.isDir() : info.isFile();
+    };
+    if (!has("media/data/model", true) || !has("media/data/etc/low/charasel_dds.pd2", false)
+        || !has("media/data/common/high/face.pd2", false))
+        return QString();
+    const QDir dir(base);
+    for (const QString &name : dir.entryList({QStringLiteral("*.exe")}, QDir::Files | QDir::Hidden, QDir::Name)) {
+        if (name.size() == paths::executableNameLength)
+            return QDir::toNativeSeparators(dir.filePath(name));
+    }
+    return QString();
+}
+
+QStringList libraryFolders(const QString &vdfText)
+{
+    // The text is a tree of quoted keys and values in braces: "path" "/mnt/games" inside
+    // one numbered block per library; the older form has "1" "/mnt/games" at the top.
+    struct Token {
+        QString text;
+        bool quoted;
+    };
+    QList<Token> tokens;
+    for (qsizetype i = 0; i < vdfText.size(); ++i) {
+        const QChar c = vdfText[i];
+        if (c == u'{' || c == u'}') {
+            tokens.append({QString(c), false});
+        } else if (c == u'/' && i + 1 < vdfText.size() && vdfText[i + 1] == u'/') {
+            while (i < vdfText.size() && vdfText[i] != u'\n')
+                ++i;
+        } else if (c == u'"') {
+            QString text;
+            for (++i; i < vdfText.size() && vdfText[i] != u'"'; ++i) {
+                if (vdfText[i] == u'\\' && i + 1 < vdfText.size())
+                    ++i;   // Steam escapes a backslash and a quote with a backslash
+                text += vdfText[i];
+            }
+            tokens.append({text, true});
+        }
+    }
+
+    QStringList folders;
+    int level = 0;
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        const Token &token = tokens[i];
+        if (!token.quoted) {
+            level += token.text == u"{" ? 1 : -1;
+            continue;
+        }
+        if (i + 1 >= tokens.size() || !tokens[i + 1].quoted)
+            continue;   // a block's name
+        const QString &value = tokens[i + 1].text;
+        bool numbered = false;
+        token.text.toUInt(&numbered);
+        if (token.text.compare(QLatin1String("path"), Qt::CaseInsensitive) == 0 || (numbered && level == 1))
+            folders.append(value);
+        ++i;
+    }
+    return folders;
+}
+
+QStringList steamLibraries(const Places &places)
+{
+    QStringList libraries;
+    OncePerFolder once;
+    const char *steamFolders[] = {
+        ".steam/steam",
+        ".local/share/Steam",
+        ".var/app/com.valvesoftware.Steam/.local/share/Steam",
+        ".var/app/com.valvesoftware.Steam/.steam/steam",
+    };
+    for (const char *relative : steamFolders) {
+        QString steam = joined(places.home, QLatin1String(relative));
+        if (!once.addOnce(steam))
+            continue;
+        libraries.append(steam);
+        for (const char *vdf : {"steamapps/libraryfolders.vdf", "config/libraryfolders.vdf"}) {
+            QFile file(joined(steam, QLatin1String(vdf)));
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            // A few hundred bytes per library; a file far larger is no list of libraries.
+            for (QString library : libraryFolders(QString::fromUtf8(file.read(1024 * 1024)))) {
+                library = QDir::fromNativeSeparators(library);
+                if (once.addOnce(library))
+                    libraries.append(library);
+            }
+        }
+    }
+    return libraries;
+}
+
+QStringList winePrefixes(const Places &places)
+{
+    QStringList result;
+    for (const Prefix &prefix : listPrefixes(places))
+        result.append(prefix.path);
+    return result;
+}
+
+Result find(const Places &places, const Limits &limits)
+{
+    Walk walk(limits);
+    for (const Prefix &prefix : listPrefixes(places))
+        walk.addPrefix(prefix.path, prefix.launcher);
+    if (!walk.mustEnd()) {
+        for (const QString &library : steamLibraries(places))
+            walk.addRoot(joined(library, QStringLiteral("steamapps/common")), limits.depth, QStringLiteral("Steam"));
+        walk.addRoot(joined(places.home, QStringLiteral("Games")), limits.depth, QStringLiteral("Lutris"));
+        walk.run();
+    }
+    return walk.finish();
+}
+
+} // namespace gamesearch
+
+GameSearch::GameSearch(const gamesearch::Places &places, gamesearch::Limits limits, QObject *parent)
+    : QObject(parent)
+{
+    limits.stop = &m_stop;
+    m_thread = std::thread([this, places, limits] {
+        gamesearch::Result result = gamesearch::find(places, limits);
+        // Delivered on the thread that owns the search object; a search destroyed first
+        // waits for this thread, and Qt drops the delivery with the object.
+        QMetaObject::invokeMethod(
+            this,
+            [this, found = std::move(result)]() mutable {
+                m_result = std::move(found);
+                m_finished = true;
+                emit finished();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+GameSearch::~GameSearch()
+{
+    m_stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+}

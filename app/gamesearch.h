@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+// Where a Linux player keeps the game: it runs under Wine, Proton (Steam), Lutris or
+// Bottles, each of which keeps Windows programs in folders of its own. The search looks
+// in those folders only, bounded in depth and time, and never follows a link (a prefix's
+// z: drive leads to the whole file system, its user folders lead into the home folder).
+namespace gamesearch {
+
+// The player's folders. Tests pass a fake home; only the editor reads the real one.
+struct Places {
+    QString home;
+    QString winePrefix;   // the WINEPREFIX variable; empty when unset
+    static Places fromEnvironment();
+};
+
+struct Limits {
+    // Wall time of the whole search; what is not searched by then is left out.
+    std::chrono::milliseconds budget{2000};
+    // Folder levels read below each place searched: a prefix's drive_c, a Steam library's
+    // steamapps/common, ~/Games. Games sit 1 to 4 levels down ("Program Files (x86)",
+    // its maker, the game; or users, the player, Desktop, the game).
+    int depth = 5;
+    // Set by another thread to end the search early.
+    const std::atomic<bool> *stop = nullptr;
+};
+
+struct Game {
+    QString folder;       // the game folder (GameDir), native separators
+    QString executable;   // the game executable in it: what the game path box takes
+    QString launcher;     // "Wine", "Steam", "Lutris" or "Bottles"
+};
+
+struct Result {
+    QList<Game> games;     // in the order found, shallow ones first
+    QStringList prefixes;  // every Wine prefix seen, in the order drive letters try them
+    bool outOfTime = false;   // the budget ran out before every place was read
+    bool stopped = false;     // the search was told to stop
+    int deepest = 0;          // the deepest level read below a search root
+    qint64 folders = 0;       // folders read
+    qint64 elapsedMs = 0;
+};
+
+// A game folder holds media\data\model\ and the two picture archives the editor patches
+// (any case), and the game's executable. The editor knows the executable only by the
+// length of its name (GameDir takes 23 characters off the game path), so the executable
+// is a ".exe" of exactly 23 characters. Its path, or an empty text when `folder` is no game.
+QString gameExecutable(const QString &folder);
+
+// The Wine prefixes the player has, without searching: WINEPREFIX, ~/.wine, then the
+// prefixes of Steam's Proton (compatdata/*/pfx of every library), of Bottles and of
+// Lutris (~/Games/*). A few folder listings, cheap enough to do before the first load.
+QStringList winePrefixes(const Places &places);
+
+// Every Steam library: the Steam folders themselves (native and Flatpak) and the folders
+// their libraryfolders.vdf lists.
+QStringList steamLibraries(const Places &places);
+// The "path" entries of a libraryfolders.vdf text (and the numbered entries of its older form).
+QStringList libraryFolders(const QString &vdfText);
+
+Result find(const Places &places, const Limits &limits = {});
+
+} // namespace gamesearch
+
+// The search off the window's thread: started at construction, it reports `finished` on
+// the thread that made it. Destroying it stops the search and waits for its thread.
+class GameSearch : public QObject {
+    Q_OBJECT
+public:
+    explicit GameSearch(const gamesearch::Places &places, gamesearch::Limits limits = {}, QObject *parent = nullptr);
+    ~GameSearch() override;
+
+    bool isFinished() const { return m_finished; }
+    const gamesearch::Result &result() const { return m_result; }
+
+signals:
+    void finished();
+
+private:
+    std::atomic<bool> m_stop{false};
+    bool m_finished = false;
+    gamesearch::Result m_result;
+    std::thread m_thread;
+};

@@ -1,0 +1,77 @@
+#include "programfolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#ifdef Q_OS_LINUX
+#include <unistd.h>
+#endif
+
+namespace programfolder {
+
+namespace {
+
+// The program's settings and backups belong in its own folder and nowhere else.
+Message cannotStart(const QString &why, const QString &whatToDo = QString())
+{
+    return Message{why + QStringLiteral("修改器的设置和备份要保存在它所在的文件夹里，所以没有启动。") + whatToDo,
+                   messages::errorTitle};
+}
+
+#ifdef Q_OS_LINUX
+// The executable's real path as the kernel gives it: every byte of every name, links resolved.
+std::optional<QByteArray> executablePath()
+{
+    QByteArray buffer(1024, Qt::Uninitialized);
+    while (buffer.size() <= 1024 * 1024) {
+        const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), size_t(buffer.size()));
+        if (n < 0)
+            return std::nullopt;
+        if (n < buffer.size())   // readlink cuts a longer path silently: only a shorter one is whole
+            return buffer.left(n);
+        buffer.resize(buffer.size() * 2);
+    }
+    return std::nullopt;
+}
+#endif
+
+} // namespace
+
+std::optional<QString> appDirOf(const QByteArray &executablePath)
+{
+    const qsizetype slash = executablePath.lastIndexOf('/');
+    if (slash < 0 || !executablePath.startsWith('/'))
+        return std::nullopt;
+    const QByteArray folder = slash == 0 ? QByteArray("/") : executablePath.left(slash);
+    const QString text = QFile::decodeName(folder);
+    // File access encodes the text again: only a text that gives back the same bytes opens
+    // files in this folder and not in another one with similar looking name.
+    if (QFile::encodeName(text) != folder)
+        return std::nullopt;
+    return text;
+}
+
+Found programFolder()
+{
+#ifdef Q_OS_LINUX
+    const std::optional<QByteArray> executable = executablePath();
+    if (!executable)
+        return {{}, cannotStart(QStringLiteral("无法确定修改器所在的文件夹（读不到 /proc/self/exe）。"))};
+    if (const std::optional<QString> appDir = appDirOf(*executable))
+        return {*appDir, std::nullopt};
+    const QByteArray folder = executable->left(std::max<qsizetype>(executable->lastIndexOf('/'), 1));
+    return {{},
+            cannotStart(QStringLiteral("修改器所在文件夹的名字不是本系统的文字编码（常见于解压中文压缩包后）：\n%1\n")
+                            .arg(QFile::decodeName(folder)),
+                        QStringLiteral("请把这个文件夹改成只含中文、字母和数字的名字后再启动。"))};
+#else
+    // Elsewhere Qt asks the system for the program's path in Unicode.
+    const QString appDir = QCoreApplication::applicationDirPath();
+    if (appDir.isEmpty() || !QDir::isAbsolutePath(appDir))
+        return {{}, cannotStart(QStringLiteral("无法确定修改器所在的文件夹。"))};
+    return {QDir::toNativeSeparators(appDir), std::nullopt};
+#endif
+}
+
+} // namespace programfolder

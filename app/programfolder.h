@@ -1,0 +1,30 @@
+#pragma once
+
+#include "message.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// AppDir: the folder that holds the program, where it keeps lu.dat, mingzi.txt, the scripts
+// and the backups. It must name exactly that folder: an empty or relative AppDir would put
+// the program's files at the root of the file system or wherever the program was started.
+namespace programfolder {
+
+// The folder of the executable whose real path the file system gives as these bytes, as a
+// path text that opens files in exactly that folder. Nothing when the path is not absolute,
+// or when no text can name it: a folder name in another byte encoding than the file
+// system's (the GBK bytes of a Chinese archive unzipped on a UTF-8 system) decodes only
+// lossily, and the lossy text names another folder.
+std::optional<QString> appDirOf(const QByteArray &executablePath);
+
+// AppDir of this process, from the executable's real location in any byte encoding
+// (/proc/self/exe on Linux). When it cannot be named, `problem` says why and what to do,
+// and the program must not start.
+struct Found {
+    QString appDir;
+    std::optional<Message> problem;
+};
+Found programFolder();
+
+} // namespace programfolder

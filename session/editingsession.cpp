@@ -1,0 +1,348 @@
+#include "editingsession.h"
+
+#include "chartable.h"
+#include "costumeops.h"
+#include "gamepath.h"
+#include "namewrite.h"
+#include "runsummary.h"
+#include "rosterfile.h"
+#include "savefilecheck.h"
+
+#include <QDir>
+
+EditingSession::EditingSession(QString appDir)
+    : m_appDir(std::move(appDir))
+    , m_backups(m_appDir)
+{
+    m_nameNotes.fill(namecodes::noteForBox(QString(), std::nullopt, QString()));
+}
+
+std::optional<Message> EditingSession::installPlayerRoster() const
+{
+    return rosterfile::install(m_appDir);
+}
+
+std::optional<settings::Split> EditingSession::storedPaths() const
+{
+    // Every separator of the line would fill both boxes; only the last one's split is
+    // applied, so the save path is read once, whatever the line holds.
+    const std::optional<QString> line = settings::readLine(m_appDir);
+    return line ? settings::lastSplit(*line) : std::nullopt;
+}
+
+std::optional<Message> EditingSession::storePaths() const
+{
+    return settings::write(m_appDir, m_savePath, m_gamePath);
+}
+
+bool EditingSession::readSave()
+{
+    std::optional<SaveBuffer> buffer = saveslot::read(m_savePath);
+    if (!buffer)
+        return false;
+    m_saveBuffer = std::move(*buffer);
+    return true;
+}
+
+SaveRead EditingSession::changeSavePath(const QString &text)
+{
+    m_savePath = text;
+    SaveRead read;
+    // A picture, an archive or a program is no save: nothing of it is taken into a slot.
+    read.readable = !savefilecheck::checkSavePath(text) && readSave();
+    if (read.readable && m_slot)
+        read.slot = takeSlot(m_slot);
+    return read;
+}
+
+std::optional<Message> EditingSession::missingSaveMessage() const
+{
+    if (std::optional<Message> other = savefilecheck::checkSavePath(m_savePath))
+        return other;
+    if (saveslot::read(m_savePath))
+        return std::nullopt;
+    return Message{QStringLiteral("存档文件不存在！"), messages::errorTitle};
+}
+
+std::optional<Message> EditingSession::saveWriteProblem(int slot) const
+{
+    if (std::optional<Message> other = savefilecheck::checkSavePath(m_savePath))
+        return other;
+    // The length is taken now: the file may have changed since the last load. A file that
+    // cannot be read is left to the write, which says so.
+    if (const std::optional<SaveBuffer> file = saveslot::read(m_savePath); file && slot)
+        return savefilecheck::slotTooShort(file->length, slot);
+    return std::nullopt;
+}
+
+std::optional<Message> EditingSession::gameFolderProblem() const
+{
+    return gamepath::problem(m_gamePath);
+}
+
+std::optional<SlotShow> EditingSession::chooseSlot(int slot)
+{
+    m_slot = slot;
+    if (savefilecheck::checkSavePath(m_savePath) || !readSave())
+        return std::nullopt;
+    return takeSlot(slot);
+}
+
+std::optional<SlotShow> EditingSession::takeSlot(int slot)
+{
+    const std::optional<SlotValues> values = saveslot::values(m_saveBuffer, slot);
+    if (!values)
+        return blankSlot(slot);
+    m_values = *values;
+
+    // A value a selector cannot show (a scroll bar would clamp it silently) leaves that
+    // selector where it is, marked; the slot keeps the value, so a commit writes it back
+    // unchanged unless the player moves that selector.
+    SlotShow shown;
+    QList<selectors::OutOfRange> beyond;
+    for (int e = 0; e < savelayout::EntryCount; ++e) {
+        const int selector = selectors::selectorOf(savelayout::Entry(e));
+        const int value = m_values[std::size_t(e)];
+        if (value > selectors::maximum(selector)) {
+            m_keptBeyondRange[std::size_t(e)] = true;
+            beyond.append({selector, value});
+            shown.selectors.append({selector, std::nullopt, label(selector)});
+            continue;
+        }
+        shown.selectors.append({selector, value, select(selector, value)});
+    }
+    shown.outOfRange = selectors::outOfRangeMessage(slot, beyond);
+    return shown;
+}
+
+SlotShow EditingSession::blankSlot(int slot) const
+{
+    SlotShow shown;
+    for (int e = 0; e < savelayout::EntryCount; ++e)
+        shown.selectors.append({selectors::selectorOf(savelayout::Entry(e)), std::nullopt, QString()});
+    shown.tooShort = savefilecheck::slotTooShort(m_saveBuffer.length, slot);
+    return shown;
+}
+
+bool SlotShow::showsAppearance() const
+{
+    for (const SelectorShow &s : selectors) {
+        if (s.selector == selectors::Appearance)
+            return s.moveTo.has_value();
+    }
+    return true;
+}
+
+QString EditingSession::select(int selector, int position)
+{
+    if (position < 0 || position > selectors::maximum(selector))
+        return label(selector);
+    m_positions[std::size_t(selector)] = position;
+    if (const std::optional<savelayout::Entry> e = selectors::entry(selector)) {
+        m_values[std::size_t(*e)] = qint16(position);
+        m_keptBeyondRange[std::size_t(*e)] = false;
+    }
+    // The custom bodies have no model files: the stem stays that of the last stock officer.
+    if (selector == selectors::Appearance) {
+        if (const std::optional<QString> stem = selectors::modelStem(position))
+            m_modelStem = *stem;
+    }
+    return label(selector);
+}
+
+bool EditingSession::keepsLoadedValue(int selector) const
+{
+    const std::optional<savelayout::Entry> e = selectors::entry(selector);
+    return e && m_keptBeyondRange[std::size_t(*e)];
+}
+
+QString EditingSession::label(int selector) const
+{
+    if (keepsLoadedValue(selector))
+        return selectors::outOfRangeMark(m_values[std::size_t(*selectors::entry(selector))]);
+    return selectors::text(selector, position(selector));
+}
+
+QString EditingSession::labelToolTip(int selector) const
+{
+    if (keepsLoadedValue(selector))
+        return selectors::outOfRangeText(m_values[std::size_t(*selectors::entry(selector))]);
+    return QString();
+}
+
+QString EditingSession::noteOfWrite(const QString &what)
+{
+    QString text = what;
+    if (const QString copy = m_backups.takeNewCopy(); !copy.isEmpty())
+        text += QStringLiteral("\n写入前的存档已备份到：%1\n（可用“存档备份…”按钮查看和还原）").arg(QDir::toNativeSeparators(copy));
+    return text;
+}
+
+WriteOutcome EditingSession::commit(costume::ScriptLauncher &launcher)
+{
+    WriteOutcome outcome;
+    // The costume value is no part of the slot: 0 keeps the current model files.
+    const int costume = position(selectors::Costume);
+    if ((outcome.message = saveWriteProblem(m_slot)))
+        return outcome;
+    // A swap cannot follow now: nothing is written, so the commit can simply be repeated.
+    if (costume && (outcome.message = costume::busyMessage(launcher, QStringLiteral("这次修改没有写入，服装也没有更换"))))
+        return outcome;
+    outcome.message = CommitSlot(m_savePath, m_slot, m_values, m_backups);
+    // Without a chosen slot nothing was written, and no costume follows.
+    if (outcome.message || m_slot == 0)
+        return outcome;
+    QString written = QStringLiteral("已写入自建武将%1的属性").arg(m_slot);
+    if (costume) {
+        if ((outcome.message = gameFolderProblem())) {
+            outcome.note = noteOfWrite(written);
+            return outcome;
+        }
+        launcher.setRun(costume::RunnerJob::Run::Swap);
+        outcome.message = CostumeSwap(m_appDir, m_gamePath, position(selectors::Appearance), m_modelStem, costume,
+                                      launcher);
+        if (!outcome.message)
+            written += QStringLiteral("\n正在更换服装：模型 %1 换成服装 %2").arg(m_modelStem).arg(costume);
+    }
+    outcome.note = noteOfWrite(written);
+    return outcome;
+}
+
+WriteOutcome EditingSession::editByte(const QString &offsetText, const QString &valueText)
+{
+    WriteOutcome outcome;
+    // The byte edit may lengthen a short save on purpose, so only the file's kind is checked.
+    if ((outcome.message = saveWriteProblem(0)))
+        return outcome;
+    ByteEdit written;
+    outcome.message = EditSaveByte(m_savePath, offsetText, valueText, m_backups, &written);
+    // The note names what was written (and how the file grew), not what the boxes hold.
+    if (!outcome.message)
+        outcome.note = noteOfWrite(byteEditNote(written));
+    return outcome;
+}
+
+const namecodes::BoxNote &EditingSession::changeNameBox(int position, const QString &text)
+{
+    const std::optional<QString> own = namecodes::boxChanged(m_nameCodes, position, text, m_appDir);
+    const std::size_t i = std::size_t(position - 1);
+    m_nameTexts[i] = text;
+    m_nameNotes[i] = namecodes::noteForBox(text, own, m_nameCodes[i]);
+    return m_nameNotes[i];
+}
+
+std::array<QString, namecodes::positionCount> EditingSession::namePlaceholders() const
+{
+    return namecodes::decodeName(namewrite::nameBytes(m_nameCodes), chartable::readTable(m_appDir));
+}
+
+std::optional<Message> EditingSession::nameWriteQuestion() const
+{
+    // Only a write that would happen is worth a question.
+    if (m_slot == 0 || m_savePath.isEmpty())
+        return std::nullopt;
+    QStringList lines;
+    for (std::size_t n = 0; n < m_nameNotes.size(); ++n) {
+        if (m_nameNotes[n].characterWithoutCode)
+            lines.append(QStringLiteral("第%1个字“%2”%3。").arg(n + 1).arg(m_nameTexts[n], m_nameNotes[n].toolTip));
+    }
+    if (lines.isEmpty())
+        return std::nullopt;
+    lines.append(QStringLiteral("仍然修改名字吗？"));
+    return Message{lines.join(u'\n'), QStringLiteral("修改名字")};
+}
+
+WriteOutcome EditingSession::writeName()
+{
+    const std::optional<int> slot = m_slot ? std::optional<int>(m_slot) : std::nullopt;
+    WriteOutcome outcome;
+    if ((outcome.message = saveWriteProblem(m_slot)))
+        return outcome;
+    outcome.message = namewrite::writeName(m_savePath, slot, m_nameCodes, m_backups);
+    if (!outcome.message && slot)
+        outcome.note = noteOfWrite(QStringLiteral("已写入自建武将%1的名字").arg(m_slot));
+    return outcome;
+}
+
+std::optional<Message> EditingSession::costumeBackupQuestion() const
+{
+    return CostumeBackupQuestion(m_appDir);
+}
+
+QList<savebackuplist::KeptCopy> EditingSession::keptCopies() const
+{
+    return savebackuplist::list(m_backups.backupDir(), m_savePath);
+}
+
+WriteOutcome EditingSession::restoreKeptCopy(const QString &copyPath)
+{
+    WriteOutcome outcome;
+    // A folder or a file of another format in the save box is not overwritten by a copy either.
+    if ((outcome.message = saveWriteProblem(0)))
+        return outcome;
+    savebackuplist::Restored restored = savebackuplist::restore(copyPath, m_savePath, m_backups);
+    outcome.note = std::move(restored.note);
+    outcome.message = std::move(restored.message);
+    return outcome;
+}
+
+WriteOutcome EditingSession::backupCostumes(costume::ScriptLauncher &launcher) const
+{
+    WriteOutcome outcome;
+    if ((outcome.message = costume::busyMessage(launcher, QStringLiteral("没有开始备份"))))
+        return outcome;
+    if ((outcome.message = gameFolderProblem()))
+        return outcome;
+    launcher.setRun(costume::RunnerJob::Run::Backup);
+    outcome.message = CostumeBackup(m_appDir, m_gamePath, launcher);
+    if (!outcome.message)
+        outcome.note = QStringLiteral("正在备份服装文件：游戏的模型文件复制到修改器的文件夹 1 和 2");
+    return outcome;
+}
+
+WriteOutcome EditingSession::fixWeapon(const costume::ScriptLauncher &launcher) const
+{
+    WriteOutcome outcome;
+    if ((outcome.message = costume::busyMessage(launcher, QStringLiteral("武器位置没有修正"))))
+        return outcome;
+    if ((outcome.message = gameFolderProblem()))
+        return outcome;
+    WeaponWrite written;
+    outcome.message = WeaponFix(m_gamePath, position(selectors::Appearance), m_modelStem, position(selectors::Weapon),
+                                &written);
+    if (!outcome.message) {
+        outcome.note = QStringLiteral("已把武器代码 %1 写入模型文件（偏移 0x84）：\n%2")
+                           .arg(QString::number(written.code, 16).toUpper().rightJustified(2, u'0'), written.model);
+    }
+    return outcome;
+}
+
+pictures::ImportPlan EditingSession::planPictureImport(pictures::Region region, const QString &sourceText) const
+{
+    if (std::optional<Message> problem = gameFolderProblem()) {
+        pictures::ImportPlan refused;
+        refused.refusal = std::move(problem);
+        return refused;
+    }
+    return pictures::planImport(region, sourceText, m_gamePath, m_appDir);
+}
+
+Message EditingSession::importPicture(const pictures::ImportPlan &plan) const
+{
+    return pictures::importPicture(plan);
+}
+
+pictures::RestorePlan EditingSession::planPictureRestore(pictures::Region region) const
+{
+    if (std::optional<Message> problem = gameFolderProblem()) {
+        pictures::RestorePlan refused;
+        refused.refusal = std::move(problem);
+        return refused;
+    }
+    return pictures::planRestore(region, m_gamePath, m_appDir);
+}
+
+Message EditingSession::restorePicture(const pictures::RestorePlan &plan) const
+{
+    return pictures::restorePicture(plan);
+}

@@ -1,0 +1,166 @@
+#pragma once
+
+#include "message.h"
+#include "namecodes.h"
+#include "pictureregions.h"
+#include "pictures.h"
+#include "savebackup.h"
+#include "savebackuplist.h"
+#include "saveslot.h"
+#include "selectors.h"
+#include "settings.h"
+
+#include <QList>
+#include <QString>
+#include <array>
+#include <optional>
+
+namespace costume {
+class ScriptLauncher;
+}
+
+// What a selector shows after a load: the position it moves to, or none when the loaded value
+// is beyond its range (it stays where it is), and the text of its value label.
+struct SelectorShow {
+    int selector = 0;
+    std::optional<int> moveTo;
+    QString label;
+};
+
+// What the window shows of a loaded slot.
+struct SlotShow {
+    QList<SelectorShow> selectors;                           // in the order loading moves them
+    std::optional<Message> outOfRange;                       // the values no selector can show
+    // The file is too short for the slot: the selectors stay, their labels blank, and this
+    // says so; nothing of another slot is shown or kept for this one.
+    std::optional<Message> tooShort;
+    bool showsAppearance() const;                            // false: no preview fits the slot
+};
+
+// What reading the save named by a new save path brought.
+struct SaveRead {
+    bool readable = false;           // false: the path names no readable file
+    std::optional<SlotShow> slot;    // the chosen slot, when one is chosen and the file holds it
+};
+
+// What came of a write the player asked for: a note that it landed (it names where the save
+// was kept the first time the run wrote to it) and a message to show after the note.
+struct WriteOutcome {
+    QString note;                     // empty: nothing was written
+    std::optional<Message> message;
+};
+
+// One run of the editor without its widgets: the two paths, the save as the last load read it,
+// the chosen slot, the slot values with the marks of those no selector can show, the selector
+// positions, the model stem and the name codes. It applies the rules of the run (what a load
+// keeps, what a commit writes and in which order) through the operations below it, and returns
+// what the window must show. It never asks the player anything: where an operation needs a
+// yes, it returns the question first.
+class EditingSession {
+public:
+    explicit EditingSession(QString appDir);
+
+    const QString &appDir() const { return m_appDir; }
+
+    // Start-up: the player's roster.txt replaces the built-in roster (what is wrong with it,
+    // once), and the two paths kept in lu.dat (the split at its last separator).
+    std::optional<Message> installPlayerRoster() const;
+    std::optional<settings::Split> storedPaths() const;
+    // Exit: both paths into lu.dat.
+    std::optional<Message> storePaths() const;
+
+    const QString &savePath() const { return m_savePath; }
+    const QString &gamePath() const { return m_gamePath; }
+    void setGamePath(const QString &text) { m_gamePath = text; }
+
+    // A new save path: reads the save afresh, and takes the chosen slot's values from it.
+    SaveRead changeSavePath(const QString &text);
+    // What to tell the player when the save path names no readable save (a folder, a file of
+    // another format, no file); nothing when it does.
+    std::optional<Message> missingSaveMessage() const;
+    // What forbids a write into the save box's file: a folder or a file of another format,
+    // and for a slot write (slot 1..4) a file too short for the slot. Nothing when it may go.
+    std::optional<Message> saveWriteProblem(int slot) const;
+    // What forbids an operation on the game's files: the game path names no game executable
+    // beside the game's folders. Nothing when it may go.
+    std::optional<Message> gameFolderProblem() const;
+
+    // The player chose slot 1..4: reads the save afresh and takes the slot's values. Nothing
+    // changes but the chosen slot when the file cannot be read or is too short for the slot.
+    std::optional<SlotShow> chooseSlot(int slot);
+    int chosenSlot() const { return m_slot; }
+
+    // A selector moved to `position` (by the player, or by a load): the slot value it edits
+    // follows it, and the appearance sets the model stem. Returns the selector's label text.
+    QString select(int selector, int position);
+    int position(int selector) const { return m_positions.at(std::size_t(selector)); }
+    QString label(int selector) const;
+    // The full text of a label that shows a short mark (a loaded value beyond range); empty otherwise.
+    QString labelToolTip(int selector) const;
+    // True while the selector shows a loaded value beyond its range, which the slot keeps.
+    bool keepsLoadedValue(int selector) const;
+    const SlotValues &slotValues() const { return m_values; }
+    const QString &modelStem() const { return m_modelStem; }
+
+    // The slot's values into the save, then, for a costume 1..6, the costume swap: the swap
+    // follows only a slot write that succeeded.
+    WriteOutcome commit(costume::ScriptLauncher &launcher);
+    // One byte at any offset of the save, both as hex text.
+    WriteOutcome editByte(const QString &offsetText, const QString &valueText);
+
+    // Name box `position` (1..4) now holds `text`: its code, and what the box tells the player.
+    const namecodes::BoxNote &changeNameBox(int position, const QString &text);
+    const namecodes::BoxNote &nameNote(int position) const { return m_nameNotes.at(std::size_t(position - 1)); }
+    const namecodes::NameCodes &nameCodes() const { return m_nameCodes; }
+    // The character each position's code writes, read back as a loaded name would be: what a
+    // name box's placeholder shows.
+    std::array<QString, namecodes::positionCount> namePlaceholders() const;
+    // The question to ask before the name write, when a box holds a character without a code
+    // and the write would happen.
+    std::optional<Message> nameWriteQuestion() const;
+    WriteOutcome writeName();
+
+    // The question to ask before a costume backup that would replace the backup in AppDir\1
+    // and \2; nothing when they hold none.
+    std::optional<Message> costumeBackupQuestion() const;
+    // The costume operations run one at a time: while a run of the runner still copies, a
+    // backup, a commit with a costume and the weapon fix are refused before anything is
+    // written (a later copy would overwrite the fix, or two runs copy over each other).
+    WriteOutcome backupCostumes(costume::ScriptLauncher &launcher) const;
+    WriteOutcome fixWeapon(const costume::ScriptLauncher &launcher) const;
+    // The kept copies of the current save, newest first, and putting one back: the save as
+    // it is is kept first, then replaced whole; the chosen slot is read again from it.
+    QList<savebackuplist::KeptCopy> keptCopies() const;
+    WriteOutcome restoreKeptCopy(const QString &copyPath);
+
+    // A picture import: the plan carries the questions to ask; the import goes ahead only when
+    // every one was answered yes.
+    pictures::ImportPlan planPictureImport(pictures::Region region, const QString &sourceText) const;
+    Message importPicture(const pictures::ImportPlan &plan) const;
+    // The restore may ask whether to cut the archive back to its old length; on "no" the
+    // window clears the plan's cutTo, and the bytes are still written back.
+    pictures::RestorePlan planPictureRestore(pictures::Region region) const;
+    Message restorePicture(const pictures::RestorePlan &plan) const;
+
+private:
+    bool readSave();
+    std::optional<SlotShow> takeSlot(int slot);
+    SlotShow blankSlot(int slot) const;
+    QString noteOfWrite(const QString &what);
+
+    QString m_appDir;
+    QString m_savePath;
+    QString m_gamePath;
+    SaveBackups m_backups;
+
+    SaveBuffer m_saveBuffer;
+    int m_slot = 0;   // 0 until a slot is chosen
+    SlotValues m_values{};
+    std::array<bool, savelayout::EntryCount> m_keptBeyondRange{};
+    std::array<int, selectors::count + 1> m_positions{};   // by selector number
+    QString m_modelStem;
+
+    namecodes::NameCodes m_nameCodes;
+    std::array<QString, namecodes::positionCount> m_nameTexts;
+    std::array<namecodes::BoxNote, namecodes::positionCount> m_nameNotes;
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "message.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <optional>
+
+class SaveBackups;
+
+// The kept copies of a save in AppDir\backup, as a player chooses one to put back.
+namespace savebackuplist {
+
+struct KeptCopy {
+    QString path;            // the copy's file
+    QDateTime time;          // when it was kept, from its name
+    qint64 size = 0;
+    QList<int> differingSlots;   // slots 1..4 whose bytes differ from the current save
+};
+
+// The copies of the save named by the path text, newest first; empty when there are none.
+QList<KeptCopy> list(const QString &backupDir, const QString &savePathText);
+
+// The slots whose stat or profile bytes differ between two saves (a slot one of them is too
+// short for differs when the other holds it).
+QList<int> differingSlots(const QByteArray &a, const QByteArray &b);
+
+// Puts the copy back: the save as it is now is kept as a copy first, then the whole save is
+// replaced by the copy's bytes. The note on success names both; a message on failure, and
+// then the save is as it was.
+struct Restored {
+    QString note;
+    std::optional<Message> message;
+};
+Restored restore(const QString &copyPath, const QString &savePathText, SaveBackups &backups);
+
+// The differing slots as text for the list: "自建武将1、3 不同", "与当前存档相同".
+QString describe(const QList<int> &differing);
+
+} // namespace savebackuplist

@@ -1,0 +1,132 @@
+#include "savefilecheck.h"
+
+#include "paths.h"
+#include "savelayout.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace savefilecheck {
+
+namespace {
+
+quint32 le32(QByteArrayView bytes, qsizetype at)
+{
+    quint32 value = 0;
+    for (qsizetype i = 3; i >= 0; --i)
+        value = value << 8 | quint8(bytes[at + i]);
+    return value;
+}
+
+// A bitmap: "BM" alone is two bytes a save may well start with, so the header must agree:
+// its reserved bytes are zero and the second header has one of the sizes the format knows.
+bool isBitmap(QByteArrayView head)
+{
+    if (head.size() < 18 || !head.startsWith("BM") || le32(head, 6) != 0)
+        return false;
+    switch (le32(head, 14)) {
+    case 12: case 40: case 52: case 56: case 64: case 108: case 124:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A Windows program: "MZ" and, at the offset stored at 0x3C, the "PE" header; a bare "MZ"
+// counts only in a file named like a program (a save may start with those two bytes).
+bool isWindowsProgram(QByteArrayView head, QStringView fileName)
+{
+    if (!head.startsWith("MZ"))
+        return false;
+    if (head.size() >= 0x40) {
+        const quint32 pe = le32(head, 0x3C);
+        if (pe <= quint32(head.size() - 4) && head.sliced(pe, 4) == QByteArrayView("PE\0\0", 4))
+            return true;
+    }
+    for (const char *ending : {".exe", ".dll", ".com"}) {
+        if (fileName.endsWith(QLatin1String(ending), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+QString notASave(const QString &what)
+{
+    return QStringLiteral("这是%1，不是存档文件。").arg(what);
+}
+
+} // namespace
+
+std::optional<QString> otherFormat(QByteArrayView head, QStringView fileName)
+{
+    struct Signature {
+        QByteArrayView bytes;
+        const char16_t *what;
+    };
+    static const Signature signatures[] = {
+        {"\xFF\xD8\xFF", u"一张 JPG 图片"},
+        {"\x89PNG\r\n\x1A\n", u"一张 PNG 图片"},
+        {"GIF87a", u"一张 GIF 图片"},
+        {"GIF89a", u"一张 GIF 图片"},
+        {"PK\x03\x04", u"一个 ZIP 压缩包"},
+        {"PK\x05\x06", u"一个 ZIP 压缩包"},   // an empty archive
+        {"PK\x07\x08", u"一个 ZIP 压缩包"},   // the first part of a split archive
+        {"Rar!\x1A\x07", u"一个 RAR 压缩包"},
+        {"7z\xBC\xAF\x27\x1C", u"一个 7z 压缩包"},
+        {"%PDF-", u"一个 PDF 文档"},
+        {"\x7F" "ELF", u"一个程序文件（ELF）"},
+    };
+    for (const Signature &signature : signatures) {
+        if (head.startsWith(signature.bytes))
+            return notASave(QString::fromUtf16(signature.what));
+    }
+    if (head.size() >= 12 && head.startsWith("RIFF")) {
+        const QByteArrayView type = head.sliced(8, 4);
+        if (type == "WEBP")
+            return notASave(QStringLiteral("一张 WebP 图片"));
+        if (type == "WAVE")
+            return notASave(QStringLiteral("一个 WAV 声音文件"));
+        if (type == "AVI ")
+            return notASave(QStringLiteral("一个 AVI 视频文件"));
+        return notASave(QStringLiteral("一个 RIFF 格式的文件（声音、视频或图片）"));
+    }
+    if (isBitmap(head))
+        return notASave(QStringLiteral("一张 BMP 图片"));
+    if (isWindowsProgram(head, fileName))
+        return notASave(QStringLiteral("一个程序文件（EXE）"));
+    if (fileName.endsWith(QLatin1String(".pd2"), Qt::CaseInsensitive))
+        return notASave(QStringLiteral("游戏的图片包（%1）").arg(fileName));
+    return std::nullopt;
+}
+
+std::optional<Message> checkSavePath(const QString &savePathText)
+{
+    if (savePathText.isEmpty())
+        return std::nullopt;
+    const QFileInfo info(paths::fsPath(savePathText));
+    if (info.isDir())
+        return Message{notASave(QStringLiteral("一个文件夹")), messages::errorTitle};
+    // Only a regular file is opened: a pipe would block, a device never ends.
+    if (!info.isFile())
+        return std::nullopt;
+    QFile file(info.filePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray head = file.read(headLength);
+    if (const std::optional<QString> what = otherFormat(head, info.fileName()))
+        return Message{*what, messages::errorTitle};
+    return std::nullopt;
+}
+
+std::optional<Message> slotTooShort(qint64 fileLength, int slot)
+{
+    if (slot < 1 || slot > savelayout::slotCount || fileLength >= savelayout::minimumLength(slot))
+        return std::nullopt;
+    return Message{QStringLiteral("存档文件只有 %1 字节，不够放自建武将%2（至少要 %3 字节），这个槽位无法读取或写入。")
+                       .arg(fileLength)
+                       .arg(slot)
+                       .arg(savelayout::minimumLength(slot)),
+                   messages::errorTitle};
+}
+
+} // namespace savefilecheck

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "message.h"
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+#include <optional>
+
+// Checks of the save box's file before anything is read from it or written into it: the
+// player may have chosen a picture, an archive or a program instead of the save, or a save
+// too short for the chosen slot. They only tell; the caller decides what to refuse.
+namespace savefilecheck {
+
+// How many bytes from the file's start otherFormat looks at (a program's header lies further in).
+constexpr qint64 headLength = 4096;
+
+// The one sentence that names a file of a known other format ("这是一张 JPG 图片，不是存档文件。"),
+// from its first bytes and its file name; nothing when it may be a save. The game's picture
+// archives have no signature of their own and are known by their ending ".pd2".
+std::optional<QString> otherFormat(QByteArrayView head, QStringView fileName);
+
+// The check when the save path is set: a folder, or a file of another format. Nothing when
+// the file may be a save, and when it is missing or unreadable (loading reports that).
+std::optional<Message> checkSavePath(const QString &savePathText);
+
+// A slot the file is too short for (1718 + 64·(k−1) bytes): one message that names the slot
+// and the file's length; nothing when the slot fits, or for a slot number outside 1..4.
+std::optional<Message> slotTooShort(qint64 fileLength, int slot);
+
+} // namespace savefilecheck

@@ -1,0 +1,180 @@
+#include "fakegame.h"
+#include "fakehome.h"
+#include "gamesearch.h"
+#include "testfiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using gamesearch::Game;
+
+namespace {
+
+QList<Game> sorted(QList<Game> games)
+{
+    std::sort(games.begin(), games.end(), [](const Game &a, const Game &b) { return a.folder < b.folder; });
+    return games;
+}
+
+bool sameGames(const QList<Game> &found, const QList<Game> &expected)
+{
+    const QList<Game> a = sorted(found);
+    const QList<Game> b = sorted(expected);
+    if (a.size() != b.size()) {
+        qWarning("found %d games, expected %d", int(a.size()), int(b.size()));
+        for (const Game &g : a)
+            qWarning("found %s (%s)", qPrintable(g.folder), qPrintable(g.launcher));
+        return false;
+    }
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a[i].folder != b[i].folder || a[i].executable != b[i].executable || a[i].launcher != b[i].launcher) {
+            qWarning("found %s %s (%s), expected %s %s (%s)", qPrintable(a[i].folder), qPrintable(a[i].executable),
+                     qPrintable(a[i].launcher), qPrintable(b[i].folder), qPrintable(b[i].executable), qPrintable(b[i].launcher));
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+class TestGameSearch : public QObject {
+    Q_OBJECT
+private slots:
+    void recognisesGameFolders_data();
+    void recognisesGameFolders();
+    void libraryFolders_data();
+    void libraryFolders();
+    void findsExactlyTheGames();
+    void stopsAtItsBounds();
+    void searchesOffTheWindowThread();
+};
+
+void TestGameSearch::recognisesGameFolders_data()
+{
+    QTest::addColumn<QString>("executable");
+    QTest::addColumn<bool>("upperCase");
+    QTest::addColumn<QString>("removed");   // a file of the layout taken away again
+    QTest::addColumn<bool>("isGame");
+    QTest::newRow("the game") << FakeGame::executableName << false << "" << true;
+    QTest::newRow("any case") << QStringLiteral("VARNOWCUSTOMOFFICER.EXE") << true << "" << true;
+    QTest::newRow("another name of 23 characters") << QStringLiteral("Varnow Custom 4.2DZ.exe") << false << "" << true;
+    QTest::newRow("executable name too long") << QStringLiteral("VarnowCustomOfficer2.exe") << false << "" << false;
+    QTest::newRow("executable name too short") << QStringLiteral("Varnow.exe") << false << "" << false;
+    QTest::newRow("23 characters, no program") << QStringLiteral("VarnowCustomOfficer.txt") << false << "" << false;
+    QTest::newRow("no portraits") << FakeGame::executableName << false << "media/data/common/high/face.pd2" << false;
+    QTest::newRow("no backgrounds") << FakeGame::executableName << false << "media/data/etc/low/charasel_dds.pd2" << false;
+    QTest::newRow("no model folder") << FakeGame::executableName << false << "media/data/model" << false;
+}
+
+void TestGameSearch::recognisesGameFolders()
+{
+    QFETCH(QString, executable);
+    QFETCH(bool, upperCase);
+    QFETCH(QString, removed);
+    QFETCH(bool, isGame);
+    QTemporaryDir dir;
+    QVERIFY(FakeHome::makeGame(dir.path(), executable, upperCase));
+    if (!removed.isEmpty()) {
+        const QString path = dir.filePath(upperCase ? removed.toUpper() : removed);
+        QVERIFY(QFile::remove(path) || QDir().rmdir(path));
+    }
+    QCOMPARE(gamesearch::gameExecutable(dir.path()),
+             isGame ? QDir::toNativeSeparators(dir.filePath(executable)) : QString());
+}
+
+void TestGameSearch::libraryFolders_data()
+{
+    QTest::addColumn<QString>("vdf");
+    QTest::addColumn<QStringList>("folders");
+    QTest::newRow("one block per library") << FakeHome::libraryVdf({"/home/p/.local/share/Steam", "/mnt/games/Steam Library"})
+                                           << QStringList{"/home/p/.local/share/Steam", "/mnt/games/Steam Library"};
+    QTest::newRow("older form") << "\"LibraryFolders\"\n{\n\t\"TimeNextStatsReport\"\t\t\"1700000000\"\n"
+                                   "\t\"ContentStatsID\"\t\t\"-42\"\n\t\"1\"\t\t\"/mnt/games\"\n}\n"
+                                << QStringList{"/mnt/games"};
+    QTest::newRow("escaped backslashes and quotes") << "\"libraryfolders\" { \"0\" { \"path\" \"D:\\\\Steam \\\"x\\\"\" } }"
+                                                    << QStringList{"D:\\Steam \"x\""};
+    QTest::newRow("comments and nothing else") << "// written by Steam\n\"libraryfolders\"\n{\n}\n" << QStringList{};
+    QTest::newRow("cut off") << "\"libraryfolders\" { \"0\" { \"path\" \"/mnt/ga" << QStringList{"/mnt/ga"};
+    QTest::newRow("empty") << "" << QStringList{};
+}
+
+void TestGameSearch::libraryFolders()
+{
+    QFETCH(QString, vdf);
+    QFETCH(QStringList, folders);
+    QCOMPARE(gamesearch::libraryFolders(vdf), folders);
+}
+
+void TestGameSearch::findsExactlyTheGames()
+{
+    const FakeHome fake(100'000);
+    QVERIFY(fake.isValid());
+    QCOMPARE(gamesearch::winePrefixes(fake.places()), fake.prefixes());
+
+    const gamesearch::Limits limits;
+    const gamesearch::Result result = gamesearch::find(fake.places(), limits);
+    qInfo("searched %lld folders in %lld ms", result.folders, result.elapsedMs);
+    QVERIFY(sameGames(result.games, fake.games()));
+    QCOMPARE(result.prefixes, fake.prefixes());
+    // Everything was read within the bounds: nothing was left for lack of time.
+    QVERIFY(!result.outOfTime);
+    QVERIFY(!result.stopped);
+    QVERIFY(result.elapsedMs <= limits.budget.count());
+    QCOMPARE(result.deepest, limits.depth);
+}
+
+void TestGameSearch::stopsAtItsBounds()
+{
+    const FakeHome fake;
+    QVERIFY(fake.isValid());
+
+    gamesearch::Limits noTime;
+    noTime.budget = std::chrono::milliseconds(0);
+    const gamesearch::Result late = gamesearch::find(fake.places(), noTime);
+    QVERIFY(late.outOfTime);
+    QVERIFY(late.games.isEmpty());
+
+    std::atomic<bool> stop{true};
+    gamesearch::Limits stopped;
+    stopped.stop = &stop;
+    const gamesearch::Result told = gamesearch::find(fake.places(), stopped);
+    QVERIFY(told.stopped);
+    QVERIFY(told.games.isEmpty());
+
+    // Two levels: the two games three levels down, under their maker's folder, are left.
+    gamesearch::Limits shallow;
+    shallow.depth = 2;
+    const gamesearch::Result near = gamesearch::find(fake.places(), shallow);
+    QCOMPARE(near.deepest, 2);
+    QList<Game> expected;
+    for (const Game &game : fake.games()) {
+        if (!game.folder.contains(QStringLiteral("/Maker/")))
+            expected.append(game);
+    }
+    QVERIFY(sameGames(near.games, expected));
+}
+
+void TestGameSearch::searchesOffTheWindowThread()
+{
+    const FakeHome fake;
+    QVERIFY(fake.isValid());
+    GameSearch search(fake.places());
+    QSignalSpy finished(&search, &GameSearch::finished);
+    QVERIFY(finished.wait(10'000));
+    QVERIFY(search.isFinished());
+    QVERIFY(sameGames(search.result().games, fake.games()));
+
+    // A search let go before it ends stops, and reports nothing.
+    {
+        const GameSearch early(fake.places());
+    }
+    QCoreApplication::processEvents();
+}
+
+QTEST_GUILESS_MAIN(TestGameSearch)
+#include "tst_gamesearch.moc"

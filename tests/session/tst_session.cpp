@@ -1,0 +1,566 @@
+// The editing session without a window: what a load keeps, what a commit writes and in which
+// order, and the name codes.
+
+#include "appdirfixture.h"
+#include "editingsession.h"
+#include "fakegame.h"
+#include "recordinglauncher.h"
+#include "roster.h"
+#include "testfiles.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace savelayout;
+
+namespace {
+
+// A launcher that remembers the save file as it was when the swap scripts were started.
+class SnapshotLauncher : public RecordingLauncher {
+public:
+    explicit SnapshotLauncher(QString savePath) : m_savePath(std::move(savePath)) {}
+    std::optional<Message> start(const QStringList &scriptPaths) override
+    {
+        saveAtStart = readAll(m_savePath);
+        return RecordingLauncher::start(scriptPaths);
+    }
+    QByteArray saveAtStart;
+
+private:
+    QString m_savePath;
+};
+
+// A session on the fake game install, with the paths set as the window sets them.
+struct Fixture {
+    QTemporaryDir gameRoot;
+    FakeGame game{gameRoot.path()};
+    FakeAppDir appDir;
+    EditingSession session{appDir.path()};
+
+    Fixture()
+    {
+        session.setGamePath(game.executablePath());
+        session.changeSavePath(game.savePath());
+        // What start-up does before it chooses slot 1: every selector shows position 0.
+        for (int s = 1; s <= selectors::count; ++s)
+            session.select(s, 0);
+    }
+    QByteArray save() const { return readAll(game.savePath()); }
+};
+
+// The positions of the selectors that show the slot values (1..10), and the positions a
+// slot's values give them.
+QList<int> positionsOf(const EditingSession &session)
+{
+    QList<int> positions;
+    for (int e = 0; e < EntryCount; ++e)
+        positions.append(session.position(e + 1));
+    return positions;
+}
+
+QList<int> positionsOf(const SlotValues &values)
+{
+    QList<int> positions(EntryCount);
+    for (int e = 0; e < EntryCount; ++e)
+        positions[selectors::selectorOf(Entry(e)) - 1] = values[std::size_t(e)];
+    return positions;
+}
+
+const Message missingSave{QStringLiteral("存档文件不存在！"), QStringLiteral("错误")};
+
+} // namespace
+
+class TestSession : public QObject {
+    Q_OBJECT
+private slots:
+    void loading_data();
+    void loading();
+    void savePathChangeLoadsChosenSlot();
+    void valueBeyondRangeIsKept();
+    void appearanceSetsStem();
+
+    void commitOrder_data();
+    void commitOrder();
+    void noteNamesTheBackupOnce();
+
+    void nameCodes_data();
+    void nameCodes();
+    void nameWrite();
+    void placeholdersFollowTheCodes();
+    void writesIntoTheWrongFileAreRefused_data();
+    void writesIntoTheWrongFileAreRefused();
+    void otherFileShowsNoSlot();
+    void gamePathProblemStopsGameOperations();
+    void keptCopiesListedAndRestored();
+
+    void pathsRoundTrip();
+};
+
+void TestSession::loading_data()
+{
+    QTest::addColumn<int>("length");   // of the save; -1: no file
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<bool>("loaded");   // false: no values taken (a file too short shows a blank slot)
+    for (int slot = 1; slot <= slotCount; ++slot)
+        QTest::addRow("slot %d", slot) << FakeGame::saveLength << slot << true;
+    QTest::newRow("missing file") << -1 << 1 << false;
+    QTest::newRow("empty file") << 0 << 1 << false;
+    QTest::newRow("one byte short of slot 4") << int(minimumLength(4) - 1) << 4 << false;
+    QTest::newRow("long enough for slot 3") << int(minimumLength(4) - 1) << 3 << true;
+}
+
+void TestSession::loading()
+{
+    QFETCH(int, length);
+    QFETCH(int, slot);
+    QFETCH(bool, loaded);
+    Fixture f;
+    if (length < 0)
+        QVERIFY(QFile::remove(f.game.savePath()));
+    else
+        QVERIFY(writeAll(f.game.savePath(), FakeGame::defaultSaveBytes().left(length)));
+
+    const std::optional<SlotShow> shown = f.session.chooseSlot(slot);
+    QCOMPARE(f.session.chosenSlot(), slot);   // chosen, whether or not it loads
+    QCOMPARE(shown.has_value() && !shown->tooShort, loaded);
+    QCOMPARE(shown.has_value(), length >= 0);   // a readable file shows the slot, or that it is too short
+    QCOMPARE(f.session.missingSaveMessage(), length < 0 ? std::optional<Message>(missingSave) : std::nullopt);
+    const SlotValues expected = loaded ? FakeGame::slotValues(slot) : SlotValues{};
+    QCOMPARE(f.session.slotValues(), expected);
+    QCOMPARE(positionsOf(f.session), positionsOf(expected));
+    QCOMPARE(QFile::exists(f.game.savePath()), length >= 0);   // loading never creates a file
+    if (!loaded)
+        return;
+
+    // Every selector of a slot value moves, in the order 1..10, and its label says what it shows.
+    QCOMPARE(shown->selectors.size(), EntryCount);
+    for (int i = 0; i < EntryCount; ++i) {
+        const SelectorShow &s = shown->selectors[i];
+        QCOMPARE(s.selector, i + 1);
+        QCOMPARE(s.moveTo, std::optional<int>(f.session.position(s.selector)));
+        QCOMPARE(s.label, selectors::text(s.selector, *s.moveTo));
+    }
+    QVERIFY(!shown->outOfRange);
+}
+
+void TestSession::savePathChangeLoadsChosenSlot()
+{
+    Fixture f;
+    // Before a slot is chosen, a new path only reads the save.
+    SaveRead read = f.session.changeSavePath(f.game.savePath());
+    QVERIFY(read.readable && !read.slot);
+    QCOMPARE(f.session.slotValues(), SlotValues{});
+
+    QVERIFY(f.session.chooseSlot(2));
+    QByteArray other = FakeGame::defaultSaveBytes();
+    other[offsetOf(2, valueFields[Life])] = char(111);
+    const QString otherPath = f.gameRoot.filePath("other.sav");
+    QVERIFY(writeAll(otherPath, other));
+    read = f.session.changeSavePath(otherPath);
+    QVERIFY(read.readable && read.slot);
+    SlotValues expected = FakeGame::slotValues(2);
+    expected[Life] = 111;
+    QCOMPARE(f.session.slotValues(), expected);
+
+    // A path that names no readable file changes nothing but the path.
+    read = f.session.changeSavePath(f.gameRoot.filePath("missing.sav"));
+    QVERIFY(!read.readable && !read.slot);
+    QCOMPARE(f.session.slotValues(), expected);
+    QCOMPARE(f.session.missingSaveMessage(), std::optional<Message>(missingSave));
+    QVERIFY(!QFile::exists(f.gameRoot.filePath("missing.sav")));
+}
+
+void TestSession::valueBeyondRangeIsKept()
+{
+    Fixture f;
+    QByteArray save = FakeGame::defaultSaveBytes();
+    save[offsetOf(1, valueFields[Appearance])] = char(48);
+    save[offsetOf(1, valueFields[Life])] = char(250);
+    QVERIFY(writeAll(f.game.savePath(), save));
+    QVERIFY(f.session.chooseSlot(3));   // the selectors show slot 3 first
+    const QList<int> slot3 = positionsOf(f.session);
+    const QString slot3Stem = f.session.modelStem();
+
+    const std::optional<SlotShow> shown = f.session.chooseSlot(1);
+    QVERIFY(shown);
+    SlotValues expected = FakeGame::slotValues(1);
+    expected[Appearance] = 48;
+    expected[Life] = 250;
+    QCOMPARE(f.session.slotValues(), expected);
+    // The two stay where they were; every other selector shows slot 1's own value.
+    QList<int> positions = positionsOf(expected);
+    positions[selectors::Appearance - 1] = slot3[selectors::Appearance - 1];
+    positions[selectors::Life - 1] = slot3[selectors::Life - 1];
+    QCOMPARE(positionsOf(f.session), positions);
+    QCOMPARE(shown->selectors[selectors::Appearance - 1].moveTo, std::nullopt);
+    // A short mark fits the label's place; the full text is its tool tip.
+    QCOMPARE(shown->selectors[selectors::Appearance - 1].label, QStringLiteral("48！"));
+    QCOMPARE(shown->selectors[selectors::Life - 1].label, QStringLiteral("250！"));
+    QCOMPARE(f.session.label(selectors::Life), QStringLiteral("250！"));
+    QCOMPARE(f.session.labelToolTip(selectors::Life), QStringLiteral("250（超出范围）"));
+    QCOMPARE(f.session.labelToolTip(selectors::Peerless), QString());
+    QVERIFY(!shown->showsAppearance());
+    QVERIFY(f.session.keepsLoadedValue(selectors::Life) && !f.session.keepsLoadedValue(selectors::Peerless));
+    QCOMPARE(f.session.modelStem(), slot3Stem);
+    QVERIFY(shown->outOfRange);
+    QVERIFY2(shown->outOfRange->text.contains("自建武将1") && shown->outOfRange->text.contains("48")
+                 && shown->outOfRange->text.contains("250"),
+             qPrintable(shown->outOfRange->text));
+
+    // An unchanged commit writes the loaded bytes back.
+    RecordingLauncher launcher;
+    QCOMPARE(f.session.commit(launcher).message, std::nullopt);
+    for (const Field field : valueFields)
+        QCOMPARE(f.save()[offsetOf(1, field)], save[offsetOf(1, field)]);
+
+    // Moving the selector replaces the kept value.
+    QCOMPARE(f.session.select(selectors::Life, 100), QStringLiteral("100"));
+    QVERIFY(!f.session.keepsLoadedValue(selectors::Life));
+    QCOMPARE(f.session.slotValues()[Life], 100);
+
+    // A slot whose values fit clears the marks.
+    QVERIFY(f.session.chooseSlot(2));
+    QVERIFY(!f.session.keepsLoadedValue(selectors::Appearance));
+    QCOMPARE(f.session.label(selectors::Appearance), selectors::text(selectors::Appearance, 42));
+}
+
+void TestSession::appearanceSetsStem()
+{
+    Fixture f;
+    for (int v = 0; v <= selectors::maximum(selectors::Appearance); ++v) {
+        QCOMPARE(f.session.select(selectors::Appearance, v), selectors::text(selectors::Appearance, v));
+        QCOMPARE(f.session.slotValues()[Appearance], v);
+        // The custom bodies keep the stem of the last stock appearance.
+        QCOMPARE(f.session.modelStem(), OfficerRoster().at(std::min(v, rosterSize - 1)).modelStem);
+    }
+    // A position beyond the range changes nothing.
+    QCOMPARE(f.session.select(selectors::Gender, 2), selectors::text(selectors::Gender, 0));
+    QCOMPARE(f.session.position(selectors::Gender), 0);
+}
+
+void TestSession::commitOrder_data()
+{
+    QTest::addColumn<QString>("save");        // "<save>" is the fake game's save
+    QTest::addColumn<int>("slot");            // 0: none chosen
+    QTest::addColumn<int>("appearance");
+    QTest::addColumn<int>("costume");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<bool>("swapped");
+    QTest::addColumn<QString>("message");     // part of it; empty: none
+    QTest::newRow("costume 0 keeps the model files") << "<save>" << 1 << 5 << 0 << true << false << "";
+    QTest::newRow("costume 3 swaps after the write") << "<save>" << 3 << 5 << 3 << true << true << "";
+    QTest::newRow("save missing: no swap") << "<missing>" << 1 << 5 << 3 << false << false << "记录文件没有找到！";
+    QTest::newRow("save path empty: no swap") << "" << 1 << 5 << 3 << false << false << "请先填写游戏存档文件的路径！";
+    QTest::newRow("no slot: nothing") << "<save>" << 0 << 5 << 3 << false << false << "";
+    QTest::newRow("custom body: written, swap refused") << "<save>" << 2 << 42 << 3 << true << false << "新男、新女";
+}
+
+void TestSession::commitOrder()
+{
+    QFETCH(QString, save);
+    QFETCH(int, slot);
+    QFETCH(int, appearance);
+    QFETCH(int, costume);
+    QFETCH(bool, written);
+    QFETCH(bool, swapped);
+    QFETCH(QString, message);
+    Fixture f;
+    const QByteArray before = f.save();
+    if (slot)
+        QVERIFY(f.session.chooseSlot(slot));
+    // A new save path reloads the chosen slot, so the selectors move after it.
+    f.session.changeSavePath(save.replace("<save>", f.game.savePath()).replace("<missing>", f.gameRoot.filePath("no.sav")));
+    f.session.select(selectors::Appearance, appearance);
+    f.session.select(selectors::Life, 222);
+    f.session.select(selectors::Costume, costume);
+
+    SnapshotLauncher launcher(f.game.savePath());
+    const WriteOutcome outcome = f.session.commit(launcher);
+
+    const QByteArray after = f.save();
+    QCOMPARE(after != before, written);
+    if (written) {
+        QCOMPARE(quint8(after[offsetOf(slot, valueFields[Life])]), quint8(222));
+        QCOMPARE(quint8(after[offsetOf(slot, valueFields[Appearance])]), quint8(appearance));
+        QVERIFY2(outcome.note.startsWith(QStringLiteral("已写入自建武将%1的属性").arg(slot)), qPrintable(outcome.note));
+    } else {
+        QVERIFY(outcome.note.isEmpty());
+    }
+    QCOMPARE(launcher.started.size(), swapped ? 1 : 0);
+    if (swapped) {
+        QCOMPARE(launcher.started.first().size(), 3);
+        QCOMPARE(launcher.saveAtStart, after);   // the slot was written before the swap started
+    }
+    if (message.isEmpty())
+        QCOMPARE(outcome.message, std::nullopt);
+    else
+        QVERIFY2(outcome.message && outcome.message->text.contains(message), qPrintable(outcome.message->text));
+}
+
+void TestSession::noteNamesTheBackupOnce()
+{
+    Fixture f;
+    QVERIFY(f.session.chooseSlot(1));
+    RecordingLauncher launcher;
+    const WriteOutcome first = f.session.commit(launcher);
+    const QStringList copies = QDir(f.appDir.filePath("backup")).entryList(QDir::Files);
+    QCOMPARE(copies.size(), 1);
+    QVERIFY2(first.note.contains(QStringLiteral("\n写入前的存档已备份到：")) && first.note.contains(copies.first()),
+             qPrintable(first.note));
+
+    const WriteOutcome second = f.session.editByte(QStringLiteral("6a4"), QStringLiteral("2B"));
+    QCOMPARE(second.note, QStringLiteral("已在地址 6A4 写入值 2B"));
+    QCOMPARE(quint8(f.save()[0x6A4]), quint8(0x2B));
+    QCOMPARE(f.session.slotValues(), FakeGame::slotValues(1));   // kept until the next load
+}
+
+void TestSession::nameCodes_data()
+{
+    QTest::addColumn<QStringList>("typed");   // "position:text", in order
+    QTest::addColumn<QStringList>("codes");
+    QTest::addColumn<QString>("question");    // part of it; empty: no question
+    QTest::newRow("table character and letters") << QStringList{"1:亚", "2:A", "3:b", "4:3"}
+                                                 << QStringList{"889F", "8260", "8282", "8252"} << "";
+    QTest::newRow("亚 is known in every box") << QStringList{"1:A", "3:亚"} << QStringList{"8260", "", "889F", ""}
+                                              << "";
+    QTest::newRow("no code, nothing held") << QStringList{"1:#"} << QStringList{"", "", "", ""}
+                                           << "第1个字“#”没有编码，将写入 0000（空）";
+    QTest::newRow("no code keeps the earlier one") << QStringList{"1:A", "2:B", "2:#"}
+                                                   << QStringList{"8260", "8261", "", ""} << "第2个字“#”没有编码，将写入上一个字的编码 8261";
+    QTest::newRow("emptied box keeps its code") << QStringList{"1:A", "1:"} << QStringList{"8260", "", "", ""} << "";
+    QTest::newRow("a later character mends it") << QStringList{"1:#", "1:C"} << QStringList{"8262", "", "", ""} << "";
+}
+
+void TestSession::nameCodes()
+{
+    QFETCH(QStringList, typed);
+    QFETCH(QStringList, codes);
+    QFETCH(QString, question);
+    Fixture f;
+    QVERIFY(f.session.chooseSlot(1));
+    for (const QString &step : typed) {
+        const int position = step.section(u':', 0, 0).toInt();
+        const namecodes::BoxNote &note = f.session.changeNameBox(position, step.section(u':', 1));
+        QCOMPARE(&note, &f.session.nameNote(position));
+    }
+    QCOMPARE(QStringList(f.session.nameCodes().begin(), f.session.nameCodes().end()), codes);
+    const std::optional<Message> asked = f.session.nameWriteQuestion();
+    QCOMPARE(asked.has_value(), !question.isEmpty());
+    if (asked) {
+        QVERIFY2(asked->text.contains(question) && asked->text.endsWith(QStringLiteral("仍然修改名字吗？")),
+                 qPrintable(asked->text));
+        QCOMPARE(asked->title, QStringLiteral("修改名字"));
+    }
+}
+
+void TestSession::nameWrite()
+{
+    Fixture f;
+    f.session.changeNameBox(1, QStringLiteral("#"));
+    // Without a slot nothing would be written, so nothing is asked.
+    QCOMPARE(f.session.nameWriteQuestion(), std::nullopt);
+    QCOMPARE(f.session.writeName().note, QString());
+
+    QVERIFY(f.session.chooseSlot(2));
+    QVERIFY(f.session.nameWriteQuestion());
+    f.session.changeNameBox(1, QStringLiteral("亚"));
+    f.session.changeNameBox(2, QStringLiteral("A"));
+    QCOMPARE(f.session.nameWriteQuestion(), std::nullopt);
+    const QByteArray before = f.save();
+    const WriteOutcome outcome = f.session.writeName();
+    QCOMPARE(outcome.message, std::nullopt);
+    QVERIFY2(outcome.note.startsWith(QStringLiteral("已写入自建武将2的名字")), qPrintable(outcome.note));
+    QByteArray expected = before;
+    expected.replace(offsetOf(2, nameField), nameLength, QByteArray("\x88\x9F\x82\x60\x00\x00\x00\x00", 8));
+    QCOMPARE(f.save(), expected);
+
+    // An empty save path is refused before anything else.
+    f.session.changeSavePath(QString());
+    QCOMPARE(f.session.nameWriteQuestion(), std::nullopt);
+    QCOMPARE(f.session.writeName().message->text, QStringLiteral("请先填写游戏存档文件的路径！"));
+}
+
+void TestSession::placeholdersFollowTheCodes()
+{
+    Fixture f;
+    QByteArray save = FakeGame::defaultSaveBytes();
+    save.replace(offsetOf(1, nameField), nameLength, QByteArray("\x88\x9F\x82\x60\x00\x00\x12\x34", 8));
+    QVERIFY(writeAll(f.game.savePath(), save));
+    QVERIFY(f.session.chooseSlot(1));
+    // The slot's name is not what a write would put: nothing is written for an empty code.
+    QCOMPARE(f.session.namePlaceholders(), (std::array<QString, 4>{}));
+    // A character typed and then replaced by one without a code keeps its code, and the
+    // placeholder shows the character that code writes.
+    f.session.changeNameBox(2, QStringLiteral("A"));
+    f.session.changeNameBox(2, QStringLiteral("!"));
+    f.session.changeNameBox(3, QStringLiteral("亚"));
+    const std::array<QString, 4> expected{QString(), QStringLiteral("A"), QStringLiteral("亚"), QString()};
+    QCOMPARE(f.session.namePlaceholders(), expected);
+}
+
+void TestSession::writesIntoTheWrongFileAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<QString>("expected");       // the start of the message, empty: written
+    QTest::addColumn<bool>("byteEditWrites");    // the byte edit at 6A4 goes through
+    const QByteArray save = FakeGame::defaultSaveBytes();
+    QTest::newRow("a save") << save << 4 << QString() << true;
+    QTest::newRow("a JPEG") << QByteArray("\xFF\xD8\xFF\xE0", 4) + save.mid(4) << 1 << "这是一张 JPG 图片" << false;
+    QTest::newRow("a ZIP") << QByteArray("PK\x03\x04", 4) + save.mid(4) << 2 << "这是一个 ZIP 压缩包" << false;
+    QTest::newRow("too short for slot 4") << save.left(1909) << 4 << "存档文件只有 1909 字节" << true;
+    QTest::newRow("too short for slot 1") << save.left(1000) << 1 << "存档文件只有 1000 字节" << true;
+}
+
+void TestSession::writesIntoTheWrongFileAreRefused()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, slot);
+    QFETCH(QString, expected);
+    QFETCH(bool, byteEditWrites);
+    Fixture f;
+    QVERIFY(writeAll(f.game.savePath(), file));
+    f.session.changeSavePath(f.game.savePath());
+    f.session.chooseSlot(slot);
+    f.session.changeNameBox(1, QStringLiteral("A"));
+    RecordingLauncher launcher;
+
+    const QList<WriteOutcome> outcomes{f.session.commit(launcher), f.session.writeName()};
+    for (const WriteOutcome &outcome : outcomes) {
+        if (expected.isEmpty()) {
+            QCOMPARE(outcome.message, std::nullopt);
+        } else {
+            QVERIFY(outcome.message);
+            QVERIFY2(outcome.message->text.startsWith(expected), qPrintable(outcome.message->text));
+            QVERIFY(outcome.note.isEmpty());
+        }
+    }
+    if (!expected.isEmpty())
+        QCOMPARE(f.save(), file);   // not one byte changed
+
+    const QByteArray before = f.save();
+    const WriteOutcome edit = f.session.editByte(QStringLiteral("6A4"), QStringLiteral("2B"));
+    QCOMPARE(!edit.message, byteEditWrites);
+    QByteArray after = before;
+    if (byteEditWrites) {
+        // The byte edit may lengthen the file, and its note says so.
+        if (after.size() <= 0x6A4)
+            after.append(QByteArray(0x6A5 - after.size(), '\0'));
+        after[0x6A4] = '\x2B';
+        QVERIFY2(edit.note.startsWith(QStringLiteral("已在地址 6A4 写入值 2B")), qPrintable(edit.note));
+        QCOMPARE(edit.note.contains(QStringLiteral("加长")), before.size() <= 0x6A4);
+    }
+    QCOMPARE(f.save(), after);
+}
+
+void TestSession::otherFileShowsNoSlot()
+{
+    Fixture f;
+    QVERIFY(f.session.chooseSlot(1));
+    const SlotValues slot1 = f.session.slotValues();
+    QVERIFY(writeAll(f.game.savePath(), QByteArray("\x89PNG\r\n\x1A\n", 8) + FakeGame::defaultSaveBytes()));
+    const SaveRead read = f.session.changeSavePath(f.game.savePath());
+    QVERIFY(!read.readable);
+    QVERIFY(!read.slot);
+    QCOMPARE(f.session.missingSaveMessage()->text, QStringLiteral("这是一张 PNG 图片，不是存档文件。"));
+    QCOMPARE(f.session.slotValues(), slot1);
+
+    // A folder is called a folder.
+    f.session.changeSavePath(f.gameRoot.path());
+    QCOMPARE(f.session.missingSaveMessage()->text, QStringLiteral("这是一个文件夹，不是存档文件。"));
+    RecordingLauncher launcher;
+    QCOMPARE(f.session.commit(launcher).message->text,
+             QStringLiteral("这是一个文件夹，不是存档文件。"));
+
+    // A save too short for the slot shows nothing of another slot.
+    QVERIFY(writeAll(f.game.savePath(), FakeGame::defaultSaveBytes().left(1909)));
+    f.session.changeSavePath(f.game.savePath());
+    const std::optional<SlotShow> shown = f.session.chooseSlot(4);
+    QVERIFY(shown);
+    QVERIFY(shown->tooShort->text.startsWith(QStringLiteral("存档文件只有 1909 字节，不够放自建武将4")));
+    for (const SelectorShow &s : shown->selectors) {
+        QCOMPARE(s.moveTo, std::nullopt);
+        QVERIFY(s.label.isEmpty());
+    }
+    QVERIFY(!shown->showsAppearance());
+}
+
+void TestSession::gamePathProblemStopsGameOperations()
+{
+    Fixture f;
+    f.session.setGamePath(f.game.executablePath() + QStringLiteral("x"));   // 24 characters
+    const std::optional<Message> problem = f.session.gameFolderProblem();
+    QVERIFY(problem);
+    RecordingLauncher launcher;
+    QCOMPARE(f.session.backupCostumes(launcher).message, problem);
+    QCOMPARE(f.session.fixWeapon(launcher).message, problem);
+    QCOMPARE(f.session.planPictureImport(pictures::Region::NewFemalePortrait, QString()).refusal, problem);
+    QCOMPARE(f.session.planPictureRestore(pictures::Region::NewFemalePortrait).refusal, problem);
+    // A commit with a costume writes the slot, then says why no costume followed.
+    QVERIFY(f.session.chooseSlot(1));
+    f.session.select(selectors::Costume, 2);
+    const WriteOutcome outcome = f.session.commit(launcher);
+    QCOMPARE(outcome.message, problem);
+    QVERIFY(!outcome.note.isEmpty());
+    QVERIFY(launcher.started.isEmpty());
+    QVERIFY(!problem->text.contains(u'\\'));   // no broken path is shown
+}
+
+void TestSession::keptCopiesListedAndRestored()
+{
+    Fixture f;
+    QVERIFY(f.session.keptCopies().isEmpty());
+    const QByteArray original = f.save();
+    QVERIFY(f.session.chooseSlot(3));
+    f.session.select(selectors::Life, 7);
+    RecordingLauncher launcher;
+    const WriteOutcome commit = f.session.commit(launcher);
+    QVERIFY2(commit.note.contains(QStringLiteral("存档备份")), qPrintable(commit.note));
+    const QByteArray changed = f.save();
+    QVERIFY(changed != original);
+
+    QList<savebackuplist::KeptCopy> copies = f.session.keptCopies();
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(copies[0].size, original.size());
+    QCOMPARE(copies[0].differingSlots, QList<int>{3});
+    QVERIFY(copies[0].time.isValid());
+
+    // Putting it back keeps the save as it is first, then writes the copy whole.
+    const WriteOutcome restored = f.session.restoreKeptCopy(copies[0].path);
+    QCOMPARE(restored.message, std::nullopt);
+    QVERIFY2(restored.note.contains(QStringLiteral("还原前的存档已备份到")), qPrintable(restored.note));
+    QCOMPARE(f.save(), original);
+    copies = f.session.keptCopies();
+    QCOMPARE(copies.size(), 2);
+    QList<QByteArray> kept;
+    for (const savebackuplist::KeptCopy &copy : copies)
+        kept.append(readAll(copy.path));
+    QVERIFY(kept.contains(changed) && kept.contains(original));
+
+    // A copy that cannot be read changes nothing.
+    const WriteOutcome missing = f.session.restoreKeptCopy(f.appDir.filePath(QStringLiteral("backup/none")));
+    QVERIFY(missing.message);
+    QCOMPARE(f.save(), original);
+
+    QCOMPARE(savebackuplist::differingSlots(original, original.left(1800)), (QList<int>{2, 3, 4}));
+    QCOMPARE(savebackuplist::describe({1, 3}), QStringLiteral("自建武将1、3 不同"));
+}
+
+void TestSession::pathsRoundTrip()
+{
+    Fixture f;
+    QVERIFY(f.appDir.writeLuDat(QStringLiteral("one〓two〓three")));
+    const std::optional<settings::Split> split = f.session.storedPaths();
+    QVERIFY(split);
+    QCOMPARE(split->savePath, QStringLiteral("one〓two"));
+    QCOMPARE(split->gamePath, QStringLiteral("three"));
+
+    f.session.changeSavePath(QStringLiteral("C:\\s.dat"));
+    f.session.setGamePath(QStringLiteral("游"));
+    QCOMPARE(f.session.storePaths(), std::nullopt);
+    QCOMPARE(readAll(f.appDir.filePath("lu.dat")), QByteArray("C:\\s.dat\xA1\xFE\xD3\xCE\r\n"));
+}
+
+QTEST_GUILESS_MAIN(TestSession)
+#include "tst_session.moc"

@@ -1,0 +1,126 @@
+#include "fakehome.h"
+
+#include "fakegame.h"
+#include "fakeprefix.h"
+#include "testfiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// `count` empty files spread over folders of at most `perFolder` files below `folder`.
+bool fill(const QString &folder, int count, int perFolder)
+{
+    for (int i = 0; i < count; ++i) {
+        const QString sub = folder + QStringLiteral("/%1").arg(i / perFolder, 3, 10, QLatin1Char('0'));
+        if (i % perFolder == 0 && !QDir().mkpath(sub))
+            return false;
+        QFile file(sub + QStringLiteral("/file%1.dat").arg(i));
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool FakeHome::makeGame(const QString &folder, const QString &executable, bool upperCase)
+{
+    const auto cased = [&](const char *path) {
+        return folder + u'/' + (upperCase ? QString::fromLatin1(path).toUpper() : QString::fromLatin1(path));
+    };
+    return QDir().mkpath(cased("media/data/model")) && QDir().mkpath(cased("media/data/etc/low"))
+        && QDir().mkpath(cased("media/data/common/high")) && writeAll(cased("media/data/etc/low/charasel_dds.pd2"), "p")
+        && writeAll(cased("media/data/common/high/face.pd2"), "p")
+        && (executable.isEmpty() || writeAll(folder + u'/' + executable, "MZ"));
+}
+
+QString FakeHome::libraryVdf(const QStringList &libraries)
+{
+    QString text = QStringLiteral("\"libraryfolders\"\n{\n");
+    for (qsizetype i = 0; i < libraries.size(); ++i) {
+        text += QStringLiteral("\t\"%1\"\n\t{\n\t\t\"path\"\t\t\"%2\"\n\t\t\"label\"\t\t\"\"\n"
+                               "\t\t\"apps\"\n\t\t{\n\t\t\t\"228980\"\t\t\"123\"\n\t\t}\n\t}\n")
+                    .arg(i)
+                    .arg(libraries[i]);
+    }
+    return text + QStringLiteral("}\n");
+}
+
+void FakeHome::expect(const QString &folder, const QString &launcher)
+{
+    m_valid = m_valid && makeGame(folder, FakeGame::executableName);
+    m_games.append({QDir::toNativeSeparators(folder), QDir::toNativeSeparators(folder + u'/' + FakeGame::executableName),
+                    launcher});
+}
+
+QString FakeHome::prefix(const QString &path)
+{
+    const FakeWinePrefix made(path);
+    m_valid = m_valid && made.isValid();
+    return made.driveC();
+}
+
+void FakeHome::link(const QString &target, const QString &name)
+{
+    m_valid = m_valid && QDir().mkpath(QFileInfo(name).path()) && QFile::link(target, name);
+}
+
+FakeHome::FakeHome(int fillerFiles)
+    : m_root(QFileInfo(m_dir.path()).canonicalFilePath())
+{
+    const QString home = m_root + QStringLiteral("/home");
+    m_places = {home, m_root + QStringLiteral("/wineprefix")};
+
+    // WINEPREFIX and ~/.wine.
+    expect(prefix(m_places.winePrefix) + QStringLiteral("/Games/Varnow"), QStringLiteral("Wine"));
+    const QString wine = prefix(home + QStringLiteral("/.wine"));
+    expect(wine + QStringLiteral("/Program Files (x86)/Maker/Varnow"), QStringLiteral("Wine"));
+
+    // Steam: a second library named by libraryfolders.vdf holds the game in upper case; a
+    // Proton prefix in compatdata; ~/.steam/steam is a link to the same Steam.
+    const QString steam = home + QStringLiteral("/.local/share/Steam");
+    const QString library = m_root + QStringLiteral("/SteamLibrary");
+    m_valid = m_valid && QDir().mkpath(steam + QStringLiteral("/steamapps/common")) && QDir().mkpath(library)
+        && writeAll(steam + QStringLiteral("/steamapps/libraryfolders.vdf"), libraryVdf({steam, library}).toUtf8());
+    link(steam, home + QStringLiteral("/.steam/steam"));
+    const QString steamGame = library + QStringLiteral("/steamapps/common/VARNOW");
+    m_valid = m_valid && makeGame(steamGame, FakeGame::executableName, true);
+    m_games.append({QDir::toNativeSeparators(steamGame),
+                    QDir::toNativeSeparators(steamGame + u'/' + FakeGame::executableName), QStringLiteral("Steam")});
+    const QString proton = prefix(steam + QStringLiteral("/steamapps/compatdata/4242/pfx"));
+    m_valid = m_valid && QDir().mkpath(proton + QStringLiteral("/users/steamuser/Documents/Varnow"));
+    // The Flatpak Steam.
+    expect(home + QStringLiteral("/.var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps/common/Varnow"),
+           QStringLiteral("Steam"));
+
+    // A Flatpak Bottles bottle and a Lutris prefix.
+    const QString bottle = home + QStringLiteral("/.var/app/com.usebottles.bottles/data/bottles/bottles/Varnow");
+    expect(prefix(bottle) + QStringLiteral("/Program Files/Varnow"), QStringLiteral("Bottles"));
+    const QString lutris = home + QStringLiteral("/Games/varnow");
+    expect(prefix(lutris) + QStringLiteral("/Program Files/Maker/Varnow"), QStringLiteral("Lutris"));
+
+    m_prefixes = {m_places.winePrefix, home + QStringLiteral("/.wine"), steam + QStringLiteral("/steamapps/compatdata/4242/pfx"),
+                  bottle, lutris};
+
+    // Decoys: the layout with an executable of another length, an executable without the
+    // portrait archive, a game deeper than the search goes (level 6), a game behind a link.
+    m_valid = m_valid && makeGame(home + QStringLiteral("/Games/decoy"), QStringLiteral("VarnowCustomOfficer2.exe"))
+        && makeGame(wine + QStringLiteral("/Games/NoArchives"), FakeGame::executableName)
+        && QFile::remove(wine + QStringLiteral("/Games/NoArchives/media/data/common/high/face.pd2"))
+        && makeGame(wine + QStringLiteral("/a/b/c/d/e/Varnow"), FakeGame::executableName)
+        && makeGame(m_root + QStringLiteral("/elsewhere/Varnow"), FakeGame::executableName);
+    link(m_root + QStringLiteral("/elsewhere"), wine + QStringLiteral("/users/player/Documents"));
+
+    // Other programs' files where the search has to read.
+    if (fillerFiles > 0) {
+        const int share = fillerFiles / 5;
+        m_valid = m_valid && fill(wine + QStringLiteral("/windows/system32"), share, 5000)
+            && fill(library + QStringLiteral("/steamapps/common/Other Game/data"), share, 200)
+            && fill(lutris + QStringLiteral("/drive_c/Program Files/Other"), share, 100)
+            && fill(proton + QStringLiteral("/Program Files/Big"), share, 1000)
+            && fill(home + QStringLiteral("/Games/native-game/assets"), fillerFiles - 4 * share, 50);
+    }
+}

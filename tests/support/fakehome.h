@@ -1,0 +1,46 @@
+#pragma once
+
+#include "gamesearch.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// A player's home in a temporary folder, for the game search's tests and benchmark: the
+// game under every launcher the search knows (WINEPREFIX, ~/.wine, a second Steam library
+// named by libraryfolders.vdf, the Flatpak Steam, a Flatpak Bottles bottle, a Lutris
+// prefix), a Proton prefix in compatdata, decoys beside them (the layout with another
+// executable, an executable without the archives, a game deeper than the search goes, a
+// game behind a link) and, when asked, other programs' files where the search has to read.
+class FakeHome {
+public:
+    explicit FakeHome(int fillerFiles = 0);
+
+    bool isValid() const { return m_valid; }
+    // Everything the fake home holds lies below this folder.
+    QString root() const { return m_root; }
+    const gamesearch::Places &places() const { return m_places; }
+    // What the search must find, in no particular order.
+    const QList<gamesearch::Game> &games() const { return m_games; }
+    // The Wine prefixes, in the order drive letters try them.
+    const QStringList &prefixes() const { return m_prefixes; }
+
+    // A game folder as the search recognises it: the picture archives, the model folder
+    // and the executable (none when empty), in upper case when asked.
+    static bool makeGame(const QString &folder, const QString &executable, bool upperCase = false);
+    // A libraryfolders.vdf as Steam writes it, naming these libraries.
+    static QString libraryVdf(const QStringList &libraries);
+
+private:
+    void expect(const QString &folder, const QString &launcher);
+    QString prefix(const QString &path);
+    void link(const QString &target, const QString &name);
+
+    QTemporaryDir m_dir;
+    QString m_root;
+    gamesearch::Places m_places;
+    QList<gamesearch::Game> m_games;
+    QStringList m_prefixes;
+    bool m_valid = true;
+};

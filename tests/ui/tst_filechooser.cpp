@@ -1,0 +1,596 @@
+#include "chooserparts.h"
+#include "choosertargets.h"
+#include "editorwindow.h"
+#include "fakeprefix.h"
+#include "filechooser.h"
+#include "fonts.h"
+#include "paths.h"
+#include "testfiles.h"
+#include "twips.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QHelpEvent>
+#include <QListWidget>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolTip>
+
+namespace {
+
+QListWidgetItem *itemNamed(QListWidget *list, const QString &text)
+{
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->item(i)->text().trimmed() == text)
+            return list->item(i);
+    }
+    qFatal("no item %s", qPrintable(text));
+}
+
+void clickItem(QListWidget *list, const QString &text)
+{
+    QListWidgetItem *item = itemNamed(list, text);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+}
+
+void doubleClickItem(QListWidget *list, const QString &text)
+{
+    QListWidgetItem *item = itemNamed(list, text);
+    const QPoint at = list->visualItemRect(item).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+QStringList texts(QListWidget *list)
+{
+    QStringList result;
+    for (int i = 0; i < list->count(); ++i)
+        result.append(list->item(i)->text().trimmed());
+    return result;
+}
+
+// A folder to browse: two files and a sub-folder with one more.
+struct Folder {
+    QTemporaryDir dir;
+    Folder()
+    {
+        writeAll(dir.filePath("pick.txt"), "a");
+        writeAll(dir.filePath("other.bmp"), "b");
+        QDir(dir.path()).mkdir("sub");
+        writeAll(dir.filePath("sub/inner.jpg"), "c");
+    }
+    QString native(const QString &name = {}) const
+    {
+        return QDir::toNativeSeparators(name.isEmpty() ? dir.path() : dir.filePath(name));
+    }
+};
+
+// The "…" buttons of the main window and the boxes they fill, by the design's names.
+struct Browse {
+    ChooserTarget target;
+    int button;
+    int box;
+};
+constexpr Browse browseButtons[] = {
+    {ChooserTarget::GameExecutable, 6, 7},
+    {ChooserTarget::Save, 2, 1},
+    {ChooserTarget::Portrait, 8, 9},
+    {ChooserTarget::Background, 12, 10},
+};
+
+// A chooser whose box is empty starts where the process is, so each test moves the process first.
+struct CurrentFolder {
+    QString before = QDir::currentPath();
+    explicit CurrentFolder(const QString &path) { QDir::setCurrent(path); }
+    ~CurrentFolder() { QDir::setCurrent(before); }
+};
+
+// The tool tip the list shows for an item, or an empty text when it shows none.
+QString toolTipOf(QListWidget *list, const QString &text)
+{
+    QToolTip::hideText();   // a tip fades out: wait until the last one is gone
+    if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }))
+        return QStringLiteral("(an earlier tip stayed)");
+    const QPoint at = list->visualItemRect(itemNamed(list, text)).center();
+    QHelpEvent event(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(list->viewport(), &event);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+
+} // namespace
+
+class TestFileChooser : public QObject {
+    Q_OBJECT
+private slots:
+    // The chooser in the editor's own fonts, as a player sees it.
+    void initTestCase() { fonts::install(); }
+    void joinsPath_data();
+    void joinsPath();
+    void layout();
+    void openedFromEachButton_data();
+    void openedFromEachButton();
+    void switchingTargetsWhileOpen();
+    void emptyPathMessage_data();
+    void emptyPathMessage();
+    void saveHandedOverLoadsSlotWhileOpen();
+    void foldersGoUpAndDown();
+    void doubleClickOnFileHandsOver();
+    void escapeCloses();
+    void unavailableDrive();
+    void driveListHasRootAndHome();
+    void opensAtTheBoxFolder_data();
+    void opensAtTheBoxFolder();
+    void foundGamesHeadTheDriveList();
+    void longNamesShownWhole();
+    void underscoresShow();
+};
+
+void TestFileChooser::joinsPath_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QChar>("separator");
+    QTest::addColumn<QString>("joined");
+    QTest::newRow("root here") << "/" << QChar('/') << "/save.dat";
+    QTest::newRow("nested here") << "/games/Varnow" << QChar('/') << "/games/Varnow/save.dat";
+    QTest::newRow("drive root") << "C:\\" << QChar('\\') << "C:\\save.dat";
+    QTest::newRow("nested on a drive") << "C:\\Games" << QChar('\\') << "C:\\Games\\save.dat";
+}
+
+void TestFileChooser::joinsPath()
+{
+    QFETCH(QString, folder);
+    QFETCH(QChar, separator);
+    QFETCH(QString, joined);
+    QCOMPARE(chooser::joinPath(folder, QStringLiteral("save.dat"), separator), joined);
+}
+
+void TestFileChooser::layout()
+{
+    EditorWindow e;
+    e.openOnGame();
+    QTest::mouseClick(e.command(2), Qt::LeftButton);
+    auto *form = e.window->findChild<FileChooser *>();
+    QVERIFY(form && form->isVisible());
+    QCOMPARE(form->windowTitle(), QStringLiteral("请选择记录文件："));
+    QCOMPARE(form->size(), twips::rect(0, 0, 4680, 3570).size());
+    QVERIFY(!form->isModal());
+    QVERIFY(e.window->isEnabled());
+    const struct {
+        const char *name;
+        QRect place;
+    } design[] = {
+        {"Drive1", {120, 120, 1455, 300}}, {"Dir1", {120, 600, 2295, 2400}}, {"File1", {2640, 600, 1935, 2250}},
+        {"Text1", {120, 3120, 2775, 270}}, {"Command1", {3240, 3000, 1215, 375}},
+    };
+    for (const auto &d : design) {
+        auto *widget = child<QWidget>(form, d.name);
+        QCOMPARE(widget->geometry(), twips::rect(d.place.x(), d.place.y(), d.place.width(), d.place.height()));
+    }
+    QCOMPARE(child<QPushButton>(form, "Command1")->text(), QStringLiteral("确定"));
+    // Tab order: Text1, Dir1, File1, Drive1, Command1.
+    QWidget *w = child<QWidget>(form, "Text1");
+    for (const char *next : {"Dir1", "File1", "Drive1", "Command1"}) {
+        w = w->nextInFocusChain();
+        while (w->focusPolicy() == Qt::NoFocus || !w->isVisible())
+            w = w->nextInFocusChain();
+        QCOMPARE(w->objectName(), QLatin1String(next));
+    }
+}
+
+void TestFileChooser::openedFromEachButton_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<int>("box");
+    QTest::addColumn<ChooserTarget>("target");
+    for (const Browse &b : browseButtons)
+        QTest::addRow("Command%d fills Text%d", b.button, b.box) << b.button << b.box << b.target;
+}
+
+void TestFileChooser::openedFromEachButton()
+{
+    QFETCH(int, button);
+    QFETCH(int, box);
+    Folder folder;
+    CurrentFolder here(folder.dir.path());
+    EditorWindow e;
+    e.openOnGame();
+    // The chooser opens at the folder of the box's path.
+    e.text(box)->setText(folder.native("other.bmp"));
+    const QString boxBefore = e.text(box)->text();
+    e.sink.messages.clear();   // what the box said of other.bmp is not the chooser's
+
+    QTest::mouseClick(e.command(button), Qt::LeftButton);
+    QFETCH(ChooserTarget, target);
+    QPointer<FileChooser> form = e.window->findChild<FileChooser *>();
+    QVERIFY(form);
+    QCOMPARE(form->target(), target);
+    QSignalSpy chosen(form.data(), &FileChooser::fileChosen);
+    QCOMPARE(form->folder(), folder.native());
+    auto *files = child<QListWidget>(form, "File1");
+    QCOMPARE(texts(files), QStringList({"other.bmp", "pick.txt"}));
+
+    clickItem(files, "pick.txt");
+    QCOMPARE(child<QLineEdit>(form, "Text1")->text(), folder.native("pick.txt"));
+    QCOMPARE(e.text(box)->text(), boxBefore);   // nothing handed over before "确定"
+    QTest::mouseClick(child<QPushButton>(form, "Command1"), Qt::LeftButton);
+    QCOMPARE(e.text(box)->text(), folder.native("pick.txt"));
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen.first().at(0).value<ChooserTarget>(), target);
+    QTRY_VERIFY(form.isNull());
+
+    // The other boxes are untouched.
+    for (const Browse &b : browseButtons) {
+        if (b.box != box)
+            QVERIFY(e.text(b.box)->text() != folder.native("pick.txt"));
+    }
+    // A text file chosen as the save is far too short for slot 1, and says so once.
+    if (box == 1) {
+        QCOMPARE(e.sink.messages.size(), 1);
+        QVERIFY2(e.sink.messages.first().text.contains(QStringLiteral("不够放自建武将1")),
+                 qPrintable(e.sink.messages.first().text));
+    } else {
+        QVERIFY(e.sink.messages.isEmpty());
+    }
+}
+
+void TestFileChooser::switchingTargetsWhileOpen()
+{
+    Folder folder;
+    CurrentFolder here(folder.dir.path());
+    EditorWindow e;
+    e.openOnGame();
+    const QString savePath = e.text(1)->text();
+
+    QTest::mouseClick(e.command(2), Qt::LeftButton);
+    QPointer<FileChooser> form = e.window->findChild<FileChooser *>();
+    QVERIFY(form->setFolder(folder.native("sub")));
+    auto *path = child<QLineEdit>(form, "Text1");
+    QTest::keyClicks(path, QStringLiteral("typed by hand"));
+
+    // Another "…" button keeps the open chooser, its folder and its path, for the new box.
+    QTest::mouseClick(e.command(6), Qt::LeftButton);
+    QCOMPARE(e.window->findChildren<FileChooser *>().size(), 1);
+    QCOMPARE(e.window->findChild<FileChooser *>(), form.data());
+    QCOMPARE(form->folder(), folder.native("sub"));
+    QCOMPARE(path->text(), QStringLiteral("typed by hand"));
+    QCOMPARE(form->windowTitle(), QStringLiteral("请选择记录文件："));
+
+    path->clear();
+    QTest::mouseClick(child<QPushButton>(form, "Command1"), Qt::LeftButton);
+    QCOMPARE(e.sink.messages, QList<Message>({{QStringLiteral("请选择执行文件路径"), QStringLiteral("错误")}}));
+    QVERIFY(form && form->isVisible());
+
+    QTest::keyClicks(path, QStringLiteral(" D:\\b\\game.exe"));
+    QTest::mouseClick(child<QPushButton>(form, "Command1"), Qt::LeftButton);
+    QCOMPARE(e.text(7)->text(), QStringLiteral(" D:\\b\\game.exe"));   // exactly the typed text
+    QCOMPARE(e.text(1)->text(), savePath);
+    QTRY_VERIFY(form.isNull());
+
+    // The next opening starts fresh.
+    QTest::mouseClick(e.command(12), Qt::LeftButton);
+    form = e.window->findChild<FileChooser *>();
+    QCOMPARE(form->folder(), folder.native());
+    QVERIFY(child<QLineEdit>(form, "Text1")->text().isEmpty());
+}
+
+void TestFileChooser::emptyPathMessage_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("game executable") << 6 << "请选择执行文件路径";
+    QTest::newRow("save") << 2 << "请选择记录文件路径";
+    QTest::newRow("portrait") << 8 << "请选择执行文件路径";
+    QTest::newRow("background") << 12 << "请选择执行文件路径";
+}
+
+void TestFileChooser::emptyPathMessage()
+{
+    QFETCH(int, button);
+    EditorWindow e;
+    e.openOnGame();
+    QTest::mouseClick(e.command(button), Qt::LeftButton);
+    QPointer<FileChooser> form = e.window->findChild<FileChooser *>();
+    QTest::mouseClick(child<QPushButton>(form, "Command1"), Qt::LeftButton);
+    QFETCH(QString, message);
+    QCOMPARE(e.sink.messages, QList<Message>({{message, QStringLiteral("错误")}}));
+    QCoreApplication::processEvents();
+    QVERIFY(form && form->isVisible());
+}
+
+void TestFileChooser::saveHandedOverLoadsSlotWhileOpen()
+{
+    EditorWindow e;
+    e.openOnGame();
+    QTest::mouseClick(e.option(3), Qt::LeftButton);
+    e.text(1)->clear();
+    e.sink.messages.clear();
+    QCOMPARE(e.window->session().slotValues(), FakeGame::slotValues(3));   // still the last load
+
+    // A save of other values, chosen in the chooser.
+    QByteArray other = FakeGame::defaultSaveBytes();
+    using namespace savelayout;
+    other[offsetOf(3, valueFields[Life])] = char(111);
+    const QString otherPath = e.gameRoot.filePath("other.sav");
+    QVERIFY(writeAll(otherPath, other));
+
+    QTest::mouseClick(e.command(2), Qt::LeftButton);
+    QPointer<FileChooser> form = e.window->findChild<FileChooser *>();
+    QVERIFY(form->setFolder(e.gameRoot.path()));
+    bool openDuringLoad = false;
+    SlotValues seen{};
+    connect(e.text(1), &QLineEdit::textChanged, this, [&] {
+        openDuringLoad = form && form->isVisible();
+        seen = e.window->session().slotValues();
+    });
+    clickItem(child<QListWidget>(form, "File1"), "other.sav");
+    QTest::mouseClick(child<QPushButton>(form, "Command1"), Qt::LeftButton);
+    QVERIFY(openDuringLoad);
+    SlotValues expected = FakeGame::slotValues(3);
+    expected[Life] = 111;
+    QCOMPARE(seen, expected);
+    QCOMPARE(e.text(1)->text(), QDir::toNativeSeparators(otherPath));
+    QTRY_VERIFY(form.isNull());
+
+    // A path that names no file: the save path's own message comes while the chooser is open.
+    QTest::mouseClick(e.command(2), Qt::LeftButton);
+    form = e.window->findChild<FileChooser *>();
+    child<QLineEdit>(form, "Text1")->setText(e.gameRoot.filePath("missing.sav"));
+    e.sink.messages.clear();
+    QTest::mouseClick(child<QPushButton>(form, "Command1"), Qt::LeftButton);
+    QCOMPARE(e.sink.texts(), QStringList({QStringLiteral("存档文件不存在！")}));
+    QVERIFY(openDuringLoad);
+    QTRY_VERIFY(form.isNull());   // handed over all the same: the chooser does not check the file
+}
+
+void TestFileChooser::foldersGoUpAndDown()
+{
+    Folder folder;
+    CurrentFolder here(folder.dir.path());
+    EditorWindow e;
+    e.openOnGame();
+    QTest::mouseClick(e.command(8), Qt::LeftButton);
+    FileChooser *form = e.window->findChild<FileChooser *>();
+    auto *dirs = child<QListWidget>(form, "Dir1");
+    auto *files = child<QListWidget>(form, "File1");
+
+    // The way down from the root, then the sub-folders.
+    QStringList expected{QStringLiteral("/")};
+    expected += folder.dir.path().split(u'/', Qt::SkipEmptyParts);
+    expected += QStringLiteral("sub");
+    QCOMPARE(texts(dirs), expected);
+
+    doubleClickItem(dirs, "sub");
+    QCOMPARE(form->folder(), folder.native("sub"));
+    QCOMPARE(texts(files), QStringList({"inner.jpg"}));
+    clickItem(files, "inner.jpg");
+    QCOMPARE(child<QLineEdit>(form, "Text1")->text(), folder.native("sub/inner.jpg"));
+
+    doubleClickItem(dirs, QFileInfo(folder.dir.path()).fileName());
+    QCOMPARE(form->folder(), folder.native());
+    QCOMPARE(texts(files), QStringList({"other.bmp", "pick.txt"}));
+    // The chosen path stays until another file is clicked.
+    QCOMPARE(child<QLineEdit>(form, "Text1")->text(), folder.native("sub/inner.jpg"));
+
+    doubleClickItem(dirs, "/");
+    QCOMPARE(form->folder(), QStringLiteral("/"));
+}
+
+void TestFileChooser::doubleClickOnFileHandsOver()
+{
+    Folder folder;
+    CurrentFolder here(folder.dir.path());
+    EditorWindow e;
+    e.openOnGame();
+    QTest::mouseClick(e.command(12), Qt::LeftButton);
+    QPointer<FileChooser> form = e.window->findChild<FileChooser *>();
+    doubleClickItem(child<QListWidget>(form, "File1"), "other.bmp");
+    QCOMPARE(e.text(10)->text(), folder.native("other.bmp"));
+    QTRY_VERIFY(form.isNull());
+    QVERIFY(e.sink.messages.isEmpty());
+}
+
+void TestFileChooser::escapeCloses()
+{
+    EditorWindow e;
+    e.openOnGame();
+    QTest::mouseClick(e.command(12), Qt::LeftButton);
+    QPointer<FileChooser> form = e.window->findChild<FileChooser *>();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    auto *path = child<QLineEdit>(form, "Text1");
+    QTest::keyClicks(path, QStringLiteral("typed"));
+    QTest::keyClick(path, Qt::Key_Escape);
+    QTRY_VERIFY(form.isNull());
+    QVERIFY(e.text(10)->text().isEmpty());   // nothing handed over
+    QVERIFY(e.sink.messages.isEmpty());
+}
+
+void TestFileChooser::unavailableDrive()
+{
+    QTemporaryDir root;
+    QDir(root.path()).mkdir("disk");
+    QDir(root.path()).mkdir("stick");
+    writeAll(root.filePath("disk/on-disk.dat"), "d");
+    EditorWindow e;
+    e.openOnGame();
+    FileChooser form(ChooserTarget::Save, e.window.get(), e.sink, root.filePath("disk"),
+                     {{QStringLiteral("disk"), root.filePath("disk")}, {QStringLiteral("stick"), root.filePath("stick")}});
+    form.show();
+    QVERIFY(form.setFolder(root.filePath("disk")));
+    auto *drive = child<QComboBox>(&form, "Drive1");
+    drive->setCurrentIndex(0);
+
+    // The stick is pulled out after the list was made.
+    QVERIFY(QDir(root.filePath("stick")).removeRecursively());
+    QTest::keyClick(drive, Qt::Key_Down);
+    QCOMPARE(e.sink.messages, QList<Message>({{QStringLiteral("该驱动器无效!"), QStringLiteral("错误")}}));
+    QCOMPARE(drive->currentText(), QStringLiteral("stick"));
+    QCOMPARE(form.folder(), QDir::toNativeSeparators(root.filePath("disk")));
+    QCOMPARE(texts(child<QListWidget>(&form, "File1")), QStringList({"on-disk.dat"}));
+
+    // Back to a drive that is there: the lists follow it.
+    QDir(root.path()).mkdir("stick");
+    writeAll(root.filePath("stick/on-stick.dat"), "s");
+    e.sink.messages.clear();
+    QTest::keyClick(drive, Qt::Key_Up);
+    QTest::keyClick(drive, Qt::Key_Down);
+    QVERIFY(e.sink.messages.isEmpty());
+    QCOMPARE(form.folder(), QDir::toNativeSeparators(root.filePath("stick")));
+    QCOMPARE(texts(child<QListWidget>(&form, "File1")), QStringList({"on-stick.dat"}));
+}
+
+void TestFileChooser::driveListHasRootAndHome()
+{
+    const QList<drivelist::Drive> list = drivelist::drives();
+    QVERIFY(list.size() >= 2);
+    QCOMPARE(list[0].path, QStringLiteral("/"));
+    QCOMPARE(list[1].path, QDir::toNativeSeparators(QDir::homePath()));
+    QCOMPARE(drivelist::driveOf(list, QDir::homePath() + QStringLiteral("/games")), 1);
+    QCOMPARE(drivelist::driveOf(list, QStringLiteral("/")), 0);
+}
+
+void TestFileChooser::opensAtTheBoxFolder_data()
+{
+    // <dir> is a folder with a sub-folder "sub", <windir> the same with backslashes,
+    // <prefix> a Wine prefix whose C: holds users/player, <cwd> the process's folder.
+    QTest::addColumn<QString>("boxText");
+    QTest::addColumn<bool>("gameFound");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("a file") << "<dir>/sub/inner.jpg" << true << "<dir>/sub";
+    QTest::newRow("a folder") << "<dir>/sub" << false << "<dir>/sub";
+    QTest::newRow("a missing file") << "<dir>/sub/missing.png" << false << "<dir>/sub";
+    QTest::newRow("missing folders") << "<dir>/none/deeper/x.png" << false << "<dir>";
+    QTest::newRow("backslashes, other case") << "<windir>\\SUB\\INNER.JPG" << false << "<dir>/sub";
+    QTest::newRow("a drive letter") << "C:\\Users\\Player\\VARNOW00.SAV" << false << "<prefix>/drive_c/users/player";
+    QTest::newRow("empty, a game found") << "" << true << "<dir>/game";
+    QTest::newRow("empty, no game") << "" << false << "<cwd>";
+}
+
+void TestFileChooser::opensAtTheBoxFolder()
+{
+    QFETCH(QString, boxText);
+    QFETCH(bool, gameFound);
+    QFETCH(QString, folder);
+    Folder files;
+    QTemporaryDir elsewhere;
+    CurrentFolder here(elsewhere.path());
+    const QString dir = QFileInfo(files.dir.path()).canonicalFilePath();
+    const FakeWinePrefix prefix(dir + QStringLiteral("/prefix"));
+    QVERIFY(prefix.isValid() && QDir().mkpath(prefix.driveC() + QStringLiteral("/users/player")));
+    QVERIFY(QDir().mkpath(dir + QStringLiteral("/game")));
+    paths::setWinePrefixes({prefix.root()});
+    if (gameFound)
+        drivelist::setFoundGames({{QDir::toNativeSeparators(dir + QStringLiteral("/game")), QString(), QStringLiteral("Wine")}});
+    const auto reset = qScopeGuard([] {
+        paths::setWinePrefixes({});
+        drivelist::setFoundGames({});
+    });
+    const auto filled = [&](QString text) {
+        return text.replace(QStringLiteral("<windir>"), QString(dir).replace(u'/', u'\\'))
+            .replace(QStringLiteral("<dir>"), dir)
+            .replace(QStringLiteral("<prefix>"), prefix.root())
+            .replace(QStringLiteral("<cwd>"), QDir::currentPath());
+    };
+
+    EditorWindow e;
+    e.openOnGame();
+    e.text(9)->setText(filled(boxText));
+    QTest::mouseClick(e.command(8), Qt::LeftButton);
+    const FileChooser *form = e.window->findChild<FileChooser *>();
+    QVERIFY(form);
+    QCOMPARE(form->folder(), QDir::toNativeSeparators(filled(folder)));
+}
+
+void TestFileChooser::foundGamesHeadTheDriveList()
+{
+    QTemporaryDir dir;
+    const QString game = QFileInfo(dir.path()).canonicalFilePath() + QStringLiteral("/Varnow");
+    QVERIFY(QDir().mkpath(game));
+    QVERIFY(writeAll(game + QStringLiteral("/readme.txt"), "r"));
+    drivelist::setFoundGames({{QDir::toNativeSeparators(game),
+                               QDir::toNativeSeparators(game + u'/' + FakeGame::executableName), QStringLiteral("Steam")}});
+    const auto reset = qScopeGuard([] { drivelist::setFoundGames({}); });
+    const QList<drivelist::Drive> list = drivelist::drives();
+    QCOMPARE(list[0].label, QStringLiteral("游戏：Varnow（Steam）"));
+    QCOMPARE(list[0].path, QDir::toNativeSeparators(game));
+    QCOMPARE(list[1].path, QStringLiteral("/"));
+
+    // With its box empty the chooser opens in the game, on the game's entry.
+    EditorWindow e;
+    e.openOnGame();
+    QTest::mouseClick(e.command(12), Qt::LeftButton);
+    FileChooser *form = e.window->findChild<FileChooser *>();
+    auto *drive = child<QComboBox>(form, "Drive1");
+    QCOMPARE(form->folder(), QDir::toNativeSeparators(game));
+    QCOMPARE(drive->currentText(), QStringLiteral("游戏：Varnow（Steam）"));
+    QCOMPARE(drive->toolTip(), QStringLiteral("游戏：Varnow（Steam）\n") + QDir::toNativeSeparators(game));
+    QCOMPARE(texts(child<QListWidget>(form, "File1")), QStringList({"readme.txt"}));
+
+    QTest::keyClick(drive, Qt::Key_Down);
+    QCOMPARE(form->folder(), QStringLiteral("/"));
+    QTest::keyClick(drive, Qt::Key_Up);
+    QCOMPARE(form->folder(), QDir::toNativeSeparators(game));
+    QVERIFY(e.sink.messages.isEmpty());
+}
+
+void TestFileChooser::longNamesShownWhole()
+{
+    // Deep, as a Wine prefix's drive_c is: the folder list indents every level.
+    QTemporaryDir dir;
+    const QString driveC = dir.filePath("home/player/.wine/drive_c");
+    for (const char *name : {"Program Files (x86)", "ProgramData", "users"})
+        QVERIFY(QDir().mkpath(driveC + u'/' + QLatin1String(name)));
+    const QString longFile = QStringLiteral("a save name far too long for the file list.sav");
+    QVERIFY(writeAll(driveC + u'/' + longFile, "l"));
+    QVERIFY(writeAll(driveC + QStringLiteral("/short.sav"), "s"));
+
+    EditorWindow e;
+    e.openOnGame();
+    QTest::mouseClick(e.command(8), Qt::LeftButton);
+    FileChooser *form = e.window->findChild<FileChooser *>();
+    QVERIFY(form->setFolder(driveC));
+    auto *dirs = child<QListWidget>(form, "Dir1");
+    auto *files = child<QListWidget>(form, "File1");
+
+    // No name runs past the list's edge: a long one is shortened and shown whole on demand.
+    for (QListWidget *list : {dirs, files}) {
+        for (int i = 0; i < list->count(); ++i)
+            QVERIFY(list->visualItemRect(list->item(i)).right() < list->viewport()->width());
+    }
+    QCOMPARE(toolTipOf(dirs, "Program Files (x86)"), QStringLiteral("Program Files (x86)"));
+    QCOMPARE(toolTipOf(dirs, "users"), QString());
+    QCOMPARE(toolTipOf(files, longFile), longFile);
+    QCOMPARE(toolTipOf(files, "short.sav"), QString());
+    for (const QString &name : texts(dirs)) {
+        const QString tip = toolTipOf(dirs, name);
+        QVERIFY2(tip.isEmpty() || tip == name, qPrintable(tip));
+    }
+
+    clickItem(files, longFile);
+    auto *path = child<QLineEdit>(form, "Text1");
+    QCOMPARE(path->toolTip(), path->text());
+}
+
+void TestFileChooser::underscoresShow()
+{
+    // Two names that differ only in an underscore look different.
+    QTemporaryDir dir;
+    QVERIFY(writeAll(dir.filePath("VARNOW 00.SAV"), "a"));
+    QVERIFY(writeAll(dir.filePath("VARNOW_00.SAV"), "b"));
+    EditorWindow e;
+    e.openOnGame();
+    QTest::mouseClick(e.command(8), Qt::LeftButton);
+    FileChooser *form = e.window->findChild<FileChooser *>();
+    QVERIFY(form->setFolder(dir.path()));
+    auto *files = child<QListWidget>(form, "File1");
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    const QImage shown = files->viewport()->grab().toImage();
+    const QRect blank = files->visualItemRect(itemNamed(files, "VARNOW 00.SAV"));
+    const QRect underscore = files->visualItemRect(itemNamed(files, "VARNOW_00.SAV"));
+    QCOMPARE(blank.size(), underscore.size());
+    QVERIFY(shown.copy(blank) != shown.copy(underscore));
+}
+
+QTEST_MAIN(TestFileChooser)
+#include "tst_filechooser.moc"

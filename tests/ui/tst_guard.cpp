@@ -1,0 +1,200 @@
+// The keys and words of the main window and its helper windows, on the real widgets.
+
+#include "editorwindow.h"
+#include "messagebox.h"
+#include "qttranslation.h"
+#include "savebackupwindow.h"
+#include "testfiles.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <QTreeWidget>
+
+class TestGuard : public QObject {
+    Q_OBJECT
+private slots:
+    void selectorKeys_data();
+    void selectorKeys();
+    void escapeClosesHelperWindows_data();
+    void escapeClosesHelperWindows();
+    void standardButtonsAreChinese();
+    void gamePathIsMarkedWhenSet_data();
+    void gamePathIsMarkedWhenSet();
+    void otherFileNamedOnceAndNotWritten();
+    void backupWindowRestores();
+};
+
+void TestGuard::selectorKeys_data()
+{
+    QTest::addColumn<int>("selector");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("expected");
+    // Right and Up raise, Left and Down lower, the Page keys move by 10 and stop at the ends.
+    QTest::newRow("right raises") << 5 << 100 << int(Qt::Key_Right) << 101;
+    QTest::newRow("up raises") << 5 << 100 << int(Qt::Key_Up) << 101;
+    QTest::newRow("left lowers") << 5 << 100 << int(Qt::Key_Left) << 99;
+    QTest::newRow("down lowers") << 5 << 100 << int(Qt::Key_Down) << 99;
+    QTest::newRow("page up") << 5 << 100 << int(Qt::Key_PageUp) << 110;
+    QTest::newRow("page down") << 5 << 100 << int(Qt::Key_PageDown) << 90;
+    QTest::newRow("page up stops at the maximum") << 5 << 235 << int(Qt::Key_PageUp) << 240;
+    QTest::newRow("page down stops at 0") << 9 << 3 << int(Qt::Key_PageDown) << 0;
+    QTest::newRow("appearance right") << 1 << 7 << int(Qt::Key_Right) << 8;
+}
+
+void TestGuard::selectorKeys()
+{
+    QFETCH(int, selector);
+    QFETCH(int, start);
+    QFETCH(int, key);
+    QFETCH(int, expected);
+    EditorWindow e;
+    e.openOnGame();
+    QScrollBar *bar = e.scroll(selector);
+    bar->setValue(start);
+    bar->setFocus();
+    QTest::keyClick(bar, Qt::Key(key));
+    QCOMPARE(bar->value(), expected);
+    QCOMPARE(bar->pageStep(), 1);   // a click beside the handle still moves by one
+}
+
+void TestGuard::escapeClosesHelperWindows_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QString>("window");
+    QTest::newRow("character table") << 4 << "Form3";
+    QTest::newRow("about") << 14 << "Form4";
+    QTest::newRow("chooser") << 2 << "Form2";
+}
+
+void TestGuard::escapeClosesHelperWindows()
+{
+    QFETCH(int, button);
+    QFETCH(QString, window);
+    EditorWindow e;
+    e.openOnGame();
+    for (int round = 0; round < 2; ++round) {   // opened again, it still closes on Esc
+        e.click(button);
+        QPointer<QWidget> opened;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == window && w->isVisible())
+                opened = w;
+        }
+        QVERIFY2(opened, qPrintable(window));
+        QApplication::setActiveWindow(opened);   // the offscreen platform activates nothing itself
+        QTest::keyClick(opened, Qt::Key_Escape);
+        QTRY_VERIFY(opened.isNull());   // closed and gone
+    }
+    QVERIFY(e.window->isVisible());
+}
+
+void TestGuard::standardButtonsAreChinese()
+{
+    if (!qttranslation::install(*QCoreApplication::instance()))
+        QSKIP("qtbase_zh_CN.qm is not installed (Debian: qt6-translations-l10n)");
+    QStringList seen;
+    const auto readButtons = [&seen] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) {
+                for (QAbstractButton *b : box->buttons())
+                    seen.append(b->text().remove(u'&'));
+                box->reject();
+            }
+        }
+    };
+    MessageBoxSink sink;
+    QTimer::singleShot(0, readButtons);
+    QVERIFY(!sink.ask(Message{QStringLiteral("仍然修改名字吗？"), QStringLiteral("修改名字")}));
+    QTimer::singleShot(0, readButtons);
+    sink.show(Message{QStringLiteral("存档文件不存在！"), messages::errorTitle});
+    seen.sort();
+    QStringList expected{QStringLiteral("是"), QStringLiteral("否"), QStringLiteral("确定")};
+    expected.sort();
+    for (const QString &word : expected)
+        QVERIFY2(std::any_of(seen.begin(), seen.end(), [&](const QString &s) { return s.startsWith(word); }),
+                 qPrintable(seen.join(u',')));
+}
+
+void TestGuard::gamePathIsMarkedWhenSet_data()
+{
+    QTest::addColumn<QString>("suffix");   // added to the fake game's executable path
+    QTest::addColumn<bool>("marked");
+    QTest::newRow("the game executable") << "" << false;
+    QTest::newRow("another file name") << "x" << true;
+}
+
+void TestGuard::gamePathIsMarkedWhenSet()
+{
+    QFETCH(QString, suffix);
+    QFETCH(bool, marked);
+    EditorWindow e;
+    e.openOnGame();
+    QLineEdit *box = e.text(7);
+    box->setText(e.game.executablePath() + suffix);
+    QCOMPARE(!box->toolTip().isEmpty(), marked);
+    QCOMPARE(!box->styleSheet().isEmpty(), marked);
+    if (marked) {
+        QVERIFY2(box->toolTip().contains(QStringLiteral("media\\data\\model\\")), qPrintable(box->toolTip()));
+        // Every operation on the game's files says the same one sentence; nothing is started.
+        e.sink.messages.clear();
+        e.click(5);    // costume backup
+        e.click(19);   // weapon fix
+        QCOMPARE(e.sink.messages.size(), 2);
+        QCOMPARE(e.sink.messages[0], e.sink.messages[1]);
+        QVERIFY(box->toolTip().startsWith(e.sink.messages[0].text));
+    }
+}
+
+void TestGuard::otherFileNamedOnceAndNotWritten()
+{
+    EditorWindow e;
+    e.openOnGame();
+    QByteArray jpeg = readAll(e.game.savePath());
+    jpeg.replace(0, 3, QByteArray("\xFF\xD8\xFF", 3));
+    const QString picture = e.gameRoot.filePath(QStringLiteral("photo.dat"));
+    QVERIFY(writeAll(picture, jpeg));
+    e.sink.messages.clear();
+    e.text(1)->setText(picture);   // as the chooser or a drop sets it
+    QCOMPARE(e.sink.texts(), QStringList{QStringLiteral("这是一张 JPG 图片，不是存档文件。")});
+    e.sink.messages.clear();
+    e.click(1);    // commit
+    e.click(9);    // name write
+    e.text(12)->setText(QStringLiteral("0"));
+    e.click(20);   // byte edit
+    QCOMPARE(e.sink.messages.size(), 3);
+    for (const Message &m : e.sink.messages)
+        QCOMPARE(m.text, QStringLiteral("这是一张 JPG 图片，不是存档文件。"));
+    QCOMPARE(readAll(picture), jpeg);
+}
+
+void TestGuard::backupWindowRestores()
+{
+    EditorWindow e;
+    e.openOnGame();
+    const QByteArray original = readAll(e.game.savePath());
+    e.scroll(5)->setValue(3);
+    e.click(1);   // the commit keeps the first copy
+    QVERIFY(readAll(e.game.savePath()) != original);
+    // The button sits right of Command20 and moves nothing.
+    QPushButton *button = e.get<QPushButton>(QStringLiteral("SaveBackupsButton"));
+    QVERIFY(!button->geometry().intersects(e.command(20)->geometry()));
+    QTest::mouseClick(button, Qt::LeftButton);
+    auto *window = e.window->findChild<SaveBackupWindow *>();
+    QVERIFY(window && window->isVisible());
+    auto *list = window->findChild<QTreeWidget *>(QStringLiteral("BackupList"));
+    QCOMPARE(list->topLevelItemCount(), 1);
+    QCOMPARE(list->topLevelItem(0)->text(2), QStringLiteral("自建武将1 不同"));
+    QCOMPARE(list->currentItem(), list->topLevelItem(0));   // the newest copy is chosen
+    e.sink.answer = true;
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("RestoreBackup")), Qt::LeftButton);
+    QCOMPARE(e.sink.questions.size(), 1);
+    QCOMPARE(readAll(e.game.savePath()), original);
+    QCOMPARE(list->topLevelItemCount(), 2);   // the save as it was is kept too
+    QCOMPARE(e.scroll(5)->value(), int(FakeGame::slotValues(1)[savelayout::Life]));   // read again
+}
+
+QTEST_MAIN(TestGuard)
+#include "tst_guard.moc"

@@ -1,0 +1,715 @@
+#include "testfiles.h"
+#include "editorwindow.h"
+#include "charactertable.h"
+#include "nameboxmarks.h"
+#include "savepathwatch.h"
+#include "writenote.h"
+#include "roster.h"
+#include "selectors.h"
+#include "settings.h"
+#include "twips.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace savelayout;
+
+namespace {
+
+// The main window, with the preview pictures and selectors read back as lists.
+struct Editor : EditorWindow {
+    QList<int> visibleImages() const
+    {
+        QList<int> shown;
+        for (int i = 0; i < 44; ++i) {
+            if (get<QLabel>(QStringLiteral("Image1(%1)").arg(i))->isVisible())
+                shown.append(i);
+        }
+        return shown;
+    }
+    QList<int> selectorPositions() const
+    {
+        QList<int> positions;
+        for (int s = 1; s <= 10; ++s)
+            positions.append(scroll(s)->value());
+        return positions;
+    }
+};
+
+QList<int> positionsOf(const SlotValues &values)
+{
+    QList<int> positions(10);
+    for (int e = 0; e < EntryCount; ++e)
+        positions[std::size_t(selectors::selectorOf(Entry(e)) - 1)] = values[std::size_t(e)];
+    return positions;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void layout_data();
+    void layout();
+    void windowProperties();
+
+    void startUp_data();
+    void startUp();
+    void startUpWithoutSave();
+
+    void exitWritesSettings_data();
+    void exitWritesSettings();
+    void exitReportsUnwritableSettings();
+    void closeBoxWritesNothing();
+
+    void editLoadCommitReload();
+    void typingMissingPathWarnsOnceDone();
+    void nonTypedPathChangesWarnAtOnce();
+    void hugeSettingsLineStartsOnce();
+    void valueBeyondRangeIsMarkedAndKept();
+    void shortFileLeavesValues();
+    void appearanceSelectorFollowsPreviewAndStem();
+    void byteEditThroughWindow();
+    void nameTypedIntoBoxesIsWritten();
+    void characterTableWindowIsSingle();
+    void nameBoxesShowTheirCodes();
+    void nameWithoutCodeAsksFirst();
+    void nameBoxDropsHalfCharacter();
+    void focusStartsOnCommitAndShows();
+    void writeNoteFadesWithoutFocus();
+};
+
+void TestMainWindow::layout_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("twipsRect");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("Option3") << "Option3" << QRect(360, 960, 1215, 255) << "自建武将3";
+    QTest::newRow("Text12") << "Text12" << QRect(2640, 480, 735, 270) << "";
+    QTest::newRow("Command20") << "Command20" << QRect(1920, 1200, 1455, 375) << "确定修改";
+    QTest::newRow("label2") << "label2" << QRect(240, 1680, 1335, 255) << "武将外型：";
+    QTest::newRow("HScroll1") << "HScroll1" << QRect(240, 2040, 4335, 255) << "";
+    QTest::newRow("Image1(0)") << "Image1(0)" << QRect(120, 2400, 4320, 6180) << "";
+    QTest::newRow("Image1(43)") << "Image1(43)" << QRect(240, 2400, 4320, 6180) << "";
+    QTest::newRow("Label5") << "Label5" << QRect(4680, 120, 1335, 255) << "使用武器：";
+    QTest::newRow("HScroll10") << "HScroll10" << QRect(4680, 3240, 1815, 255) << "";
+    QTest::newRow("Label25") << "Label25" << QRect(8760, 720, 1935, 375) << "保持当前服装不变";
+    QTest::newRow("Text5") << "Text5" << QRect(9840, 2400, 375, 330) << "";
+    QTest::newRow("Command4") << "Command4" << QRect(8760, 2760, 1575, 375) << "支持汉字列表";
+    QTest::newRow("Label32(1)") << "Label32(1)" << QRect(5280, 6480, 855, 375) << "新女：";
+    QTest::newRow("Command18") << "Command18" << QRect(8760, 6840, 1815, 375) << "确认修改头像";
+    QTest::newRow("Text7") << "Text7" << QRect(6240, 7800, 3735, 270) << "";
+    QTest::newRow("Command2") << "Command2" << QRect(10080, 8160, 495, 255) << "…";
+    QTest::newRow("Command5") << "Command5" << QRect(4800, 8640, 2415, 375) << "备份服装文件(&B)";
+    QTest::newRow("Command3") << "Command3" << QRect(9120, 8640, 1575, 375) << "退出(&T)";
+}
+
+void TestMainWindow::layout()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, twipsRect);
+    QFETCH(QString, caption);
+    Editor e;
+    e.open();
+    const QWidget *widget = e.get<QWidget>(name);
+    QCOMPARE(widget->geometry(),
+             twips::rect(twipsRect.x(), twipsRect.y(), twipsRect.width(), twipsRect.height()));
+    if (const auto *label = qobject_cast<const QLabel *>(widget); label && !name.startsWith("Image"))
+        QCOMPARE(label->text(), caption);
+    if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+        QCOMPARE(button->text(), caption);
+}
+
+void TestMainWindow::windowProperties()
+{
+    Editor e;
+    e.open();
+    QCOMPARE(e.window->windowTitle(), QStringLiteral("Varnow自建武将修改器4.2DOZ版"));
+    QCOMPARE(e.window->size(), QSize(718, 607));
+    // No hidden box carries data: every box of the window is shown.
+    for (const QLineEdit *box : e.window->findChildren<QLineEdit *>(Qt::FindDirectChildrenOnly))
+        QVERIFY2(box->isVisible(), qPrintable(box->objectName()));
+    QVERIFY(e.text(2)->isEnabled());
+    QVERIFY(!e.text(3)->isEnabled() && !e.text(4)->isEnabled() && !e.text(5)->isEnabled());
+    QCOMPARE(e.text(12)->maxLength(), 5);
+    QCOMPARE(e.text(11)->maxLength(), 2);
+    QCOMPARE(e.label("Label27")->palette().color(QPalette::WindowText), QColor(Qt::red));
+    QCOMPARE(e.label("Label1")->font().family(), QStringLiteral("楷体_GB2312"));
+    QVERIFY(e.label("Label1")->font().bold());
+    QCOMPARE(e.text(3)->font().pointSize(), 12);
+
+    const QList<int> maxima{43, 46, 46, 43, 240, 240, 150, 210, 6, 1, 6};
+    for (int s = 1; s <= 11; ++s)
+        QCOMPARE(e.scroll(s)->maximum(), maxima[s - 1]);
+
+    // The tab order, walked from the first control over the controls that take the focus.
+    const QStringList order{"Command1", "HScroll1", "HScroll2", "HScroll3", "Option1", "Option2", "Option3",
+                            "Option4", "Text1", "Command2", "Command3", "HScroll4", "HScroll5", "HScroll6",
+                            "HScroll7", "HScroll8", "HScroll9", "Text2", "Text3", "Text4", "Text5", "Command4",
+                            "HScroll10", "Command5", "Text7", "HScroll11", "Command6", "Command7", "Text9",
+                            "Command8", "Command9", "Command10", "Command11", "Text10", "Command12", "Command13",
+                            "Command14", "Command15", "Command16", "Command17", "Command18", "Command19",
+                            "Text11", "Text12", "Command20"};
+    QWidget *widget = e.get<QWidget>(order.first());
+    for (const QString &next : order.mid(1)) {
+        do
+            widget = widget->nextInFocusChain();
+        while (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isVisible());
+        QCOMPARE(widget->objectName(), next);
+    }
+}
+
+void TestMainWindow::startUp_data()
+{
+    QTest::addColumn<QString>("line");        // "<save>" and "<exe>" stand for the fake game's paths
+    QTest::addColumn<QString>("text1");
+    QTest::addColumn<QString>("text7");
+    QTest::addColumn<int>("messages");
+    QTest::addColumn<bool>("slotLoaded");
+    QTest::newRow("save and game") << "<save>〓<exe>" << "<save>" << "<exe>" << 0 << true;
+    QTest::newRow("windows paths") << "D:\\a\\save.dat〓D:\\b\\game.exe" << "D:\\a\\save.dat" << "D:\\b\\game.exe" << 1
+                                   << false;
+    QTest::newRow("comma, space, quote") << " a,\"b〓c" << " a,\"b" << "c" << 1 << false;
+    QTest::newRow("save path empty") << "〓D:\\b\\game.exe" << "" << "D:\\b\\game.exe" << 0 << false;
+    QTest::newRow("last separator decides") << "one〓two〓three" << "one〓two" << "three" << 1 << false;
+    QTest::newRow("no separator") << "<save>" << "" << "" << 0 << false;
+    QTest::newRow("empty file") << "" << "" << "" << 0 << false;
+}
+
+void TestMainWindow::startUp()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, text1);
+    QFETCH(QString, text7);
+    QFETCH(int, messages);
+    QFETCH(bool, slotLoaded);
+    Editor e;
+    const auto fill = [&e](QString s) {
+        return s.replace("<save>", e.game.savePath()).replace("<exe>", e.game.executablePath());
+    };
+    QVERIFY(e.appDir.writeLuDat(fill(line)));
+    e.open();
+
+    QCOMPARE(e.text(1)->text(), fill(text1));
+    QCOMPARE(e.text(7)->text(), fill(text7));
+    QCOMPARE(e.sink.messages.size(), messages);
+    for (const Message &m : e.sink.messages)
+        QCOMPARE(m, (Message{QStringLiteral("存档文件不存在！"), QStringLiteral("错误")}));
+    QVERIFY(e.option(1)->isChecked());
+
+    const SlotValues expected = slotLoaded ? FakeGame::slotValues(1) : SlotValues{};
+    QCOMPARE(e.window->session().slotValues(), expected);
+    QCOMPARE(e.selectorPositions(), positionsOf(expected));
+    QCOMPARE(e.visibleImages(), QList<int>{expected[Appearance]});
+    QCOMPARE(e.label("Label1")->text(), selectors::text(1, expected[Appearance]));
+    QCOMPARE(e.label("Label12")->text(), QString::number(expected[Life]));
+    QCOMPARE(e.label("Label23")->text(), selectors::text(10, expected[Gender]));
+    QCOMPARE(e.label("Label25")->text(), QStringLiteral("保持当前服装不变"));
+    QCOMPARE(e.window->session().modelStem(), OfficerRoster().at(expected[Appearance]).modelStem);
+}
+
+void TestMainWindow::startUpWithoutSave()
+{
+    // No lu.dat, or one that cannot be read: both boxes empty, no message, position 0 shown.
+    for (const bool folder : {false, true}) {
+        Editor e;
+        if (folder)
+            QVERIFY(QDir(e.appDir.path()).mkdir("lu.dat"));
+        e.open();
+        QVERIFY(e.text(1)->text().isEmpty() && e.text(7)->text().isEmpty());
+        QVERIFY(e.sink.messages.isEmpty());
+        QCOMPARE(e.label("Label4")->text(), OfficerRoster().at(0).displayName);
+        QCOMPARE(e.label("Label20")->text(), QStringLiteral("0"));
+        QCOMPARE(e.visibleImages(), QList<int>{0});
+    }
+}
+
+void TestMainWindow::exitWritesSettings_data()
+{
+    QTest::addColumn<QString>("save");
+    QTest::addColumn<QString>("game");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("both empty") << "" << "" << QByteArray("\xA1\xFE\r\n");
+    QTest::newRow("paths") << "C:\\s.dat" << "游" << QByteArray("C:\\s.dat\xA1\xFE\xD3\xCE\r\n");
+}
+
+void TestMainWindow::exitWritesSettings()
+{
+    QFETCH(QString, save);
+    QFETCH(QString, game);
+    QFETCH(QByteArray, bytes);
+    Editor e;
+    e.open();
+    e.text(7)->setText(game);
+    e.text(1)->setText(save);
+    e.sink.messages.clear();
+    QSignalSpy ended(e.window.get(), &MainWindow::endRequested);
+    QTest::mouseClick(e.command(3), Qt::LeftButton);
+    QCOMPARE(readAll(e.appDir.filePath("lu.dat")), bytes);
+    QCOMPARE(ended.size(), 1);
+    QVERIFY(e.sink.messages.isEmpty());
+}
+
+void TestMainWindow::exitReportsUnwritableSettings()
+{
+    Editor e;
+    QVERIFY(QDir(e.appDir.path()).mkdir("lu.dat"));
+    e.open();
+    QSignalSpy ended(e.window.get(), &MainWindow::endRequested);
+    QTest::mouseClick(e.command(3), Qt::LeftButton);
+    QCOMPARE(e.sink.messages.size(), 1);
+    QCOMPARE(e.sink.messages.first().title, QStringLiteral("错误"));
+    QCOMPARE(ended.size(), 1);   // the program still ends
+
+    // A path the code page cannot hold: reported, and the old lu.dat stays.
+    Editor k;
+    k.openOnGame();
+    const QByteArray before = readAll(k.appDir.filePath("lu.dat"));
+    k.text(7)->setText(QStringLiteral("/게임/VarnowCustomOfficer.exe"));
+    QTest::mouseClick(k.command(3), Qt::LeftButton);
+    QCOMPARE(k.sink.messages.size(), 1);
+    QCOMPARE(readAll(k.appDir.filePath("lu.dat")), before);
+}
+
+void TestMainWindow::closeBoxWritesNothing()
+{
+    Editor e;
+    e.openOnGame();
+    const QByteArray before = readAll(e.appDir.filePath("lu.dat"));
+    e.text(1)->setText(QString());
+    e.window->close();
+    QCOMPARE(readAll(e.appDir.filePath("lu.dat")), before);
+
+    Editor fresh;
+    fresh.open();
+    fresh.window->close();
+    QVERIFY(!QFile::exists(fresh.appDir.filePath("lu.dat")));
+}
+
+void TestMainWindow::editLoadCommitReload()
+{
+    Editor e;
+    e.openOnGame();
+    const QByteArray before = readAll(e.game.savePath());
+
+    QTest::mouseClick(e.option(3), Qt::LeftButton);
+    QVERIFY(e.option(3)->isChecked());
+    QCOMPARE(e.selectorPositions(), positionsOf(FakeGame::slotValues(3)));
+    e.scroll(5)->setValue(222);                       // life
+    e.scroll(2)->setValue(45);                        // weapon
+    // A click on the right arrow moves the appearance one step.
+    QTest::mouseClick(e.scroll(1), Qt::LeftButton, {}, QPoint(e.scroll(1)->width() - 4, e.scroll(1)->height() / 2));
+    QCOMPARE(e.label("Label12")->text(), QStringLiteral("222"));
+    QTest::mouseClick(e.command(1), Qt::LeftButton);
+    QVERIFY(e.sink.messages.isEmpty());
+
+    const QByteArray after = readAll(e.game.savePath());
+    QCOMPARE(quint8(after[offsetOf(3, valueFields[Life])]), quint8(222));
+    QCOMPARE(quint8(after[offsetOf(3, weaponStatCopy)]), quint8(45));
+    // The other slots are untouched.
+    for (int slot : {1, 2, 4}) {
+        for (const Field f : valueFields)
+            QCOMPARE(after[offsetOf(slot, f)], before[offsetOf(slot, f)]);
+    }
+
+    QTest::mouseClick(e.option(1), Qt::LeftButton);
+    QTest::mouseClick(e.option(3), Qt::LeftButton);
+    SlotValues expected = FakeGame::slotValues(3);
+    expected[Life] = 222;
+    expected[Weapon] = 45;
+    expected[Appearance] += 1;
+    QCOMPARE(e.window->session().slotValues(), expected);
+    QCOMPARE(e.selectorPositions(), positionsOf(expected));
+
+    // The first write of the run kept the save as it was.
+    const QDir backups(e.appDir.filePath("backup"));
+    const QStringList copies = backups.entryList(QDir::Files);
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(readAll(backups.filePath(copies.first())), before);
+}
+
+void TestMainWindow::typingMissingPathWarnsOnceDone()
+{
+    Editor e;
+    e.openOnGame();
+    e.text(1)->clear();
+    e.sink.messages.clear();
+    const QString missing = e.gameRoot.filePath("no.sav");
+    // Typed key by key: every character arrives, and no box interrupts the typing.
+    QTest::keyClicks(e.text(1), missing);
+    QCOMPARE(e.text(1)->text(), missing);
+    QVERIFY(e.sink.messages.isEmpty());
+    // Once typing pauses, the message comes, once.
+    QTRY_COMPARE_WITH_TIMEOUT(e.sink.messages.size(), 1, 3 * SavePathWatch::pauseMs);
+    QCOMPARE(e.sink.texts(), QStringList{"存档文件不存在！"});
+    QTest::qWait(SavePathWatch::pauseMs + 200);
+    QCOMPARE(e.sink.messages.size(), 1);
+    QVERIFY(!QFile::exists(missing));
+    QCOMPARE(e.window->session().slotValues(), FakeGame::slotValues(1));   // nothing else changed
+
+    // Enter checks at once.
+    e.sink.messages.clear();
+    QTest::keyClicks(e.text(1), "x");
+    QTest::keyClick(e.text(1), Qt::Key_Return);
+    QCOMPARE(e.sink.messages.size(), 1);
+    QTest::qWait(SavePathWatch::pauseMs + 200);
+    QCOMPARE(e.sink.messages.size(), 1);
+
+    // So does leaving the box.
+    e.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(e.window.get()));
+    e.text(1)->setFocus();
+    e.sink.messages.clear();
+    QTest::keyClicks(e.text(1), "y");
+    e.command(1)->setFocus(Qt::TabFocusReason);
+    QCOMPARE(e.sink.messages.size(), 1);
+
+    // Typing the last character of a real path loads the chosen slot, and no message follows.
+    e.sink.messages.clear();
+    QTest::mouseClick(e.option(2), Qt::LeftButton);
+    QTest::keyClick(e.text(1), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(e.text(1), e.game.savePath().chopped(1));
+    QTest::keyClicks(e.text(1), e.game.savePath().right(1));
+    QCOMPARE(e.window->session().slotValues(), FakeGame::slotValues(2));
+    QTest::qWait(SavePathWatch::pauseMs + 200);
+    QVERIFY(e.sink.messages.isEmpty());
+}
+
+void TestMainWindow::nonTypedPathChangesWarnAtOnce()
+{
+    Editor e;
+    e.openOnGame();
+    const QString missing = e.gameRoot.filePath("gone.sav");
+    e.sink.messages.clear();
+    // A pasted path (a keyboard shortcut adds it all at once) is checked at once.
+    QApplication::clipboard()->setText(missing);
+    e.text(1)->clear();
+    e.sink.messages.clear();
+    e.text(1)->setFocus();
+    QTest::keyClick(e.text(1), Qt::Key_V, Qt::ControlModifier);
+    if (e.text(1)->text() != missing)
+        QSKIP("no clipboard on this platform");
+    QCOMPARE(e.sink.texts(), QStringList{"存档文件不存在！"});
+
+    // So is a path the program sets (the file chooser, a drop).
+    e.sink.messages.clear();
+    e.text(1)->setText(missing + "2");
+    QCOMPARE(e.sink.messages.size(), 1);
+    QTest::qWait(SavePathWatch::pauseMs + 200);
+    QCOMPARE(e.sink.messages.size(), 1);
+}
+
+void TestMainWindow::hugeSettingsLineStartsOnce()
+{
+    // 100 000 separators: the bounded read keeps the first 32 768 of them, and one split
+    // decides: one save-path reaction, one message.
+    Editor e;
+    QByteArray separators;
+    for (int i = 0; i < 100000; ++i)
+        separators += "\xA1\xFE";
+    QVERIFY(e.appDir.writeLuDatBytes(separators + "\r\n"));
+    e.open();
+    QCOMPARE(e.sink.messages.size(), 1);
+    QCOMPARE(e.text(1)->text(), QString(settings::lineLimit / 2 - 1, QChar(0x3013)));
+    QCOMPARE(e.text(7)->text(), QString());
+
+    // A sparse 1 GiB lu.dat without a line end: start-up reads no more than the bound.
+    Editor big;
+    QVERIFY(big.appDir.writeLuDatBytes(big.game.savePath().toLocal8Bit() + "\xA1\xFE"));
+    QVERIFY(QFile::resize(big.appDir.filePath("lu.dat"), qint64(1) << 30));
+    big.open();
+    QCOMPARE(big.text(1)->text(), big.game.savePath());
+    QCOMPARE(big.window->session().slotValues(), FakeGame::slotValues(1));
+}
+
+void TestMainWindow::valueBeyondRangeIsMarkedAndKept()
+{
+    Editor e;
+    e.openOnGame();
+    QTest::mouseClick(e.option(2), Qt::LeftButton);   // the selectors show slot 2 first
+    QByteArray save = FakeGame::defaultSaveBytes();
+    save[offsetOf(1, valueFields[Appearance])] = char(48);
+    save[offsetOf(1, valueFields[Life])] = char(250);
+    QVERIFY(writeAll(e.game.savePath(), save));
+    const QList<int> slot2 = e.selectorPositions();
+    e.sink.messages.clear();
+    QTest::mouseClick(e.option(1), Qt::LeftButton);
+
+    SlotValues expected = FakeGame::slotValues(1);
+    expected[Appearance] = 48;
+    expected[Life] = 250;
+    QCOMPARE(e.window->session().slotValues(), expected);
+    // Every other selector shows slot 1's own value; the two stay and their labels say why.
+    QList<int> positions = positionsOf(expected);
+    positions[0] = slot2[0];
+    positions[4] = slot2[4];
+    QCOMPARE(e.selectorPositions(), positions);
+    // A short mark fits the label; the full text is its tool tip. No other officer's
+    // picture stands for appearance 48.
+    QCOMPARE(e.label("Label1")->text(), QStringLiteral("48！"));
+    QCOMPARE(e.label("Label12")->text(), QStringLiteral("250！"));
+    QCOMPARE(e.label("Label12")->toolTip(), QStringLiteral("250（超出范围）"));
+    QVERIFY(e.label("Label12")->sizeHint().width() <= e.label("Label12")->width());
+    QCOMPARE(e.visibleImages(), QList<int>{});
+    QCOMPARE(e.label("Label15")->text(), QString::number(expected[Peerless]));
+    QCOMPARE(e.sink.messages.size(), 1);
+    QVERIFY2(e.sink.messages.first().text.contains("自建武将1") && e.sink.messages.first().text.contains("48")
+                 && e.sink.messages.first().text.contains("250"),
+             qPrintable(e.sink.messages.first().text));
+
+    // An unchanged commit writes the loaded bytes back.
+    QTest::mouseClick(e.command(1), Qt::LeftButton);
+    QCOMPARE(e.sink.messages.size(), 1);
+    const QByteArray after = readAll(e.game.savePath());
+    for (const Field f : valueFields)
+        QCOMPARE(after[offsetOf(1, f)], save[offsetOf(1, f)]);
+
+    // Loading a slot whose values fit clears the marks.
+    QTest::mouseClick(e.option(2), Qt::LeftButton);
+    QCOMPARE(e.label("Label12")->text(), QString::number(FakeGame::slotValues(2)[Life]));
+    QCOMPARE(e.label("Label12")->toolTip(), QString());
+    QCOMPARE(e.label("Label1")->text(), selectors::text(1, FakeGame::slotValues(2)[Appearance]));
+    QCOMPARE(e.visibleImages(), QList<int>{FakeGame::slotValues(2)[Appearance]});
+}
+
+void TestMainWindow::shortFileLeavesValues()
+{
+    Editor e;
+    e.openOnGame();
+    QVERIFY(writeAll(e.game.savePath(), FakeGame::defaultSaveBytes().left(1909)));
+    QTest::mouseClick(e.option(3), Qt::LeftButton);
+    QCOMPARE(e.window->session().slotValues(), FakeGame::slotValues(3));
+    QTest::mouseClick(e.option(4), Qt::LeftButton);   // slot 4 needs 1910 bytes
+    // One message names the slot and the length; nothing of slot 3 stays on screen.
+    QCOMPARE(e.sink.messages.size(), 1);
+    QVERIFY2(e.sink.messages.first().text.startsWith(QStringLiteral("存档文件只有 1909 字节，不够放自建武将4")),
+             qPrintable(e.sink.messages.first().text));
+    for (const char *label : {"Label1", "Label4", "Label12", "Label23"})
+        QCOMPARE(e.label(label)->text(), QString());
+    QCOMPARE(e.visibleImages(), QList<int>{});
+
+    // The commit and the name write for slot 4 refuse: the file stays as it was.
+    e.sink.messages.clear();
+    e.click(1);
+    e.click(9);
+    QCOMPARE(e.sink.messages.size(), 2);
+    QCOMPARE(readAll(e.game.savePath()), FakeGame::defaultSaveBytes().left(1909));
+}
+
+void TestMainWindow::appearanceSelectorFollowsPreviewAndStem()
+{
+    Editor e;
+    e.open();
+    for (int v = 0; v <= 43; ++v) {
+        e.scroll(1)->setValue(v);
+        QCOMPARE(e.visibleImages(), QList<int>{v});
+        QCOMPARE(e.label("Label1")->text(), selectors::text(1, v));
+        if (v < rosterSize)
+            QCOMPARE(e.window->session().modelStem(), OfficerRoster().at(v).modelStem);
+    }
+    // The custom bodies keep the stem of the last stock appearance.
+    QCOMPARE(e.window->session().modelStem(), OfficerRoster().at(41).modelStem);
+    e.scroll(1)->setValue(5);
+    QCOMPARE(e.window->session().modelStem(), OfficerRoster().at(5).modelStem);
+    QCOMPARE(e.get<QLabel>("Image1(5)")->pixmap().size(), QSize(288, 412));
+}
+
+void TestMainWindow::byteEditThroughWindow()
+{
+    Editor e;
+    e.openOnGame();
+    QByteArray expected = readAll(e.game.savePath());
+    QTest::keyClicks(e.text(12), "6a4");
+    QTest::keyClicks(e.text(11), "2B");
+    QTest::mouseClick(e.command(20), Qt::LeftButton);
+    expected[0x6A4] = 0x2B;
+    QCOMPARE(readAll(e.game.savePath()), expected);
+    // The window keeps what it loaded until the slot is loaded again.
+    QCOMPARE(e.window->session().slotValues(), FakeGame::slotValues(1));
+
+    e.text(1)->setText(QString());
+    e.sink.messages.clear();
+    QTest::mouseClick(e.command(20), Qt::LeftButton);
+    QCOMPARE(e.sink.texts(), QStringList{"请先填写游戏存档文件的路径！"});
+}
+
+void TestMainWindow::nameTypedIntoBoxesIsWritten()
+{
+    Editor e;
+    e.openOnGame();
+    const QByteArray before = readAll(e.game.savePath());
+    // A Chinese character typed as text (keyClicks takes only Latin-1); known through mingzi.txt only.
+    QTest::sendKeyEvent(QTest::Click, e.text(2), Qt::Key_unknown, QStringLiteral("亚"), Qt::NoModifier);
+    QCOMPARE(e.text(2)->text(), QStringLiteral("亚"));
+    QVERIFY(e.text(3)->isEnabled());
+    QTest::keyClicks(e.text(3), "A");
+    QTest::keyClicks(e.text(4), "b");
+    QTest::keyClicks(e.text(5), "3");
+    QTest::mouseClick(e.option(2), Qt::LeftButton);
+    QTest::mouseClick(e.command(9), Qt::LeftButton);
+    QVERIFY(e.sink.messages.isEmpty());
+
+    const qint64 base = offsetOf(2, nameField);
+    QByteArray expected = before;
+    expected.replace(base, nameLength, QByteArray("\x88\x9F\x82\x60\x82\x82\x82\x52"));
+    QCOMPARE(readAll(e.game.savePath()), expected);
+
+    // Emptying box 1 closes box 2 without clearing it; the codes stay.
+    e.text(2)->clear();
+    QVERIFY(!e.text(3)->isEnabled());
+    QCOMPARE(e.text(3)->text(), QStringLiteral("A"));
+    QVERIFY(e.text(4)->isEnabled());
+    QTest::mouseClick(e.option(4), Qt::LeftButton);
+    QTest::mouseClick(e.command(9), Qt::LeftButton);
+    QCOMPARE(readAll(e.game.savePath()).mid(offsetOf(4, nameField), nameLength), expected.mid(base, nameLength));
+}
+
+void TestMainWindow::characterTableWindowIsSingle()
+{
+    Editor e;
+    e.open();
+    QTest::mouseClick(e.command(4), Qt::LeftButton);
+    QTest::mouseClick(e.command(4), Qt::LeftButton);
+    const QList<CharacterTable *> tables = e.window->findChildren<CharacterTable *>();
+    QCOMPARE(tables.size(), 1);
+    QVERIFY(tables.first()->isVisible());
+    QPointer<CharacterTable> table = tables.first();
+    e.window->close();   // the close box closes the table window too
+    QTRY_VERIFY(!table);
+}
+
+void TestMainWindow::nameBoxesShowTheirCodes()
+{
+    Editor e;
+    QByteArray save = FakeGame::defaultSaveBytes();
+    save.replace(offsetOf(1, nameField), nameLength, QByteArray("\x88\x9F\x82\x60\x00\x00\x12\x34", 8));
+    QVERIFY(writeAll(e.game.savePath(), save));
+    e.openOnGame();
+    // The placeholders show what the write would put, not the slot's name: no code yet.
+    for (int n = 2; n <= 5; ++n)
+        QCOMPARE(e.text(n)->placeholderText(), QString());
+    QVERIFY(e.text(2)->text().isEmpty());   // the boxes' texts stay as they were
+
+    QTest::keyClicks(e.text(2), "?");
+    QCOMPARE(e.text(2)->toolTip(), QStringLiteral("没有编码，将写入 0000（空）"));
+    QCOMPARE(e.text(2)->palette().color(QPalette::Base), NameBoxMarks::markColour);
+    QTest::keyClicks(e.text(3), "A");
+    QCOMPARE(e.text(3)->toolTip(), QStringLiteral("“A”的编码 8260"));
+    QVERIFY(e.text(3)->palette().color(QPalette::Base) != NameBoxMarks::markColour);
+    e.text(3)->clear();
+    QTest::keyClicks(e.text(3), "!");
+    QCOMPARE(e.text(3)->toolTip(), QStringLiteral("没有编码，将写入上一个字的编码 8260"));
+    QCOMPARE(e.text(3)->palette().color(QPalette::Base), NameBoxMarks::markColour);
+
+    // Emptied, box 3 shows the character its kept code 8260 writes.
+    e.text(3)->clear();
+    QCOMPARE(e.text(3)->placeholderText(), QStringLiteral("A"));
+    QTest::mouseClick(e.option(2), Qt::LeftButton);   // the codes do not follow the slot
+    QCOMPARE(e.text(3)->placeholderText(), QStringLiteral("A"));
+}
+
+void TestMainWindow::nameWithoutCodeAsksFirst()
+{
+    Editor e;
+    e.openOnGame();
+    const QByteArray before = readAll(e.game.savePath());
+    QTest::keyClicks(e.text(2), "A");
+    QTest::keyClicks(e.text(3), "B");
+    e.text(3)->clear();
+    QTest::keyClicks(e.text(3), "#");   // no code: the write would store B's code again
+
+    e.sink.answer = false;
+    QTest::mouseClick(e.command(9), Qt::LeftButton);
+    QCOMPARE(e.sink.questions.size(), 1);
+    QVERIFY2(e.sink.questions.first().text.contains("8261"), qPrintable(e.sink.questions.first().text));
+    QCOMPARE(readAll(e.game.savePath()), before);   // "no" writes nothing
+
+    e.sink.answer = true;
+    QTest::mouseClick(e.command(9), Qt::LeftButton);
+    QCOMPARE(e.sink.questions.size(), 2);
+    QCOMPARE(readAll(e.game.savePath()).mid(offsetOf(1, nameField), 4), QByteArray("\x82\x60\x82\x61"));
+
+    // Boxes whose characters all have codes write without a question.
+    e.text(3)->clear();
+    QTest::keyClicks(e.text(3), "C");
+    QTest::mouseClick(e.command(9), Qt::LeftButton);
+    QCOMPARE(e.sink.questions.size(), 2);
+    QCOMPARE(readAll(e.game.savePath()).mid(offsetOf(1, nameField), 4), QByteArray("\x82\x60\x82\x62"));
+    QVERIFY(e.sink.messages.isEmpty());
+}
+
+void TestMainWindow::nameBoxDropsHalfCharacter()
+{
+    // An emoji typed into a one-character box would be cut in half: the box drops it.
+    Editor e;
+    e.open();
+    QTest::sendKeyEvent(QTest::Click, e.text(2), Qt::Key_unknown, QStringLiteral("😀"), Qt::NoModifier);
+    QVERIFY(e.text(2)->text().isEmpty());
+    QVERIFY(!e.text(3)->isEnabled());
+    QCOMPARE(e.window->session().nameCodes()[0], QString());
+}
+
+void TestMainWindow::focusStartsOnCommitAndShows()
+{
+    Editor e;
+    e.open();
+    e.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(e.window.get()));
+    QCOMPARE(QApplication::focusWidget(), e.command(1));
+
+    // A focused scroll bar looks different from an unfocused one.
+    const QImage plain = e.scroll(5)->grab().toImage();
+    e.scroll(5)->setFocus(Qt::TabFocusReason);
+    QVERIFY(e.scroll(5)->hasFocus());
+    QVERIFY(e.scroll(5)->grab().toImage() != plain);
+}
+
+void TestMainWindow::writeNoteFadesWithoutFocus()
+{
+    Editor e;
+    e.openOnGame();
+    e.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(e.window.get()));
+    const auto *note = e.get<WriteNote>("WriteNote");
+    QVERIFY(!note->isVisible());
+
+    QTest::mouseClick(e.command(1), Qt::LeftButton);
+    QVERIFY(e.sink.messages.isEmpty());
+    QVERIFY(note->isVisible());
+    QVERIFY2(note->text().contains("自建武将1"), qPrintable(note->text()));
+    const QStringList copies = QDir(e.appDir.filePath("backup")).entryList(QDir::Files);
+    QCOMPARE(copies.size(), 1);
+    QVERIFY2(note->text().contains(copies.first()), qPrintable(note->text()));   // where the backup is
+    QCOMPARE(QApplication::focusWidget(), e.command(1));
+    QVERIFY(note->focusPolicy() == Qt::NoFocus && note->testAttribute(Qt::WA_TransparentForMouseEvents));
+    QVERIFY(e.window->rect().contains(note->geometry()));
+    QTRY_VERIFY_WITH_TIMEOUT(!note->isVisible(), WriteNote::holdMs + WriteNote::fadeMs + 2000);
+
+    // Later writes say what was written; the backup was already made.
+    QTest::keyClicks(e.text(2), "A");
+    QTest::mouseClick(e.command(9), Qt::LeftButton);
+    QVERIFY(note->isVisible());
+    QVERIFY2(note->text().contains("名字") && !note->text().contains("备份"), qPrintable(note->text()));
+
+    // A failed write shows its message and no note.
+    e.text(1)->setText(QString());
+    e.sink.messages.clear();
+    QTRY_VERIFY_WITH_TIMEOUT(!note->isVisible(), WriteNote::holdMs + WriteNote::fadeMs + 2000);
+    QTest::mouseClick(e.command(1), Qt::LeftButton);
+    QVERIFY(!e.sink.messages.isEmpty());
+    QVERIFY(!note->isVisible());
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

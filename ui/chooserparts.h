@@ -1,0 +1,39 @@
+#pragma once
+
+#include "gamesearch.h"
+
+#include <QList>
+#include <QString>
+#include <QtCore/qnamespace.h>
+
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QWidget;
+
+// Parts of the file chooser that stand on their own: where it opens, and how its lists
+// keep every name readable in the window's small, fixed layout.
+namespace chooser {
+
+// The folder the chooser opens in: the folder of the path in the box it fills (the nearest
+// folder of that path that exists; a drive letter is taken through the Wine prefixes), else
+// the first game found, else the process's current folder.
+QString startFolder(const QString &boxText, const QList<gamesearch::Game> &found);
+
+// An item's level in the folder tree (an int; none is level 0), drawn as its indent.
+inline constexpr int levelRole = Qt::UserRole + 1;
+
+// A name too long for the list is shortened in its middle ("Progr…(x86)", "Progr…Data"),
+// never its indent, and shown whole in a tool tip. Rows are two pixels taller than the font
+// says: the Song face reports one pixel below the baseline and draws its underscore there,
+// so a row of text only (a file; folders are as tall as their icons) cut every underscore off.
+void showWholeNames(QListWidget *list);
+
+// The drive list's entries are as wide as the window's design; its open list is as wide
+// as its longest entry, and the chosen entry's whole label and folder are its tool tip.
+void showWholeNames(QComboBox *drives);
+
+// A path box shows its whole text as its tool tip.
+void showWholeText(QLineEdit *box);
+
+} // namespace chooser

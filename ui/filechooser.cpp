@@ -1,0 +1,189 @@
+#include "filechooser.h"
+
+#include "chooserparts.h"
+#include "fonts.h"
+#include "message.h"
+#include "singlewindow.h"
+#include "twips.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+
+namespace {
+
+// The window's design, in twips: left, top, width, height.
+struct ControlDesign {
+    const char *name;
+    int left, top, width, height;
+};
+
+constexpr ControlDesign drive1{"Drive1", 120, 120, 1455, 300};
+constexpr ControlDesign dir1{"Dir1", 120, 600, 2295, 2400};
+constexpr ControlDesign file1{"File1", 2640, 600, 1935, 2250};
+constexpr ControlDesign text1{"Text1", 120, 3120, 2775, 270};
+constexpr ControlDesign command1{"Command1", 3240, 3000, 1215, 375};
+
+constexpr int clientWidth = 4680;
+constexpr int clientHeight = 3570;
+
+template <typename W> W *place(W *widget, const ControlDesign &design)
+{
+    widget->setObjectName(QLatin1String(design.name));
+    widget->setGeometry(twips::rect(design.left, design.top, design.width, design.height));
+    return widget;
+}
+
+constexpr int pathRole = Qt::UserRole;
+
+} // namespace
+
+FileChooser::FileChooser(ChooserTarget target, QWidget *mainWindow, MessageSink &sink, const QString &startFolder,
+                         QList<drivelist::Drive> drives)
+    : QWidget(mainWindow, Qt::Window | Qt::MSWindowsFixedSizeDialogHint)
+    , m_target(target)
+    , m_sink(sink)
+    , m_drives(std::move(drives))
+{
+    setObjectName(QStringLiteral("Form2"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("请选择记录文件："));
+    setFont(fonts::song(9));
+    setFixedSize(twips::rect(0, 0, clientWidth, clientHeight).size());
+
+    buildControls();
+
+    // The lists start where the main window asks (the folder of the path the chooser is to
+    // replace), else at the process's current folder.
+    if (startFolder.isEmpty() || !setFolder(startFolder))
+        setFolder(QDir::currentPath());
+    const QSignalBlocker quiet(m_driveList);
+    m_driveList->setCurrentIndex(drivelist::driveOf(m_drives, m_folder));
+
+    QScreen *screen = mainWindow ? mainWindow->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void FileChooser::buildControls()
+{
+    m_driveList = place(new QComboBox(this), drive1);
+    for (const drivelist::Drive &d : m_drives) {
+        m_driveList->addItem(style()->standardIcon(QStyle::SP_DriveHDIcon), d.label, d.path);
+        m_driveList->setItemData(m_driveList->count() - 1, d.path, Qt::ToolTipRole);
+    }
+    m_folderList = place(new QListWidget(this), dir1);
+    m_fileList = place(new QListWidget(this), file1);
+    m_pathBox = place(new QLineEdit(this), text1);
+    m_okButton = place(new QPushButton(QStringLiteral("确定"), this), command1);
+    m_okButton->setAutoDefault(false);
+    chooser::showWholeNames(m_driveList);
+    chooser::showWholeNames(m_folderList);
+    chooser::showWholeNames(m_fileList);
+    chooser::showWholeText(m_pathBox);
+
+    setTabOrder(m_pathBox, m_folderList);
+    setTabOrder(m_folderList, m_fileList);
+    setTabOrder(m_fileList, m_driveList);
+    setTabOrder(m_driveList, m_okButton);
+    m_pathBox->setFocus();
+
+    connect(m_driveList, &QComboBox::activated, this, &FileChooser::driveChosen);
+    connect(m_folderList, &QListWidget::itemActivated, this, &FileChooser::folderActivated);
+    connect(m_fileList, &QListWidget::itemClicked, this, &FileChooser::fileClicked);
+    connect(m_fileList, &QListWidget::itemActivated, this, &FileChooser::fileActivated);
+    connect(m_okButton, &QPushButton::clicked, this, &FileChooser::handOver);
+}
+
+bool FileChooser::setFolder(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isDir())
+        return false;
+    const QDir dir(info.absoluteFilePath());
+    m_folder = QDir::toNativeSeparators(dir.absolutePath());
+
+    // The folder list: the way down from the root to the folder, then its sub-folders.
+    m_folderList->clear();
+    const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
+    QStringList chain;
+    for (QDir up = dir;; ) {
+        chain.prepend(up.absolutePath());
+        if (up.isRoot() || !up.cdUp())
+            break;
+    }
+    // Each folder's level in the tree is drawn as its indent.
+    int depth = 0;
+    for (const QString &step : chain) {
+        const QString name = depth == 0 ? QDir::toNativeSeparators(step) : QFileInfo(step).fileName();
+        auto *item = new QListWidgetItem(open, name, m_folderList);
+        item->setData(pathRole, step);
+        item->setData(chooser::levelRole, depth);
+        ++depth;
+    }
+    m_folderList->setCurrentRow(m_folderList->count() - 1);
+    const QFileInfoList folders = dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo &sub : folders) {
+        auto *item = new QListWidgetItem(closed, sub.fileName(), m_folderList);
+        item->setData(pathRole, sub.absoluteFilePath());
+        item->setData(chooser::levelRole, depth);
+    }
+
+    // The file list: every file of the folder, no name filter.
+    m_fileList->clear();
+    m_fileList->addItems(dir.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase));
+    return true;
+}
+
+void FileChooser::driveChosen(int index)
+{
+    if (index < 0 || index >= m_drives.size())
+        return;
+    // An unplugged volume or a removed Wine drive: the lists keep their folder, the drive
+    // list keeps showing the chosen drive.
+    if (!setFolder(m_drives[index].path))
+        m_sink.show({QStringLiteral("该驱动器无效!"), messages::errorTitle});
+}
+
+void FileChooser::folderActivated(QListWidgetItem *item)
+{
+    setFolder(item->data(pathRole).toString());
+}
+
+void FileChooser::fileClicked(QListWidgetItem *item)
+{
+    m_pathBox->setText(chooser::joinPath(m_folder, item->text(), QDir::separator()));
+}
+
+void FileChooser::fileActivated(QListWidgetItem *item)
+{
+    fileClicked(item);
+    handOver();
+}
+
+void FileChooser::handOver()
+{
+    if (m_pathBox->text().isEmpty()) {
+        m_sink.show({chooser::message(m_target), messages::errorTitle});
+        return;
+    }
+    // Filling the save path box loads the chosen slot now, while the chooser is still open.
+    emit fileChosen(m_target, m_pathBox->text());
+    close();
+}
+
+FileChooser *FileChooser::showSingle(QPointer<FileChooser> &current, ChooserTarget target, QWidget *mainWindow,
+                                     MessageSink &sink, const QString &startFolder)
+{
+    FileChooser *chooser =
+        showSingleWindow(current, [&] { return new FileChooser(target, mainWindow, sink, startFolder); });
+    chooser->m_target = target;
+    return chooser;
+}

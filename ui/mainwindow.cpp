@@ -1,0 +1,364 @@
+#include "mainwindow.h"
+
+#include "aboutwindow.h"
+#include "charactertable.h"
+#include "chooserparts.h"
+#include "costumeruns.h"
+#include "designcontrols.h"
+#include "filechooser.h"
+#include "focusscrollbar.h"
+#include "fonts.h"
+#include "foundgame.h"
+#include "gamepathmark.h"
+#include "mainwindowdesign.h"
+#include "message.h"
+#include "nameboxmarks.h"
+#include "pathdrop.h"
+#include "previewlabel.h"
+#include "savebackupwindow.h"
+#include "savepathwatch.h"
+#include "scriptlauncher.h"
+#include "writenote.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+
+namespace design = mainwindowdesign;
+namespace make = designcontrols;
+
+MainWindow::MainWindow(QString appDir, MessageSink &messages, QWidget *parent)
+    : QWidget(parent)
+    , m_messages(messages)
+    , m_session(std::move(appDir))
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Varnow自建武将修改器4.2DOZ版"));
+    setFont(fonts::song(9));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    resize(twips::toPixels(design::clientWidth), twips::toPixels(design::clientHeight));
+
+    buildSlotButtons();
+    buildLabels();
+    buildSelectors();
+    buildBoxes();
+    buildButtons();
+    buildPreviews();
+    for (const int top : design::separatorTops)
+        make::separator(this, top);
+    setTabOrder();
+    connectControls();
+    useScriptLauncher(costume::makeScriptLauncher(this));
+
+    m_writeNote = new WriteNote(this);
+    m_runs = new CostumeRuns(this, m_messages, m_writeNote, {m_costumeBackupButton, m_commitButton});
+
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame = rect();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::connectControls()
+{
+    for (int slot = 1; slot <= savelayout::slotCount; ++slot) {
+        connect(m_slotButtons[std::size_t(slot - 1)], &QRadioButton::toggled, this, [this, slot](bool chosen) {
+            if (chosen)
+                chooseSlot(slot);
+        });
+    }
+    m_savePathWatch = new SavePathWatch(m_savePathBox, [this] { return savePathChanged(); },
+                                        [this] { showProblem(m_session.missingSaveMessage()); });
+    connect(m_gamePathBox, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_session.setGamePath(text);
+        markGamePath(m_gamePathBox, text.isEmpty() ? std::nullopt : m_session.gameFolderProblem());
+    });
+    for (int s = 1; s <= selectors::count; ++s)
+        connect(m_selectors[std::size_t(s)], &QScrollBar::valueChanged, this, [this, s] { showSelection(s); });
+    for (int position = 1; position <= namecodes::positionCount; ++position) {
+        connect(m_nameBoxes[std::size_t(position - 1)], &QLineEdit::textChanged, this,
+                [this, position] { nameBoxChanged(position); });
+    }
+    connectButtons();
+}
+
+void MainWindow::connectButtons()
+{
+    connect(m_commitButton, &QPushButton::clicked, this, &MainWindow::commitSlot);
+    connect(m_exitButton, &QPushButton::clicked, this, &MainWindow::exitProgram);
+    connect(m_characterTableButton, &QPushButton::clicked, this, &MainWindow::openCharacterTable);
+    connect(m_nameWriteButton, &QPushButton::clicked, this, &MainWindow::writeName);
+    connect(m_byteEditButton, &QPushButton::clicked, this, &MainWindow::editByte);
+    connect(m_aboutButton, &QPushButton::clicked, this, &MainWindow::openAbout);
+    connect(m_saveBackupsButton, &QPushButton::clicked, this, &MainWindow::openSaveBackups);
+    SaveBackupWindow::addToContextMenu(m_savePathBox, [this] { openSaveBackups(); });
+    connect(m_costumeBackupButton, &QPushButton::clicked, this, &MainWindow::costumeBackup);
+    connect(m_weaponFixButton, &QPushButton::clicked, this, &MainWindow::weaponFix);
+    for (const design::Browse &browse : design::browseButtons) {
+        connect(m_browseButtons[std::size_t(browse.target)], &QPushButton::clicked, this,
+                [this, target = browse.target] { openChooser(target); });
+    }
+    for (const design::PictureRow &row : design::pictureRows) {
+        const PictureButtons &buttons = m_pictureButtons[std::size_t(row.region)];
+        connect(buttons.importButton, &QPushButton::clicked, this, [this, r = row.region] { importPicture(r); });
+        connect(buttons.restoreButton, &QPushButton::clicked, this, [this, r = row.region] { restorePicture(r); });
+    }
+}
+
+void MainWindow::startUp()
+{
+    showProblem(m_session.installPlayerRoster());
+    // Filling the save path box reads the save (no slot is chosen yet).
+    if (const std::optional<settings::Split> paths = m_session.storedPaths()) {
+        m_savePathBox->setText(paths->savePath);
+        m_gamePathBox->setText(paths->gamePath);
+    }
+    for (int s = 1; s <= selectors::count; ++s)
+        showSelection(s);
+    m_slotButtons[0]->setChecked(true);
+    m_commitButton->setFocus();   // the first control of the tab order
+}
+
+void MainWindow::chooseSlot(int slot)
+{
+    if (const std::optional<SlotShow> shown = m_session.chooseSlot(slot))
+        showSlot(*shown);
+}
+
+bool MainWindow::savePathChanged()
+{
+    // The message for a path that names no readable file is the watch's to give.
+    const SaveRead read = m_session.changeSavePath(m_savePathBox->text());
+    if (read.slot)
+        showSlot(*read.slot);
+    return read.readable;
+}
+
+void MainWindow::showSlot(const SlotShow &shown)
+{
+    // Each move shows its selection at once; a selector that did not move keeps its picture
+    // and gets its label all the same.
+    for (const SelectorShow &s : shown.selectors) {
+        if (s.moveTo)
+            m_selectors[std::size_t(s.selector)]->setValue(*s.moveTo);
+        m_valueLabels[std::size_t(s.selector)]->setText(s.label);
+        m_valueLabels[std::size_t(s.selector)]->setToolTip(m_session.labelToolTip(s.selector));
+    }
+    // No other officer's picture stands for an appearance the selector cannot show; a
+    // selector that did not move brings its own picture back.
+    showPreview(shown.showsAppearance() ? m_selectors[selectors::Appearance]->value() : -1);
+    showProblem(shown.tooShort);
+    showProblem(shown.outOfRange);
+}
+
+void MainWindow::showSelection(int selector)
+{
+    const int position = m_selectors[std::size_t(selector)]->value();
+    m_valueLabels[std::size_t(selector)]->setText(m_session.select(selector, position));
+    m_valueLabels[std::size_t(selector)]->setToolTip(m_session.labelToolTip(selector));
+    if (selector == selectors::Appearance)
+        showPreview(position);
+}
+
+void MainWindow::showPreview(int appearance)
+{
+    // A negative appearance (one out of range) shows no preview at all.
+    m_previews->show(appearance >= 0 ? std::optional<int>(appearance) : std::nullopt);
+}
+
+void MainWindow::showOutcome(const WriteOutcome &outcome, const QWidget *button)
+{
+    if (!outcome.note.isEmpty())
+        m_writeNote->showNear(button, outcome.note);
+    showProblem(outcome.message);
+}
+
+void MainWindow::showProblem(const std::optional<Message> &problem)
+{
+    if (problem)
+        m_messages.show(*problem);
+}
+
+void MainWindow::commitSlot()
+{
+    showOutcome(m_session.commit(*m_launcher), m_commitButton);
+}
+
+void MainWindow::editByte()
+{
+    showOutcome(m_session.editByte(m_byteOffsetBox->text(), m_byteValueBox->text()), m_byteEditButton);
+}
+
+void MainWindow::exitProgram()
+{
+    showProblem(m_session.storePaths());
+    if (m_runs->mayEnd(*m_launcher, [this] { emit endRequested(); }))
+        emit endRequested();
+}
+
+void MainWindow::nameBoxChanged(int position)
+{
+    QLineEdit *box = m_nameBoxes[std::size_t(position - 1)];
+    const QString text = box->text();
+    // Half a character (an emoji cut by the one-character limit) is no character: drop it.
+    if (text.size() == 1 && text[0].isSurrogate()) {
+        box->clear();
+        return;
+    }
+    // Each of the first three boxes opens the next one; emptying it closes the next one
+    // again without clearing it.
+    if (position < namecodes::positionCount)
+        m_nameBoxes[std::size_t(position)]->setEnabled(!text.isEmpty());
+    m_nameMarks->mark(position, m_session.changeNameBox(position, text));
+    m_nameMarks->showPlaceholders(m_session.namePlaceholders());
+}
+
+void MainWindow::writeName()
+{
+    if (const std::optional<Message> question = m_session.nameWriteQuestion(); question && !m_messages.ask(*question))
+        return;
+    showOutcome(m_session.writeName(), m_nameWriteButton);
+}
+
+void MainWindow::openCharacterTable()
+{
+    CharacterTable *table = CharacterTable::showSingle(m_characterTable, m_session.appDir(), m_messages, this);
+    connect(table, &CharacterTable::recordAdded, this, &MainWindow::recordAdded, Qt::UniqueConnection);
+}
+
+void MainWindow::recordAdded(const QString &record)
+{
+    m_writeNote->showNear(m_characterTableButton, QStringLiteral("已把“%1”（代码 %2）加入汉字列表 mingzi.txt")
+                                                      .arg(record.left(1), record.mid(1)));
+    // The first box looks its character up in the table: its code and mark may change now.
+    for (int position = 1; position <= namecodes::positionCount; ++position)
+        m_nameMarks->mark(position, m_session.changeNameBox(position, m_nameBoxes[std::size_t(position - 1)]->text()));
+}
+
+void MainWindow::openChooser(ChooserTarget target)
+{
+    // An open chooser keeps its folder and its path and serves this box from now on.
+    // A new one opens in the folder of the path the box holds, or in the game found.
+    FileChooser *chooser = FileChooser::showSingle(m_chooser, target, this, m_messages,
+                                                   chooser::startFolder(pathBox(target)->text(), drivelist::foundGames()));
+    connect(chooser, &FileChooser::fileChosen, this, &MainWindow::putChosenFile, Qt::UniqueConnection);
+}
+
+void MainWindow::offerFoundGame(const QList<gamesearch::Game> &games)
+{
+    ::offerFoundGame(m_gamePathBox, games, m_messages);
+}
+
+void MainWindow::putChosenFile(ChooserTarget target, const QString &path)
+{
+    // Filling the save path box loads the chosen slot at once.
+    pathBox(target)->setText(path);
+}
+
+QLineEdit *MainWindow::pathBox(ChooserTarget target) const
+{
+    switch (target) {
+    case ChooserTarget::GameExecutable:
+        return m_gamePathBox;
+    case ChooserTarget::Save:
+        return m_savePathBox;
+    case ChooserTarget::Portrait:
+        return m_portraitPathBox;
+    case ChooserTarget::Background:
+        return m_backgroundPathBox;
+    }
+    Q_UNREACHABLE();
+    return nullptr;
+}
+
+void MainWindow::openAbout()
+{
+    AboutWindow::showSingle(m_aboutWindow, this);
+}
+
+void MainWindow::openSaveBackups()
+{
+    SaveBackupWindow *window = SaveBackupWindow::showSingle(m_saveBackupWindow, m_session, m_messages, this);
+    connect(window, &SaveBackupWindow::restored, this, &MainWindow::reloadChosenSlot, Qt::UniqueConnection);
+}
+
+void MainWindow::reloadChosenSlot()
+{
+    // The save was replaced whole: what the window shows is read from it again.
+    if (m_session.chosenSlot())
+        chooseSlot(m_session.chosenSlot());
+}
+
+void MainWindow::importPicture(pictures::Region region)
+{
+    // The region's kind says which box names the picture.
+    const QLineEdit *source =
+        pictures::regionOf(region).kind == pictures::Kind::Background ? m_backgroundPathBox : m_portraitPathBox;
+    const pictures::ImportPlan plan = m_session.planPictureImport(region, source->text());
+    // Every question must be answered yes; the first "no" ends the import.
+    if (!plan.refusal) {
+        for (const Message &question : plan.questions) {
+            if (!m_messages.ask(question))
+                return;
+        }
+    }
+    m_messages.show(m_session.importPicture(plan));
+}
+
+void MainWindow::restorePicture(pictures::Region region)
+{
+    pictures::RestorePlan plan = m_session.planPictureRestore(region);
+    if (!plan.refusal && plan.question && !m_messages.ask(*plan.question))
+        plan.cutTo.reset();
+    m_messages.show(m_session.restorePicture(plan));
+}
+
+void MainWindow::useScriptLauncher(costume::ScriptLauncher *launcher)
+{
+    delete m_launcher;
+    m_launcher = launcher;
+    m_launcher->setParent(this);
+    connect(m_launcher, &costume::ScriptLauncher::jobStarted, this,
+            [this](costume::RunnerJob *job) { m_runs->watch(job); });
+}
+
+void MainWindow::costumeBackup()
+{
+    if (const std::optional<Message> question = m_session.costumeBackupQuestion(); question && !m_messages.ask(*question))
+        return;
+    showOutcome(m_session.backupCostumes(*m_launcher), m_costumeBackupButton);
+}
+
+void MainWindow::weaponFix()
+{
+    showOutcome(m_session.fixWeapon(*m_launcher), m_weaponFixButton);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    // The close box ends the program without saving the paths, once no copy is cut off.
+    if (!m_runs->mayEnd(*m_launcher, [this] { close(); })) {
+        event->ignore();
+        return;
+    }
+    if (m_chooser)
+        m_chooser->close();
+    if (m_characterTable)
+        m_characterTable->close();
+    if (m_aboutWindow)
+        m_aboutWindow->close();
+    if (m_saveBackupWindow)
+        m_saveBackupWindow->close();
+    event->accept();
+}

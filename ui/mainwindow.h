@@ -1,0 +1,138 @@
+#pragma once
+
+#include "choosertargets.h"
+#include "editingsession.h"
+#include "gamesearch.h"
+#include "pictureregions.h"
+#include "selectors.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <array>
+#include <memory>
+
+class AboutWindow;
+class CharacterTable;
+class CostumeRuns;
+class FileChooser;
+namespace costume {
+class ScriptLauncher;
+}
+class NameBoxMarks;
+class PreviewArray;
+class SaveBackupWindow;
+class SavePathWatch;
+class WriteNote;
+class MessageSink;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+
+// The main window: a view over the editing session. It turns the player's clicks and edits
+// into session calls and shows what the session returns; the state of the run and its rules
+// live in the session.
+class MainWindow : public QWidget {
+    Q_OBJECT
+public:
+    MainWindow(QString appDir, MessageSink &messages, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // Restores the paths from lu.dat, lets every selector show its text, and chooses slot 1.
+    // Runs once, before the window is first shown.
+    void startUp();
+
+    const EditingSession &session() const { return m_session; }
+    // The search for games has ended: with the game path still empty, offers the one game found.
+    void offerFoundGame(const QList<gamesearch::Game> &games);
+    // Replaces the platform's script launcher (tests give it the runner they built).
+    void useScriptLauncher(costume::ScriptLauncher *launcher);
+
+signals:
+    // The exit button wrote lu.dat; the program ends now.
+    void endRequested();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    struct PictureButtons {
+        QPushButton *importButton = nullptr;
+        QPushButton *restoreButton = nullptr;
+    };
+
+    void buildSlotButtons();
+    void buildLabels();
+    void buildSelectors();
+    void buildBoxes();
+    void buildButtons();
+    void buildPreviews();
+    void setTabOrder();
+    void connectControls();
+    void connectButtons();
+
+    void chooseSlot(int slot);
+    bool savePathChanged();
+    void showSlot(const SlotShow &shown);
+    void showSelection(int selector);
+    void showPreview(int appearance);   // -1: no preview
+    void showOutcome(const WriteOutcome &outcome, const QWidget *button);
+
+    void commitSlot();
+    void editByte();
+    void exitProgram();
+    void nameBoxChanged(int position);
+    void writeName();
+    void openCharacterTable();
+    void recordAdded(const QString &record);
+    void openChooser(ChooserTarget target);
+    void putChosenFile(ChooserTarget target, const QString &path);
+    QLineEdit *pathBox(ChooserTarget target) const;
+    void openAbout();
+    void openSaveBackups();
+    void reloadChosenSlot();
+    void importPicture(pictures::Region region);
+    void restorePicture(pictures::Region region);
+    void costumeBackup();
+    void weaponFix();
+    void showProblem(const std::optional<Message> &problem);
+
+    MessageSink &m_messages;
+    EditingSession m_session;
+
+    std::array<QRadioButton *, savelayout::slotCount> m_slotButtons{};        // by slot - 1
+    std::array<QScrollBar *, selectors::count + 1> m_selectors{};             // by selectors::Selector
+    std::array<QLabel *, selectors::count + 1> m_valueLabels{};               // by selectors::Selector
+    std::array<QLineEdit *, namecodes::positionCount> m_nameBoxes{};          // by position - 1
+    std::array<QPushButton *, chooser::targets.size()> m_browseButtons{};     // by ChooserTarget
+    std::array<PictureButtons, pictures::regionCount> m_pictureButtons{};     // by pictures::Region
+
+    QLineEdit *m_savePathBox = nullptr;
+    QLineEdit *m_gamePathBox = nullptr;
+    QLineEdit *m_portraitPathBox = nullptr;
+    QLineEdit *m_backgroundPathBox = nullptr;
+    QLineEdit *m_byteOffsetBox = nullptr;
+    QLineEdit *m_byteValueBox = nullptr;
+
+    QPushButton *m_commitButton = nullptr;
+    QPushButton *m_byteEditButton = nullptr;
+    QPushButton *m_exitButton = nullptr;
+    QPushButton *m_characterTableButton = nullptr;
+    QPushButton *m_nameWriteButton = nullptr;
+    QPushButton *m_costumeBackupButton = nullptr;
+    QPushButton *m_weaponFixButton = nullptr;
+    QPushButton *m_aboutButton = nullptr;
+    QPushButton *m_saveBackupsButton = nullptr;
+
+    QPointer<CharacterTable> m_characterTable;
+    QPointer<FileChooser> m_chooser;
+    QPointer<AboutWindow> m_aboutWindow;
+    QPointer<SaveBackupWindow> m_saveBackupWindow;
+    costume::ScriptLauncher *m_launcher = nullptr;
+    SavePathWatch *m_savePathWatch = nullptr;
+    std::unique_ptr<NameBoxMarks> m_nameMarks;
+    std::unique_ptr<PreviewArray> m_previews;   // Image1(0)..Image1(43)
+    WriteNote *m_writeNote = nullptr;
+    CostumeRuns *m_runs = nullptr;
+};

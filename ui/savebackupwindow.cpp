@@ -1,0 +1,134 @@
+#include "savebackupwindow.h"
+
+#include "editingsession.h"
+#include "singlewindow.h"
+#include "writenote.h"
+
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// Adds the entry to the box's own context menu (cut, copy, paste stay as they are).
+class ContextMenuEntry : public QObject {
+public:
+    ContextMenuEntry(QLineEdit *box, std::function<void()> open) : QObject(box), m_box(box), m_open(std::move(open))
+    {
+        box->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_box || event->type() != QEvent::ContextMenu)
+            return false;
+        QMenu *menu = m_box->createStandardContextMenu();
+        menu->addSeparator();
+        menu->addAction(QStringLiteral("存档备份…"), m_box, m_open);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(static_cast<QContextMenuEvent *>(event)->globalPos());
+        return true;
+    }
+
+private:
+    QLineEdit *m_box;
+    std::function<void()> m_open;
+};
+
+QString sizeText(qint64 size)
+{
+    return QStringLiteral("%1 字节").arg(size);
+}
+
+} // namespace
+
+SaveBackupWindow::SaveBackupWindow(EditingSession &session, MessageSink &messages, QWidget *parent)
+    : QWidget(parent, Qt::Window)
+    , m_session(session)
+    , m_messages(messages)
+    , m_list(new QTreeWidget(this))
+    , m_restoreButton(new QPushButton(QStringLiteral("还原所选备份(&R)"), this))
+    , m_note(nullptr)
+{
+    setObjectName(QStringLiteral("SaveBackups"));
+    setWindowTitle(QStringLiteral("存档备份"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_list->setObjectName(QStringLiteral("BackupList"));
+    m_restoreButton->setObjectName(QStringLiteral("RestoreBackup"));
+    m_list->setRootIsDecorated(false);
+    m_list->setHeaderLabels({QStringLiteral("备份时间"), QStringLiteral("大小"), QStringLiteral("与当前存档相比")});
+    m_list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    auto *close = new QPushButton(QStringLiteral("关闭"), this);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_restoreButton);
+    buttons->addWidget(close);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("每次写入前，编辑器都会把存档备份到程序目录的 backup 文件夹。"), this));
+    layout->addWidget(m_list);
+    layout->addLayout(buttons);
+    resize(560, 320);
+    m_note = new WriteNote(this);
+    connect(m_restoreButton, &QPushButton::clicked, this, &SaveBackupWindow::restoreChosen);
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_list, &QTreeWidget::itemSelectionChanged, this,
+            [this] { m_restoreButton->setEnabled(m_list->currentItem() != nullptr); });
+    refresh();
+}
+
+void SaveBackupWindow::refresh()
+{
+    m_list->clear();
+    for (const savebackuplist::KeptCopy &copy : m_session.keptCopies()) {
+        auto *item = new QTreeWidgetItem(m_list, {copy.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                                                  sizeText(copy.size), savebackuplist::describe(copy.differingSlots)});
+        item->setData(0, Qt::UserRole, copy.path);
+        item->setToolTip(0, QDir::toNativeSeparators(copy.path));
+    }
+    m_restoreButton->setEnabled(false);
+    if (m_list->topLevelItemCount() == 0)
+        new QTreeWidgetItem(m_list, {QStringLiteral("当前存档还没有备份")});
+    else
+        m_list->setCurrentItem(m_list->topLevelItem(0));   // the newest copy, ready to put back
+}
+
+void SaveBackupWindow::restoreChosen()
+{
+    const QTreeWidgetItem *item = m_list->currentItem();
+    const QString path = item ? item->data(0, Qt::UserRole).toString() : QString();
+    if (path.isEmpty())
+        return;
+    const Message question{QStringLiteral("用 %1 的备份替换当前存档吗？\n替换前，当前存档也会先备份。").arg(item->text(0)),
+                           QStringLiteral("还原存档")};
+    if (!m_messages.ask(question))
+        return;
+    const WriteOutcome outcome = m_session.restoreKeptCopy(path);
+    refresh();
+    if (!outcome.note.isEmpty()) {
+        m_note->showNear(m_restoreButton, outcome.note);
+        emit restored();
+    }
+    if (outcome.message)
+        m_messages.show(*outcome.message);
+}
+
+SaveBackupWindow *SaveBackupWindow::showSingle(QPointer<SaveBackupWindow> &current, EditingSession &session,
+                                               MessageSink &messages, QWidget *parent)
+{
+    SaveBackupWindow *window = showSingleWindow(current, [&] { return new SaveBackupWindow(session, messages, parent); });
+    window->refresh();
+    return window;
+}
+
+void SaveBackupWindow::addToContextMenu(QLineEdit *savePathBox, std::function<void()> open)
+{
+    new ContextMenuEntry(savePathBox, std::move(open));
+}
