@@ -1,7 +1,8 @@
 // bench_patch [rounds]: PatchArchive writing a 60 KB picture at the new-male background's
 // base of a 6.4 MB archive, against the physical floor measured in the same process: a bare
-// open, one pwrite of the same bytes at the same offset, and close. Rounds alternate (2000
-// unless told); prints the medians and the ratio, `dd conv=notrunc` of the same bytes as a
+// open, one pwrite of the same bytes at the same offset, and close; and for reference the same
+// with the fstat that checks the open file. Rounds rotate the order (2000 unless told);
+// prints the medians and the ratios, `dd conv=notrunc` of the same bytes as a
 // process for scale, and the process's read counters across the patches, which show that no
 // byte of the archive was read.
 
@@ -18,6 +19,7 @@
 #include <QTextStream>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -69,6 +71,19 @@ bool floorWrite(const QByteArray &path, qint64 offset, const QByteArray &bytes)
     return ::close(fd) == 0 && written;
 }
 
+// The floor of a write that checks what it opened: the same, with the one fstat the open file
+// needs (regular file?). Its distance to the bare floor is the check's own cost on this machine.
+bool checkedFloorWrite(const QByteArray &path, qint64 offset, const QByteArray &bytes)
+{
+    const int fd = ::open(path.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const bool written = regular && ::pwrite(fd, bytes.constData(), size_t(bytes.size()), offset) == bytes.size();
+    return ::close(fd) == 0 && written;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -102,7 +117,7 @@ int main(int argc, char *argv[])
     const QString archiveText = QDir::toNativeSeparators(archive);
     const QByteArray floorPath = QFile::encodeName(floorArchive);
 
-    QList<double> patchUs, floorUs;
+    QList<double> patchUs, floorUs, checkedUs;
     qint64 patchRcharDelta = 0, patchReadBytesDelta = 0, idleRcharDelta = 0;
     // Both are timed the same way, the counters read before and after each, and which goes
     // first alternates, so neither gains from running in the other's warm caches.
@@ -131,8 +146,29 @@ int main(int argc, char *argv[])
         readCounters();
         return written;
     };
+    const auto timeChecked = [&] {
+        QElapsedTimer clock;
+        readCounters();
+        readCounters();
+        clock.start();
+        const bool written = checkedFloorWrite(floorPath, region.base, picture);
+        checkedUs.append(double(clock.nsecsElapsed()) / 1e3);
+        readCounters();
+        return written;
+    };
     for (int i = 0; i < rounds; ++i) {
-        const bool done = i % 2 ? timeFloor() && timePatch() : timePatch() && timeFloor();
+        bool done = false;
+        switch (i % 3) {
+        case 0:
+            done = timePatch() && timeFloor() && timeChecked();
+            break;
+        case 1:
+            done = timeFloor() && timeChecked() && timePatch();
+            break;
+        default:
+            done = timeChecked() && timePatch() && timeFloor();
+            break;
+        }
         if (!done) {
             err << "a write failed\n";
             return 1;
@@ -161,18 +197,22 @@ int main(int argc, char *argv[])
         ddUs.append(double(clock.nsecsElapsed()) / 1e3);
     }
 
-    const double p = median(patchUs), f = median(floorUs);
+    const double p = median(patchUs), f = median(floorUs), c = median(checkedUs);
     out << Qt::fixed;
     out.setRealNumberPrecision(1);
     out << "patch of " << pictureLength << " bytes at 0x" << Qt::hex << region.base << Qt::dec << " of a "
         << archiveLength << "-byte archive, " << rounds << " rounds each, alternating\n";
     out << "PatchArchive             " << qSetFieldWidth(8) << p << qSetFieldWidth(0) << " us (median)\n";
     out << "open + pwrite + close    " << qSetFieldWidth(8) << f << qSetFieldWidth(0) << " us (median)\n";
+    out << "... with fstat           " << qSetFieldWidth(8) << c << qSetFieldWidth(0)
+        << " us (median; the check of what was opened)\n";
     if (!ddUs.isEmpty())
         out << "dd conv=notrunc process  " << qSetFieldWidth(8) << median(ddUs) << qSetFieldWidth(0) << " us (median of "
             << ddRounds << ", for scale)\n";
     out.setRealNumberPrecision(2);
     out << "ratio PatchArchive/floor " << p / f << "x " << verdict(p / f, target) << "\n";
+    out << "ratio checked floor/floor " << c / f << "x (reference: what the fstat alone costs here)\n";
+    out << "ratio PatchArchive/checked floor " << p / c << "x (reference: the writer's own cost)\n";
     out << "read counters over all patches: rchar +" << patchRcharDelta << " bytes (reading the counters: +"
         << idleRcharDelta << "), read_bytes +" << patchReadBytesDelta << "\n";
     out << "archive bytes read by the patches: " << (patchRcharDelta - idleRcharDelta) << " ("
