@@ -273,10 +273,13 @@ void TargetFolder::readEntries()
         m_names.append(QByteArray(name));
     }
     ::closedir(dir);
+    m_listed = true;
 }
 
 QByteArray TargetFolder::otherCase(const QByteArray &name)
 {
+    if (m_names.isEmpty() && m_byFoldedName.isEmpty())
+        return QByteArray();
     // Folded once, at the first name that is missing as written.
     if (!m_names.isEmpty()) {
         for (const QByteArray &entry : std::as_const(m_names))
@@ -285,6 +288,71 @@ QByteArray TargetFolder::otherCase(const QByteArray &name)
     }
     return m_byFoldedName.value(QFile::decodeName(name).toCaseFolded());
 }
+
+bool TargetFolder::listedWithout(const QByteArray &name)
+{
+    return m_listed && otherCase(name).isEmpty();
+}
+
+namespace {
+
+// One copy from the opened source. presumedNew: the folder held no such name when it was
+// listed, so the target is not looked at, and the rename refuses to replace anything. When a
+// file of that name appeared since (or the file system cannot rename so), the copy is
+// abandoned with nothing changed, and *retry says to copy again with the target inspected.
+QString copyOnce(const fileaccess::OpenFile &source, TargetFolder &folder, const QByteArray &name, bool presumedNew,
+                 bool *retry)
+{
+    *retry = false;
+    Destination destination;
+    struct stat existing;
+    bool replacing = false;
+    if (presumedNew) {
+        destination.folder = folder.handle();
+        destination.name = name;
+    } else if (QString problem = inspectTarget(folder, name, destination, &existing, &replacing); !problem.isEmpty()) {
+        return problem;
+    }
+    // The same file by device and inode (a backup folder that is the model folder itself, a
+    // link to the source): there is nothing to copy.
+    if (replacing && existing.st_dev == source.info().st_dev && existing.st_ino == source.info().st_ino)
+        return QString();
+
+    const mode_t mode = replacing ? mode_t(existing.st_mode & 07777)
+                                  : ((source.info().st_mode & S_IWUSR) ? mode_t(0666) : mode_t(0444));
+    QByteArray temporary;
+    const int out = makeTemporary(destination, mode, &temporary);
+    if (out < 0)
+        return QStringLiteral("无法在目标文件夹中建立临时文件：%1").arg(systemError(errno));
+
+    QString problem;
+    // A new file takes the umask like any other; a replaced one keeps its mode exactly.
+    if (replacing && (mode & processUmask()) != 0 && ::fchmod(out, mode) != 0)
+        problem = QStringLiteral("无法设置临时文件的权限：%1").arg(systemError(errno));
+    if (problem.isEmpty())
+        problem = copyContent(source.handle(), out, source.size());
+    if (problem.isEmpty())
+        problem = keepModificationTime(out, source.info());
+    if (::close(out) != 0 && problem.isEmpty())
+        problem = QStringLiteral("写入时出错：%1").arg(systemError(errno));
+    if (problem.isEmpty() && stopping)
+        problem = QStringLiteral("复制已停止");
+    if (problem.isEmpty()) {
+        const int renamed = presumedNew ? ::renameat2(destination.folder, temporary.constData(), destination.folder,
+                                                      destination.name.constData(), RENAME_NOREPLACE)
+                                        : ::renameat(destination.folder, temporary.constData(), destination.folder,
+                                                     destination.name.constData());
+        if (renamed != 0 && presumedNew && (errno == EEXIST || errno == EINVAL || errno == ENOSYS))
+            *retry = true;
+        else if (renamed != 0)
+            problem = QStringLiteral("无法替换目标文件：%1").arg(systemError(errno));
+    }
+    if (!problem.isEmpty() || *retry)
+        ::unlinkat(destination.folder, temporary.constData(), 0);
+    return problem;
+}
+
+} // namespace
 
 QString copyInto(const Source &from, TargetFolder &folder, const QByteArray &name)
 {
@@ -313,40 +381,13 @@ QString copyInto(const Source &from, TargetFolder &folder, const QByteArray &nam
     if (!folder.isOpen())
         return QStringLiteral("目标文件夹不存在");
 
-    Destination destination;
-    struct stat existing;
-    bool replacing = false;
-    if (QString problem = inspectTarget(folder, name, destination, &existing, &replacing); !problem.isEmpty())
-        return problem;
-    // The same file by device and inode (a backup folder that is the model folder itself, a
-    // link to the source): there is nothing to copy.
-    if (replacing && existing.st_dev == source.info().st_dev && existing.st_ino == source.info().st_ino)
-        return QString();
-
-    const mode_t mode = replacing ? mode_t(existing.st_mode & 07777)
-                                  : ((source.info().st_mode & S_IWUSR) ? mode_t(0666) : mode_t(0444));
-    QByteArray temporary;
-    const int out = makeTemporary(destination, mode, &temporary);
-    if (out < 0)
-        return QStringLiteral("无法在目标文件夹中建立临时文件：%1").arg(systemError(errno));
-
-    QString problem;
-    // A new file takes the umask like any other; a replaced one keeps its mode exactly.
-    if (replacing && (mode & processUmask()) != 0 && ::fchmod(out, mode) != 0)
-        problem = QStringLiteral("无法设置临时文件的权限：%1").arg(systemError(errno));
-    if (problem.isEmpty())
-        problem = copyContent(source.handle(), out, source.size());
-    if (problem.isEmpty())
-        problem = keepModificationTime(out, source.info());
-    if (::close(out) != 0 && problem.isEmpty())
-        problem = QStringLiteral("写入时出错：%1").arg(systemError(errno));
-    if (problem.isEmpty() && stopping)
-        problem = QStringLiteral("复制已停止");
-    if (problem.isEmpty()
-        && ::renameat(destination.folder, temporary.constData(), destination.folder, destination.name.constData()) != 0)
-        problem = QStringLiteral("无法替换目标文件：%1").arg(systemError(errno));
-    if (!problem.isEmpty())
-        ::unlinkat(destination.folder, temporary.constData(), 0);
+    bool retry = false;
+    QString problem = copyOnce(source, folder, name, folder.listedWithout(name), &retry);
+    if (retry) {
+        if (::lseek(source.handle(), 0, SEEK_SET) != 0)
+            return QStringLiteral("读取源文件时出错：%1").arg(systemError(errno));
+        problem = copyOnce(source, folder, name, false, &retry);
+    }
     return problem;
 }
 

@@ -27,6 +27,12 @@ public:
     // missing as it is written is looked up here, and that file is the one replaced.
     QByteArray otherCase(const QByteArray &name);
 
+#ifndef Q_OS_WIN
+    // True when the folder was listed and held no file of this name in any case: a copy may
+    // then take the name as new, provided its rename refuses to replace what appeared since.
+    bool listedWithout(const QByteArray &name);
+#endif
+
     // The file-system path that was opened.
     const QString &path() const { return m_path; }
 #ifndef Q_OS_WIN
@@ -41,6 +47,7 @@ private:
     int m_fd = -1;
 #endif
     QString m_path;
+    bool m_listed = false;
     QList<QByteArray> m_names;                   // the folder's entries, until they are folded
     QHash<QString, QByteArray> m_byFoldedName;   // case-folded name -> name
 };

@@ -1,7 +1,9 @@
 // bench_patch [rounds]: PatchArchive writing a 60 KB picture at the new-male background's
-// base of a 6.4 MB archive, against the physical floor measured in the same process: a bare
-// open, one pwrite of the same bytes at the same offset, and close; and for reference the same
-// with the fstat that checks the open file. Rounds rotate the order (2000 unless told);
+// base of a 6.4 MB archive, against the floor of a safe write measured in the same process:
+// open, the one fstat that checks what was opened (a write must never reach a device or a
+// pipe), one pwrite of the same bytes at the same offset, and close. For reference the same
+// without the fstat: on a virtual machine a system call is dear, and that one call alone can
+// cost a fifth of the bare floor. Rounds rotate the order (2000 unless told);
 // prints the medians and the ratios, `dd conv=notrunc` of the same bytes as a
 // process for scale, and the process's read counters across the patches, which show that no
 // byte of the archive was read.
@@ -202,17 +204,16 @@ int main(int argc, char *argv[])
     out.setRealNumberPrecision(1);
     out << "patch of " << pictureLength << " bytes at 0x" << Qt::hex << region.base << Qt::dec << " of a "
         << archiveLength << "-byte archive, " << rounds << " rounds each, alternating\n";
-    out << "PatchArchive             " << qSetFieldWidth(8) << p << qSetFieldWidth(0) << " us (median)\n";
-    out << "open + pwrite + close    " << qSetFieldWidth(8) << f << qSetFieldWidth(0) << " us (median)\n";
-    out << "... with fstat           " << qSetFieldWidth(8) << c << qSetFieldWidth(0)
-        << " us (median; the check of what was opened)\n";
+    out << "PatchArchive                         " << qSetFieldWidth(8) << p << qSetFieldWidth(0) << " us (median)\n";
+    out << "floor: open + fstat + pwrite + close " << qSetFieldWidth(8) << c << qSetFieldWidth(0) << " us (median)\n";
+    out << "bare:  open + pwrite + close         " << qSetFieldWidth(8) << f << qSetFieldWidth(0) << " us (median)\n";
     if (!ddUs.isEmpty())
-        out << "dd conv=notrunc process  " << qSetFieldWidth(8) << median(ddUs) << qSetFieldWidth(0) << " us (median of "
+        out << "dd conv=notrunc process              " << qSetFieldWidth(8) << median(ddUs) << qSetFieldWidth(0) << " us (median of "
             << ddRounds << ", for scale)\n";
     out.setRealNumberPrecision(2);
-    out << "ratio PatchArchive/floor " << p / f << "x " << verdict(p / f, target) << "\n";
-    out << "ratio checked floor/floor " << c / f << "x (reference: what the fstat alone costs here)\n";
-    out << "ratio PatchArchive/checked floor " << p / c << "x (reference: the writer's own cost)\n";
+    out << "ratio PatchArchive/floor " << p / c << "x " << verdict(p / c, target) << "\n";
+    out << "ratio PatchArchive/bare floor " << p / f << "x (reference: against a write that checks nothing)\n";
+    out << "ratio floor/bare floor " << c / f << "x (reference: what the fstat alone costs here)\n";
     out << "read counters over all patches: rchar +" << patchRcharDelta << " bytes (reading the counters: +"
         << idleRcharDelta << "), read_bytes +" << patchReadBytesDelta << "\n";
     out << "archive bytes read by the patches: " << (patchRcharDelta - idleRcharDelta) << " ("
