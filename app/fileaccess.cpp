@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <utility>
 
 #ifndef Q_OS_WIN
@@ -188,6 +189,21 @@ OpenFile openRegular(const QString &programPath, Access access)
 void setBeforeOpenHook(std::function<void(const QString &fsPath)> hook)
 {
     beforeOpenHook() = std::move(hook);
+}
+
+Extent nextData(QFile &file, qint64 from, qint64 size)
+{
+#ifndef Q_OS_WIN
+    const int fd = file.handle();
+    const off_t data = fd >= 0 ? ::lseek(fd, off_t(from), SEEK_DATA) : -1;
+    if (data < 0)
+        return errno == ENXIO ? Extent{size, size} : Extent{from, size};
+    const off_t hole = ::lseek(fd, data, SEEK_HOLE);
+    return {std::min<qint64>(data, size), hole < 0 ? size : std::min<qint64>(hole, size)};
+#else
+    Q_UNUSED(file);
+    return {from, size};
+#endif
 }
 
 } // namespace fileaccess

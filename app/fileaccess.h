@@ -85,4 +85,13 @@ OpenFile openRegularFile(const QByteArray &fsPath, Access access);
 // just before the open, so a test can swap the path for a pipe, a device or a link to one.
 void setBeforeOpenHook(std::function<void(const QString &fsPath)> hook);
 
+// The next stretch of an open file that holds data, at or after from: [begin, end). A hole
+// of a sparse file reads as zeros and need not be read. begin == size: no data after from.
+// Where holes cannot be asked for, the rest of the file is one stretch.
+struct Extent {
+    qint64 begin = 0;
+    qint64 end = 0;
+};
+Extent nextData(QFile &file, qint64 from, qint64 size);
+
 } // namespace fileaccess

@@ -25,20 +25,33 @@ QString freeCopyPath(const QDir &dir, const QString &fileName)
 }
 
 // Copies the open file into a new file at target, a piece at a time (a save can be large);
-// an empty text when it was copied, else why not. A failed copy leaves no file.
+// an empty text when it was copied, else why not. A failed copy leaves no file. The holes
+// of a sparse file stay holes: only its data is read and written, then the length is set.
 QString copyInto(QFile &source, const QString &target)
 {
     QFile out(target);
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return out.errorString();
-    QByteArray chunk;
-    while (!(chunk = source.read(1024 * 1024)).isEmpty()) {
-        if (out.write(chunk) != chunk.size())
+    qint64 length = source.size();
+    bool written = true;
+    for (qint64 at = 0; written && at < length;) {
+        const fileaccess::Extent data = fileaccess::nextData(source, at, length);
+        if (data.begin >= length || !source.seek(data.begin) || !out.seek(data.begin))
             break;
+        for (at = data.begin; written && at < data.end;) {
+            const QByteArray chunk = source.read(std::min<qint64>(data.end - at, 1024 * 1024));
+            if (chunk.isEmpty()) {
+                length = at;   // shorter than it said: the copy ends where the file now does
+                break;
+            }
+            written = out.write(chunk) == chunk.size();
+            at += chunk.size();
+        }
     }
     const QString problem = source.error() != QFileDevice::NoError ? source.errorString()
-                            : !out.flush() || out.error() != QFileDevice::NoError ? out.errorString()
-                                                                                   : QString();
+                            : !written || !out.flush() || out.error() != QFileDevice::NoError ? out.errorString()
+                            : !out.resize(length)                                             ? out.errorString()
+                                                                                               : QString();
     out.close();
     if (!problem.isEmpty())
         out.remove();

@@ -24,6 +24,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <future>
 #include <unistd.h>
 
@@ -141,6 +142,7 @@ private slots:
 
     void backupKeepsOldBytesOncePerRun();
     void backupKeepsNewestCopies();
+    void backupKeepsHoles();
     void backupPrunesOldestByTimeInName_data();
     void backupPrunesOldestByTimeInName();
     void backupFailureIsReported();
@@ -897,6 +899,38 @@ void TestApp::backupKeepsOldBytesOncePerRun()
 
     // A missing save needs no copy; the writer reports it.
     QCOMPARE(backups.beforeWrite(game.filePath("none.dat")), std::nullopt);
+}
+
+// A sparse save (data, a hole, data, a hole to the end) is copied byte for byte with its
+// length, and its holes stay holes: the copy takes no more room than the save.
+void TestApp::backupKeepsHoles()
+{
+    QTemporaryDir appDir, game;
+    const QString save = game.filePath("save.dat");
+    constexpr qint64 length = qint64(64) << 20;
+    constexpr qint64 middle = qint64(32) << 20;
+    {
+        QFile file(save);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write("head") == 4 && file.seek(middle) && file.write("middle") == 6 && file.resize(length));
+    }
+    struct stat saved {};
+    QVERIFY(::stat(QFile::encodeName(save).constData(), &saved) == 0);
+    if (saved.st_blocks * 512 >= length)
+        QSKIP("this file system does not keep holes");
+
+    SaveBackups backups(appDir.path());
+    QCOMPARE(backups.beforeWrite(save), std::nullopt);
+    const QString copy = backups.takeNewCopy();
+    QFile kept(copy);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.size(), length);
+    QCOMPARE(kept.read(4), QByteArray("head"));
+    QVERIFY(kept.seek(middle - 2));
+    QCOMPARE(kept.read(10), QByteArray("\0\0middle\0\0", 10));
+    struct stat copied {};
+    QVERIFY(::stat(QFile::encodeName(copy).constData(), &copied) == 0);
+    QVERIFY2(copied.st_blocks <= saved.st_blocks + 16, qPrintable(QString::number(copied.st_blocks)));
 }
 
 void TestApp::backupKeepsNewestCopies()
