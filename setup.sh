@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Prepares a Debian 12 machine, builds the editor (Release, into build/) and then either
 #   bash setup.sh run    creates the demo game on first use and starts the editor, or
-#   bash setup.sh test   runs the test suite, then the suite again under the sanitizers and a
-#                        short fuzz run (the exit code is the tests' result).
+#   bash setup.sh test   builds and runs every test under the sanitizers, then a short fuzz
+#                        run (the exit code is the tests' result).
 # Safe to run again: installed packages are skipped and the build is incremental.
 #
 # The test run builds the project twice, once per compiler, so that each one's warnings are
-# seen: with g++ in Release as a player's build is made (build/), and with clang under
-# AddressSanitizer and UndefinedBehaviorSanitizer with libFuzzer's coverage (build-check/),
-# one build that serves both the sanitizer suite and the fuzz targets. The benchmarks are
-# left to bench/report.sh.
+# seen: the program with g++ in Release as a player's build is made (build/), and everything
+# with clang under AddressSanitizer and UndefinedBehaviorSanitizer with libFuzzer's coverage
+# (build-check/), one build that serves both the test suite and the fuzz targets. The
+# benchmarks are left to bench/report.sh.
 set -euo pipefail
 
 cd "$(dirname "${BASH_SOURCE[0]}")"
@@ -24,7 +24,7 @@ fi
 # Chinese text its faces; Qt's Chinese catalogue gives the standard buttons Chinese words.
 packages=(
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
-    cmake g++ make
+    cmake g++ make ninja-build
     libgl-dev libglx-dev libegl-dev
     fonts-noto-cjk fonts-arphic-ukai fonts-arphic-uming fonts-arphic-gbsn00lp fonts-arphic-gkai00mp
 )
@@ -58,14 +58,29 @@ fi
 export LANG="${LANG:-C.UTF-8}"
 
 jobs="$(nproc)"
+
+# Both build folders use Ninja. A folder first configured with another generator gets a fresh
+# configuration: only CMake's cache goes, never the folder (build/editor holds the player's
+# files).
+configure() {
+    local dir="$1"
+    shift
+    if [[ -f "$dir/CMakeCache.txt" ]] && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$' "$dir/CMakeCache.txt"; then
+        rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
+    fi
+    cmake -S . -B "$dir" -G Ninja "$@"
+}
+
 # A warning fails the test builds (CI), never a player's build: the option is set either way,
 # since the build folder is shared and keeps what the last configure set.
 if [[ "$mode" == run ]]; then
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DEDITOR_WERROR=OFF
+    configure build -DCMAKE_BUILD_TYPE=Release -DEDITOR_WERROR=OFF
     # Running needs only the editor, its script runner and the demo game.
     cmake --build build -j"$jobs" --target editor_run_deps
 else
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DEDITOR_BUILD_BENCH=OFF -DEDITOR_WERROR=ON
+    # The program as a player's build makes it, every warning of g++ an error. The tests are
+    # built and run once, below, under the sanitizers.
+    configure build -DCMAKE_BUILD_TYPE=Release -DEDITOR_BUILD_TESTS=OFF -DEDITOR_BUILD_BENCH=OFF -DEDITOR_WERROR=ON
     cmake --build build -j"$jobs"
 fi
 
@@ -78,17 +93,15 @@ run)
     exec build/editor/varnow-editor
     ;;
 test)
-    # The tests are independent of each other (each works in its own temporary folder).
-    ctest --test-dir build --output-on-failure -j"$jobs"
-
-    # Bad input and memory faults: the whole suite again, built by clang with AddressSanitizer
-    # and UndefinedBehaviorSanitizer (any finding fails its test), then a short run of every
-    # fuzz target from its seed inputs (tools/fuzz.sh; a finding fails the command). One build
-    # serves both: the libraries carry the fuzzer's coverage, which the tests do not mind.
-    # Line tables are enough debug information for the sanitizers' reports. Warnings fail both
-    # builds: each compiler finds some the other does not.
+    # The test suite, built by clang with AddressSanitizer and UndefinedBehaviorSanitizer (any
+    # finding fails its test), then a short run of every fuzz target from its seed inputs
+    # (tools/fuzz.sh; a finding fails the command). One build serves both: the libraries carry
+    # the fuzzer's coverage, the tests only the sanitizers. Line tables are enough debug
+    # information for the sanitizers' reports. Warnings fail both builds: each compiler finds
+    # some the other does not. The tests are independent of each other (each works in its own
+    # temporary folder), so they run side by side.
     echo "== Test suite under AddressSanitizer and UndefinedBehaviorSanitizer, clang (build-check/)"
-    cmake -S . -B build-check -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+    configure build-check -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
         "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
         -DEDITOR_SANITIZE=ON -DEDITOR_FUZZ=ON -DEDITOR_BUILD_BENCH=OFF -DEDITOR_WERROR=ON
     cmake --build build-check -j"$jobs"

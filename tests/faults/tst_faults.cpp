@@ -513,7 +513,7 @@ void TestFaults::weaponFix()
     const std::optional<Message> message = WeaponFix(executableIn(spot), appearance, stem(), 8);
     checkOutcome(spot, before, message, expect, range(0x84, 4), sizeBefore(condition));
     if (expect == Expect::Writes)
-        QCOMPARE(readAll(spot.path()).mid(0x84, 4), QByteArray("\x57\0\0\0", 4));
+        QCOMPARE(readAt(spot.path(), 0x84, 4), QByteArray("\x57\0\0\0", 4));
 }
 
 void TestFaults::pictureWrites_data()

@@ -13,6 +13,13 @@ inline QByteArray readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// length bytes at offset (fewer at the end of the file): a part of a file that may be huge.
+inline QByteArray readAt(const QString &path, qint64 offset, qint64 length)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.seek(offset) ? file.read(length) : QByteArray();
+}
+
 // Creates or replaces the file with exactly these bytes.
 inline bool writeAll(const QString &path, const QByteArray &bytes)
 {
