@@ -20,46 +20,81 @@ if [[ "$mode" != run && "$mode" != test ]]; then
     exit 2
 fi
 
-# Qt's CMake files need the OpenGL/EGL headers; the CJK fonts give the editor's
-# Chinese text its faces; Qt's Chinese catalogue gives the standard buttons Chinese words.
-packages=(
+# Qt's CMake files need the OpenGL/EGL headers; Qt's Chinese catalogue gives the standard
+# buttons Chinese words (it is copied beside the editor when the build is configured).
+build_packages=(
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
     cmake g++ make ninja-build
     libgl-dev libglx-dev libegl-dev
-    fonts-noto-cjk fonts-arphic-ukai fonts-arphic-uming fonts-arphic-gbsn00lp fonts-arphic-gkai00mp
 )
-# The test run also fuzzes, with clang's libFuzzer.
+# The test run also builds with clang, for its sanitizers and libFuzzer.
 if [[ "$mode" == test ]]; then
-    packages+=(clang libclang-rt-14-dev)
+    build_packages+=(clang libclang-rt-14-dev)
 fi
+# The CJK fonts give the editor's Chinese text its faces: needed to run, not to build.
+font_packages=(fonts-noto-cjk fonts-arphic-ukai fonts-arphic-uming fonts-arphic-gbsn00lp fonts-arphic-gkai00mp)
 
-missing=()
-for package in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-        missing+=("$package")
-    fi
-done
+as_root=()
+if [[ "$(id -u)" -ne 0 ]]; then
+    as_root=(sudo)
+fi
+apt_updated=0
 
-if ((${#missing[@]} > 0)); then
-    echo "Installing: ${missing[*]}"
-    as_root=()
-    if [[ "$(id -u)" -ne 0 ]]; then
-        if ! command -v sudo >/dev/null; then
-            echo "These packages are missing and sudo is not available: ${missing[*]}" >&2
-            exit 1
+# install_missing PACKAGE...: installs those of the packages that are not installed yet.
+install_missing() {
+    local missing=() package
+    for package in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$package")
         fi
-        as_root=(sudo)
+    done
+    ((${#missing[@]} > 0)) || return 0
+    echo "Installing: ${missing[*]}"
+    if ((${#as_root[@]} > 0)) && ! command -v sudo >/dev/null; then
+        echo "These packages are missing and sudo is not available: ${missing[*]}" >&2
+        return 1
     fi
-    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
+    if ((apt_updated == 0)); then
+        "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
+        apt_updated=1
+    fi
     "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+install_missing "${build_packages[@]}"
+
+# The test run installs the fonts while it builds (installing is mostly waiting on the disk)
+# and waits for them before the tests run; it does so only where no password can be asked.
+fonts_pid=
+fonts_log=
+if [[ "$mode" == test ]] && { ((${#as_root[@]} == 0)) || sudo -n true 2>/dev/null; }; then
+    fonts_log="$(mktemp)"
+    install_missing "${font_packages[@]}" >"$fonts_log" 2>&1 &
+    fonts_pid=$!
+else
+    install_missing "${font_packages[@]}"
 fi
+
+# wait_for_fonts: the background font installation has ended; its output is shown.
+wait_for_fonts() {
+    [[ -n "$fonts_pid" ]] || return 0
+    local status=0
+    wait "$fonts_pid" || status=$?
+    cat "$fonts_log"
+    rm -f "$fonts_log"
+    if ((status != 0)); then
+        echo "Installing the fonts failed." >&2
+        exit 1
+    fi
+}
 
 # Qt wants a UTF-8 locale; a bare machine often has none set.
 export LANG="${LANG:-C.UTF-8}"
 
 jobs="$(nproc)"
 
-# Both build folders use Ninja. A folder first configured with another generator gets a fresh
+# Both build folders use Ninja, and compile each library's files together (a unity build:
+# the Qt headers are read once per group of files, not once per file). A folder first configured with another generator gets a fresh
 # configuration: only CMake's cache goes, never the folder (build/editor holds the player's
 # files).
 configure() {
@@ -74,13 +109,14 @@ configure() {
 # A warning fails the test builds (CI), never a player's build: the option is set either way,
 # since the build folder is shared and keeps what the last configure set.
 if [[ "$mode" == run ]]; then
-    configure build -DCMAKE_BUILD_TYPE=Release -DEDITOR_WERROR=OFF
+    configure build -DCMAKE_BUILD_TYPE=Release -DCMAKE_UNITY_BUILD=ON -DEDITOR_WERROR=OFF
     # Running needs only the editor, its script runner and the demo game.
     cmake --build build -j"$jobs" --target editor_run_deps
 else
     # The program as a player's build makes it, every warning of g++ an error. The tests are
     # built and run once, below, under the sanitizers.
-    configure build -DCMAKE_BUILD_TYPE=Release -DEDITOR_BUILD_TESTS=OFF -DEDITOR_BUILD_BENCH=OFF -DEDITOR_WERROR=ON
+    configure build -DCMAKE_BUILD_TYPE=Release -DCMAKE_UNITY_BUILD=ON -DEDITOR_BUILD_TESTS=OFF \
+        -DEDITOR_BUILD_BENCH=OFF -DEDITOR_WERROR=ON
     cmake --build build -j"$jobs"
 fi
 
@@ -103,8 +139,9 @@ test)
     echo "== Test suite under AddressSanitizer and UndefinedBehaviorSanitizer, clang (build-check/)"
     configure build-check -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
         "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
-        -DEDITOR_SANITIZE=ON -DEDITOR_FUZZ=ON -DEDITOR_BUILD_BENCH=OFF -DEDITOR_WERROR=ON
+        -DCMAKE_UNITY_BUILD=ON -DEDITOR_SANITIZE=ON -DEDITOR_FUZZ=ON -DEDITOR_BUILD_BENCH=OFF -DEDITOR_WERROR=ON
     cmake --build build-check -j"$jobs"
+    wait_for_fonts
     ctest --test-dir build-check --output-on-failure -j"$jobs"
     echo "== Fuzzing, 10 seconds per target, $jobs at a time (build-check/)"
     tools/fuzz.sh -b build-check -t 10 -j"$jobs"

@@ -243,14 +243,14 @@ Snapshot::Snapshot(const QString &root)
     }
 }
 
-QByteArray Snapshot::byteAt(const Node &node, qint64 offset)
+char Snapshot::byteAt(const Node &node, qint64 offset)
 {
     auto it = node.extents.upperBound(offset);
     if (it == node.extents.begin())
-        return QByteArray(1, '\0');
+        return '\0';
     --it;
     const qint64 inside = offset - it.key();
-    return inside < it.value().size() ? QByteArray(1, it.value()[inside]) : QByteArray(1, '\0');
+    return inside < it.value().size() ? it.value()[inside] : '\0';
 }
 
 QList<Snapshot::Change> Snapshot::changesTo(const Snapshot &after) const
@@ -273,6 +273,8 @@ QList<Snapshot::Change> Snapshot::changesTo(const Snapshot &after) const
             continue;
         }
         if (was.kind != u"file")
+            continue;
+        if (was.size == now.size && was.extents == now.extents)
             continue;
         Change change{path, QStringLiteral("bytes"), {}};
         if (was.size != now.size)

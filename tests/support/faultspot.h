@@ -84,7 +84,7 @@ private:
         qint64 size = 0;
         QMap<qint64, QByteArray> extents;   // data extents of a regular file
     };
-    static QByteArray byteAt(const Node &node, qint64 offset);
+    static char byteAt(const Node &node, qint64 offset);   // a hole reads as 0
     QMap<QString, Node> m_nodes;
 };
 
