@@ -352,6 +352,44 @@ QString copyOnce(const fileaccess::OpenFile &source, TargetFolder &folder, const
     return problem;
 }
 
+// A new file is written unnamed (O_TMPFILE) and given its name only when it is whole, and
+// only while the name is free: a copy cut off leaves nothing behind, not even a temporary
+// file. *retry: the name was taken meanwhile; *unsupported: the file system (or a missing
+// /proc) does not allow it. In both cases nothing was left, and the copy is to be made again.
+QString copyAsNew(const fileaccess::OpenFile &source, int folder, const QByteArray &name, bool *retry,
+                  bool *unsupported)
+{
+    *retry = false;
+    *unsupported = false;
+    const mode_t mode = (source.info().st_mode & S_IWUSR) ? mode_t(0666) : mode_t(0444);
+    const int out = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (out < 0) {
+        *unsupported = true;
+        return QString();
+    }
+    QString problem = copyContent(source.handle(), out, source.size());
+    if (problem.isEmpty())
+        problem = keepModificationTime(out, source.info());
+    if (problem.isEmpty() && stopping)
+        problem = QStringLiteral("复制已停止");
+    bool named = false;
+    if (problem.isEmpty()) {
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(out);
+        named = ::linkat(AT_FDCWD, self.constData(), folder, name.constData(), AT_SYMLINK_FOLLOW) == 0;
+        if (!named && errno == EEXIST)
+            *retry = true;
+        else if (!named && errno == ENOENT)
+            *unsupported = true;
+        else if (!named)
+            problem = QStringLiteral("无法建立目标文件：%1").arg(systemError(errno));
+    }
+    if (::close(out) != 0 && named) {
+        problem = QStringLiteral("写入时出错：%1").arg(systemError(errno));
+        ::unlinkat(folder, name.constData(), 0);
+    }
+    return problem;
+}
+
 } // namespace
 
 QString copyInto(const Source &from, TargetFolder &folder, const QByteArray &name)
@@ -381,10 +419,24 @@ QString copyInto(const Source &from, TargetFolder &folder, const QByteArray &nam
     if (!folder.isOpen())
         return QStringLiteral("目标文件夹不存在");
 
+    // A name the folder did not hold: written unnamed, else through a temporary file that is
+    // renamed without replacing. When the name was taken meanwhile, or the file system allows
+    // neither, the copy is made again with the target inspected.
+    const auto rewind = [&source] { return ::lseek(source.handle(), 0, SEEK_SET) == 0; };
+    bool presumedNew = folder.listedWithout(name);
     bool retry = false;
-    QString problem = copyOnce(source, folder, name, folder.listedWithout(name), &retry);
+    if (presumedNew) {
+        bool unsupported = false;
+        QString problem = copyAsNew(source, folder.handle(), name, &retry, &unsupported);
+        if (!retry && !unsupported)
+            return problem;
+        if (!rewind())
+            return QStringLiteral("读取源文件时出错：%1").arg(systemError(errno));
+        presumedNew = !retry;
+    }
+    QString problem = copyOnce(source, folder, name, presumedNew, &retry);
     if (retry) {
-        if (::lseek(source.handle(), 0, SEEK_SET) != 0)
+        if (!rewind())
             return QStringLiteral("读取源文件时出错：%1").arg(systemError(errno));
         problem = copyOnce(source, folder, name, false, &retry);
     }

@@ -324,14 +324,14 @@ void TestCostumeRuns::exitDuringCopy()
 {
     QFETCH(bool, stop);
     Editor editor;
-    editor.manyModelFiles(3000, 4096);
+    editor.manyModelFiles(12000, 1024);   // long enough to be seen running: a copy takes some 30 µs
     editor.open();
     editor.sink.answer = stop;
     editor.click(5);
     const QList<RunnerJob *> running = editor.launcher->runningJobs();
     QCOMPARE(running.size(), 1);
     const QPointer<RunnerJob> job = running[0];
-    QTRY_VERIFY(job && job->copied() > 0);
+    QTRY_VERIFY2(job && job->copied() > 0, qPrintable(job ? QStringLiteral("running, %1 copied, %2 failed").arg(job->copied()).arg(job->failures().size()) : QStringLiteral("ended")));
     editor.window->close();
 
     // The player is told what is still being copied, and chooses.
