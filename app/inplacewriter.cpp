@@ -53,14 +53,10 @@ WriteStatus writeRuns(int fd, const QList<ByteRun> &runs)
 }
 #endif
 
-} // namespace
-
-WriteStatus writeInPlace(const QString &programPath, const QList<ByteRun> &runs)
+// What a write reports when the file could not be opened for it; nothing when it was.
+std::optional<WriteStatus> refusal(fileaccess::OpenStatus status)
 {
-    // Opened without creating or cutting, then checked: only a regular file is written to,
-    // never a folder, a device or a pipe, even one swapped in for the path a moment ago.
-    fileaccess::OpenFile file = fileaccess::openRegular(programPath, fileaccess::Access::ReadWrite);
-    switch (file.status()) {
+    switch (status) {
     case fileaccess::OpenStatus::Ok:
         break;
     case fileaccess::OpenStatus::Missing:
@@ -69,6 +65,18 @@ WriteStatus writeInPlace(const QString &programPath, const QList<ByteRun> &runs)
     case fileaccess::OpenStatus::NoAccess:
         return WriteStatus::NoAccess;
     }
+    return std::nullopt;
+}
+
+} // namespace
+
+WriteStatus writeInPlace(const QString &programPath, const QList<ByteRun> &runs)
+{
+    // Opened without creating or cutting, then checked: only a regular file is written to,
+    // never a folder, a device or a pipe, even one swapped in for the path a moment ago.
+    fileaccess::OpenFile file = fileaccess::openRegular(programPath, fileaccess::Access::ReadWrite);
+    if (const std::optional<WriteStatus> refused = refusal(file.status()))
+        return *refused;
 #ifdef Q_OS_WIN
     return writeRuns(file.path(), runs);
 #else
@@ -103,15 +111,8 @@ WriteStatus shortenInPlace(const QString &programPath, qint64 length)
         return WriteStatus::Failed;
     // Opened and checked as for a write: only a regular file is cut, and never lengthened.
     fileaccess::OpenFile opened = fileaccess::openRegular(programPath, fileaccess::Access::ReadWrite);
-    switch (opened.status()) {
-    case fileaccess::OpenStatus::Ok:
-        break;
-    case fileaccess::OpenStatus::Missing:
-        return WriteStatus::Missing;
-    case fileaccess::OpenStatus::NotRegular:
-    case fileaccess::OpenStatus::NoAccess:
-        return WriteStatus::NoAccess;
-    }
+    if (const std::optional<WriteStatus> refused = refusal(opened.status()))
+        return *refused;
     if (opened.size() <= length)
         return WriteStatus::Ok;
     QFile file;

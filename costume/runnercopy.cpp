@@ -296,6 +296,18 @@ bool TargetFolder::listedWithout(const QByteArray &name)
 
 namespace {
 
+// The copy's content and modification time, written into out; a stop asked for meanwhile
+// counts as a failure, so the copy is not given its name.
+QString fillCopy(const fileaccess::OpenFile &source, int out)
+{
+    QString problem = copyContent(source.handle(), out, source.size());
+    if (problem.isEmpty())
+        problem = keepModificationTime(out, source.info());
+    if (problem.isEmpty() && stopping)
+        problem = QStringLiteral("复制已停止");
+    return problem;
+}
+
 // One copy from the opened source. presumedNew: the folder held no such name when it was
 // listed, so the target is not looked at, and the rename refuses to replace anything. When a
 // file of that name appeared since (or the file system cannot rename so), the copy is
@@ -330,13 +342,9 @@ QString copyOnce(const fileaccess::OpenFile &source, TargetFolder &folder, const
     if (replacing && (mode & processUmask()) != 0 && ::fchmod(out, mode) != 0)
         problem = QStringLiteral("无法设置临时文件的权限：%1").arg(systemError(errno));
     if (problem.isEmpty())
-        problem = copyContent(source.handle(), out, source.size());
-    if (problem.isEmpty())
-        problem = keepModificationTime(out, source.info());
+        problem = fillCopy(source, out);
     if (::close(out) != 0 && problem.isEmpty())
         problem = QStringLiteral("写入时出错：%1").arg(systemError(errno));
-    if (problem.isEmpty() && stopping)
-        problem = QStringLiteral("复制已停止");
     if (problem.isEmpty()) {
         const int renamed = presumedNew ? ::renameat2(destination.folder, temporary.constData(), destination.folder,
                                                       destination.name.constData(), RENAME_NOREPLACE)
@@ -367,11 +375,7 @@ QString copyAsNew(const fileaccess::OpenFile &source, int folder, const QByteArr
         *unsupported = true;
         return QString();
     }
-    QString problem = copyContent(source.handle(), out, source.size());
-    if (problem.isEmpty())
-        problem = keepModificationTime(out, source.info());
-    if (problem.isEmpty() && stopping)
-        problem = QStringLiteral("复制已停止");
+    QString problem = fillCopy(source, out);
     bool named = false;
     if (problem.isEmpty()) {
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(out);

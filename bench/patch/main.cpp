@@ -138,26 +138,19 @@ int main(int argc, char *argv[])
         patchUs.append(us);
         return status == WriteStatus::Ok;
     };
-    const auto timeFloor = [&] {
+    // A floor write, timed as the patch is, counters read the same number of times.
+    const auto timeFloorWrite = [&](bool (*write)(const QByteArray &, qint64, const QByteArray &), QList<double> &us) {
         QElapsedTimer clock;
         readCounters();
         readCounters();
         clock.start();
-        const bool written = floorWrite(floorPath, region.base, picture);
-        floorUs.append(double(clock.nsecsElapsed()) / 1e3);
+        const bool written = write(floorPath, region.base, picture);
+        us.append(double(clock.nsecsElapsed()) / 1e3);
         readCounters();
         return written;
     };
-    const auto timeChecked = [&] {
-        QElapsedTimer clock;
-        readCounters();
-        readCounters();
-        clock.start();
-        const bool written = checkedFloorWrite(floorPath, region.base, picture);
-        checkedUs.append(double(clock.nsecsElapsed()) / 1e3);
-        readCounters();
-        return written;
-    };
+    const auto timeFloor = [&] { return timeFloorWrite(floorWrite, floorUs); };
+    const auto timeChecked = [&] { return timeFloorWrite(checkedFloorWrite, checkedUs); };
     for (int i = 0; i < rounds; ++i) {
         bool done = false;
         switch (i % 3) {
