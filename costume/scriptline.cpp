@@ -1,7 +1,10 @@
 #include "scriptline.h"
 
 #include "costumerule.h"
+#include "paths.h"
 #include "stringview.h"
+
+#include <QDir>
 
 namespace costume {
 
@@ -91,11 +94,27 @@ bool startsAtRoot(const QString &path)
     return path.startsWith(u'\\') || path.startsWith(u'/');
 }
 
+// Names are compared without case, as the game's platform does. On a disk that keeps case
+// apart, "app\1" and "App\1" can both exist: the folder is the allowed one only when both
+// texts lead to the same folder on disk.
+bool sameFolderOnDisk(const QString &folder, const QString &allowed)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(folder);
+    Q_UNUSED(allowed);
+    return true;
+#else
+    return QDir::cleanPath(paths::fsPath(folder)) == QDir::cleanPath(paths::fsPath(allowed));
+#endif
+}
+
 // Whether the folder of segments (rooted or not) is one of the allowed ones.
 bool isAllowedFolder(const QStringList &folder, bool rooted, const QStringList &allowedFolders)
 {
+    const QString folderText = (rooted ? QStringLiteral("\\") : QString()) + folder.join(u'\\');
     for (const QString &allowed : allowedFolders) {
-        if (startsAtRoot(allowed) == rooted && sameSegments(folder, segmentsOf(allowed)))
+        if (startsAtRoot(allowed) == rooted && sameSegments(folder, segmentsOf(allowed))
+            && sameFolderOnDisk(folderText, allowed))
             return true;
     }
     return false;

@@ -297,6 +297,9 @@ void TestRunner::refusedScripts_data()
     row("target outside the folders", "copy \"{APP}\\1\\{STEM}1.xkm\" \"{BASE}\\stolen.xkm\"", "第 2 行无法执行：不在");
     row("a folder that only begins like AppDir\\1", "copy \"{APP}\\10\\{STEM}1.xkm\" \"{GAME}media\\data\\model\\{STEM}.xkm\"",
         "第 2 行无法执行：不在");
+    // On this disk "EDITOR" beside "editor" is another folder, though the names differ only in case.
+    row("a folder that differs from AppDir only in case",
+        "copy \"{BASE}\\EDITOR\\1\\outside.txt\" \"{GAME}media\\data\\model\\{STEM}.xkm\"", "第 2 行无法执行：不在");
     row("a subfolder of the model folder", "copy \"{APP}\\1\\{STEM}1.xkm\" \"{GAME}media\\data\\model\\sub\\{STEM}.xkm\"",
         "第 2 行无法执行：不在");
     row("every file of another folder", "copy \"{BASE}\\*.*\" \"{APP}\\1\\*.*\"", "第 2 行无法执行：不在");
@@ -326,6 +329,8 @@ void TestRunner::refusedScripts()
     QVERIFY(writeAll(install.appDir + QStringLiteral("/1/") + stem + QStringLiteral("1.ini"), "costume 3 ini"));
     QVERIFY(writeAll(install.appDir + QStringLiteral("/1/") + stem + QStringLiteral("1.xkm"), "costume 3 xkm"));
     QVERIFY(writeAll(install.base + QStringLiteral("/outside.txt"), "not the editor's"));
+    QVERIFY(QDir().mkpath(install.base + QStringLiteral("/EDITOR/1")));
+    QVERIFY(writeAll(install.base + QStringLiteral("/EDITOR/1/outside.txt"), "not the editor's"));
     const QString model = install.game->modelDir();
     const QByteArray ini = readAll(model + u'/' + stem + QStringLiteral(".ini"));
     const QByteArray xkm = readAll(model + u'/' + stem + QStringLiteral(".xkm"));
