@@ -264,8 +264,11 @@ WriteOutcome EditingSession::writeName()
     return outcome;
 }
 
-std::optional<Message> EditingSession::costumeBackupQuestion() const
+std::optional<Message> EditingSession::costumeBackupQuestion(const costume::ScriptLauncher &launcher) const
 {
+    // Asked only of a backup that could start; otherwise backupCostumes says why it cannot.
+    if (!launcher.runningJobs().isEmpty() || gameFolderProblem())
+        return std::nullopt;
     return CostumeBackupQuestion(m_appDir);
 }
 

@@ -122,7 +122,7 @@ public:
 
     // The question to ask before a costume backup that would replace the backup in AppDir\1
     // and \2; nothing when they hold none.
-    std::optional<Message> costumeBackupQuestion() const;
+    std::optional<Message> costumeBackupQuestion(const costume::ScriptLauncher &launcher) const;
     // The costume operations run one at a time: while a run of the runner still copies, a
     // backup, a commit with a costume and the weapon fix are refused before anything is
     // written (a later copy would overwrite the fix, or two runs copy over each other).

@@ -50,6 +50,9 @@ bool CostumeRuns::mayEnd(costume::ScriptLauncher &launcher, std::function<void()
         launcher.stopJobs(stopWaitMsecs);
         return true;
     }
+    // The run may have ended while the question was open: nothing is left to wait for.
+    if (launcher.runningJobs().isEmpty())
+        return true;
     // The copy windows show what is left; the program ends when the last run is done.
     m_endingLauncher = &launcher;
     m_endWhenDone = std::move(end);

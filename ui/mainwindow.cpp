@@ -335,7 +335,7 @@ void MainWindow::useScriptLauncher(costume::ScriptLauncher *launcher)
 
 void MainWindow::costumeBackup()
 {
-    if (const std::optional<Message> question = m_session.costumeBackupQuestion(); question && !m_messages.ask(*question))
+    if (const std::optional<Message> question = m_session.costumeBackupQuestion(*m_launcher); question && !m_messages.ask(*question))
         return;
     showOutcome(m_session.backupCostumes(*m_launcher), m_costumeBackupButton);
 }

@@ -262,9 +262,12 @@ void TestCostumeRuns::oneAtATime()
     const QByteArray save = readAll(editor.game.savePath());
     const QString ini = editor.game.modelFilePath(OfficerRoster().at(7).modelStem + QStringLiteral(".ini"));
     const QByteArray model = readAll(ini);
+    // A backup already kept: a backup that could start would ask first; a refused one asks nothing.
+    QVERIFY(writeAll(editor.appDir.filePath(QStringLiteral("1/kept.ini")), "kept"));
     editor.click(button);
 
     QCOMPARE(launcher->started, QList<QStringList>());
+    QCOMPARE(editor.sink.questions.size(), 0);
     QCOMPARE(readAll(ini), model);
     QCOMPARE(editor.sink.messages.size(), refused ? 1 : 0);
     if (refused) {
@@ -316,17 +319,22 @@ void TestCostumeRuns::backupQuestion()
 void TestCostumeRuns::exitDuringCopy_data()
 {
     QTest::addColumn<bool>("stop");
-    QTest::newRow("wait for the copy") << false;
-    QTest::newRow("stop the copy") << true;
+    QTest::addColumn<bool>("endsWhileAsked");   // the copy ends while the question is open
+    QTest::newRow("wait for the copy") << false << false;
+    QTest::newRow("stop the copy") << true << false;
+    QTest::newRow("wait, the copy ends meanwhile") << false << true;
 }
 
 void TestCostumeRuns::exitDuringCopy()
 {
     QFETCH(bool, stop);
+    QFETCH(bool, endsWhileAsked);
     Editor editor;
     editor.manyModelFiles(12000, 1024);   // long enough to be seen running: a copy takes some 30 µs
     editor.open();
     editor.sink.answer = stop;
+    if (endsWhileAsked)
+        editor.sink.whileAsking = [&editor] { QVERIFY(editor.waitForRunner()); };
     editor.click(5);
     const QList<RunnerJob *> running = editor.launcher->runningJobs();
     QCOMPARE(running.size(), 1);
@@ -339,14 +347,15 @@ void TestCostumeRuns::exitDuringCopy()
     QVERIFY2(editor.sink.questions[0].text.contains(QStringLiteral("备份服装文件还没有完成")),
              qPrintable(editor.sink.questions[0].text));
     const QString backup = editor.appDir.filePath(QStringLiteral("1"));
-    if (stop) {
+    if (stop || endsWhileAsked) {
         QVERIFY(!editor.window->isVisible());
         QVERIFY(editor.launcher->runningJobs().isEmpty());
     } else {
         QVERIFY(editor.window->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(!editor.window->isVisible(), 60000);
-        QCOMPARE(QDir(backup).entryList(QDir::Files), QDir(editor.game.modelDir()).entryList(QDir::Files));
     }
+    if (!stop)
+        QCOMPARE(QDir(backup).entryList(QDir::Files), QDir(editor.game.modelDir()).entryList(QDir::Files));
     // Whatever is in the backup is whole, and no temporary file is left.
     QCOMPARE(hiddenFiles(backup), QStringList());
     for (const QString &name : QDir(backup).entryList(QDir::Files))

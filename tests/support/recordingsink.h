@@ -3,6 +3,7 @@
 #include "message.h"
 
 #include <QList>
+#include <functional>
 
 // A message sink for tests: records every message instead of showing a modal box.
 class RecordingSink : public MessageSink {
@@ -11,6 +12,9 @@ public:
     bool ask(const Message &question) override
     {
         questions.append(question);
+        // A modal question runs the event loop: what may happen while the player reads it.
+        if (whileAsking)
+            whileAsking();
         return answer;
     }
     QStringList texts() const
@@ -23,4 +27,5 @@ public:
     QList<Message> messages;
     bool answer = false;          // the answer to every question
     QList<Message> questions;
+    std::function<void()> whileAsking;
 };
