@@ -79,8 +79,9 @@ public:
     // another format, no file); nothing when it does.
     std::optional<Message> missingSaveMessage() const;
     // What forbids a write into the save box's file: a folder or a file of another format,
-    // and for a slot write (slot 1..4) a file too short for the slot. Nothing when it may go.
-    std::optional<Message> saveWriteProblem(int slot) const;
+    // and for a slot write (slot 1..4) a file too short for the part of the slot it writes.
+    // Nothing when it may go.
+    std::optional<Message> saveWriteProblem(int slot, savelayout::SlotPart part = savelayout::SlotPart::Values) const;
     // What forbids an operation on the game's files: the game path names no game executable
     // beside the game's folders. Nothing when it may go.
     std::optional<Message> gameFolderProblem() const;

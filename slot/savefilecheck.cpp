@@ -118,15 +118,17 @@ std::optional<Message> checkSavePath(const QString &savePathText)
     return std::nullopt;
 }
 
-std::optional<Message> slotTooShort(qint64 fileLength, int slot)
+std::optional<Message> slotTooShort(qint64 fileLength, int slot, savelayout::SlotPart part)
 {
-    if (slot < 1 || slot > savelayout::slotCount || fileLength >= savelayout::minimumLength(slot))
+    if (slot < 1 || slot > savelayout::slotCount)
         return std::nullopt;
-    return Message{QStringLiteral("存档文件只有 %1 字节，不够放自建武将%2（至少要 %3 字节），这个槽位无法读取或写入。")
-                       .arg(fileLength)
-                       .arg(slot)
-                       .arg(savelayout::minimumLength(slot)),
-                   messages::errorTitle};
+    const qint64 needed = savelayout::lengthNeeded(slot, part);
+    if (fileLength >= needed)
+        return std::nullopt;
+    const QString text = part == savelayout::SlotPart::Name
+                             ? QStringLiteral("存档文件只有 %1 字节，不够放自建武将%2的名字（至少要 %3 字节），名字没有写入。")
+                             : QStringLiteral("存档文件只有 %1 字节，不够放自建武将%2（至少要 %3 字节），这个槽位无法读取或写入。");
+    return Message{text.arg(fileLength).arg(slot).arg(needed), messages::errorTitle};
 }
 
 } // namespace savefilecheck

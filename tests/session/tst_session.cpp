@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 using namespace savelayout;
 
 namespace {
@@ -403,21 +405,34 @@ void TestSession::writesIntoTheWrongFileAreRefused_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<int>("slot");
-    QTest::addColumn<QString>("expected");       // the start of the message, empty: written
-    QTest::addColumn<bool>("byteEditWrites");    // the byte edit at 6A4 goes through
+    QTest::addColumn<QString>("commitRefusal");   // the start of the message; empty: written
+    QTest::addColumn<QString>("nameRefusal");     // the same for the name write
+    QTest::addColumn<bool>("byteEditWrites");     // the byte edit at 6A4 goes through
     const QByteArray save = FakeGame::defaultSaveBytes();
-    QTest::newRow("a save") << save << 4 << QString() << true;
-    QTest::newRow("a JPEG") << QByteArray("\xFF\xD8\xFF\xE0", 4) + save.mid(4) << 1 << "这是一张 JPG 图片" << false;
-    QTest::newRow("a ZIP") << QByteArray("PK\x03\x04", 4) + save.mid(4) << 2 << "这是一个 ZIP 压缩包" << false;
-    QTest::newRow("too short for slot 4") << save.left(1909) << 4 << "存档文件只有 1909 字节" << true;
-    QTest::newRow("too short for slot 1") << save.left(1000) << 1 << "存档文件只有 1000 字节" << true;
+    QTest::newRow("a save") << save << 4 << QString() << QString() << true;
+    const QString jpeg = QStringLiteral("这是一张 JPG 图片");
+    QTest::newRow("a JPEG") << QByteArray("\xFF\xD8\xFF\xE0", 4) + save.mid(4) << 1 << jpeg << jpeg << false;
+    const QString zip = QStringLiteral("这是一个 ZIP 压缩包");
+    QTest::newRow("a ZIP") << QByteArray("PK\x03\x04", 4) + save.mid(4) << 2 << zip << zip << false;
+    // The values of slot k end at its weapon byte (1718 + 64·(k−1) bytes), its name 14 bytes
+    // further; a write into a shorter file would lengthen it.
+    const auto tooShort = [](int length, int slot, bool name) {
+        return QStringLiteral("存档文件只有 %1 字节，不够放自建武将%2%3（").arg(length).arg(slot).arg(name ? "的名字" : "");
+    };
+    for (const auto &[length, slot] : {std::pair{1000, 1}, {1717, 1}, {1718, 1}, {1731, 1}, {1732, 1},
+                                       {1909, 4}, {1910, 4}, {1923, 4}, {1924, 4}}) {
+        const QString commit = length < minimumLength(slot) ? tooShort(length, slot, false) : QString();
+        const QString name = length < nameEnd(slot) ? tooShort(length, slot, true) : QString();
+        QTest::addRow("%d bytes, slot %d", length, slot) << save.left(length) << slot << commit << name << true;
+    }
 }
 
 void TestSession::writesIntoTheWrongFileAreRefused()
 {
     QFETCH(QByteArray, file);
     QFETCH(int, slot);
-    QFETCH(QString, expected);
+    QFETCH(QString, commitRefusal);
+    QFETCH(QString, nameRefusal);
     QFETCH(bool, byteEditWrites);
     Fixture f;
     QVERIFY(writeAll(f.game.savePath(), file));
@@ -426,18 +441,34 @@ void TestSession::writesIntoTheWrongFileAreRefused()
     f.session.changeNameBox(1, QStringLiteral("A"));
     RecordingLauncher launcher;
 
-    const QList<WriteOutcome> outcomes{f.session.commit(launcher), f.session.writeName()};
-    for (const WriteOutcome &outcome : outcomes) {
-        if (expected.isEmpty()) {
+    // Each write either goes through, writing `written` into the file as it was, or is
+    // refused with its message and not one byte changed.
+    const auto check = [&](const std::function<WriteOutcome()> &write, const QString &refusal,
+                           const std::function<void(QByteArray &)> &written) {
+        const QByteArray before = f.save();
+        const WriteOutcome outcome = write();
+        QByteArray after = before;
+        if (refusal.isEmpty()) {
             QCOMPARE(outcome.message, std::nullopt);
+            QVERIFY(!outcome.note.isEmpty());
+            written(after);
         } else {
             QVERIFY(outcome.message);
-            QVERIFY2(outcome.message->text.startsWith(expected), qPrintable(outcome.message->text));
+            QVERIFY2(outcome.message->text.startsWith(refusal), qPrintable(outcome.message->text));
             QVERIFY(outcome.note.isEmpty());
         }
-    }
-    if (!expected.isEmpty())
-        QCOMPARE(f.save(), file);   // not one byte changed
+        QCOMPARE(f.save(), after);
+    };
+    // The commit writes the loaded values back: only the byte it clears changes.
+    check([&] { return f.session.commit(launcher); }, commitRefusal,
+          [&](QByteArray &bytes) { bytes[offsetOf(slot, clearedByCommit)] = '\0'; });
+    if (QTest::currentTestFailed())
+        return;
+    check([&] { return f.session.writeName(); }, nameRefusal, [&](QByteArray &bytes) {
+        bytes.replace(offsetOf(slot, nameField), nameLength, QByteArray("\x82\x60\0\0\0\0\0\0", 8));
+    });
+    if (QTest::currentTestFailed())
+        return;
 
     const QByteArray before = f.save();
     const WriteOutcome edit = f.session.editByte(QStringLiteral("6A4"), QStringLiteral("2B"));

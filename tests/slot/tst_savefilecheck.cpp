@@ -154,24 +154,33 @@ void TestSaveFileCheck::slotTooShort_data()
 {
     QTest::addColumn<qint64>("length");
     QTest::addColumn<int>("slot");
-    QTest::addColumn<QString>("message");   // empty: the slot fits
-    QTest::newRow("1717 bytes, slot 1") << qint64(1717) << 1 << "存档文件只有 1717 字节，不够放自建武将1（至少要 1718 字节），这个槽位无法读取或写入。";
-    QTest::newRow("1718 bytes, slot 1") << qint64(1718) << 1 << "";
-    QTest::newRow("1718 bytes, slot 2") << qint64(1718) << 2 << "存档文件只有 1718 字节，不够放自建武将2（至少要 1782 字节），这个槽位无法读取或写入。";
-    QTest::newRow("1909 bytes, slot 4") << qint64(1909) << 4 << "存档文件只有 1909 字节，不够放自建武将4（至少要 1910 字节），这个槽位无法读取或写入。";
-    QTest::newRow("1910 bytes, slot 4") << qint64(1910) << 4 << "";
-    QTest::newRow("empty, slot 1") << qint64(0) << 1 << "存档文件只有 0 字节，不够放自建武将1（至少要 1718 字节），这个槽位无法读取或写入。";
-    QTest::newRow("1 GiB, slot 4") << (qint64(1) << 30) << 4 << "";
-    QTest::newRow("no slot 0") << qint64(0) << 0 << "";
-    QTest::newRow("no slot 5") << qint64(0) << 5 << "";
+    QTest::addColumn<bool>("name");         // the name write, which reaches 14 bytes further
+    QTest::addColumn<QString>("message");   // empty: the part fits
+    QTest::newRow("1717 bytes, slot 1") << qint64(1717) << 1 << false << "存档文件只有 1717 字节，不够放自建武将1（至少要 1718 字节），这个槽位无法读取或写入。";
+    QTest::newRow("1718 bytes, slot 1") << qint64(1718) << 1 << false << "";
+    QTest::newRow("1718 bytes, slot 2") << qint64(1718) << 2 << false << "存档文件只有 1718 字节，不够放自建武将2（至少要 1782 字节），这个槽位无法读取或写入。";
+    QTest::newRow("1909 bytes, slot 4") << qint64(1909) << 4 << false << "存档文件只有 1909 字节，不够放自建武将4（至少要 1910 字节），这个槽位无法读取或写入。";
+    QTest::newRow("1910 bytes, slot 4") << qint64(1910) << 4 << false << "";
+    QTest::newRow("empty, slot 1") << qint64(0) << 1 << false << "存档文件只有 0 字节，不够放自建武将1（至少要 1718 字节），这个槽位无法读取或写入。";
+    QTest::newRow("1 GiB, slot 4") << (qint64(1) << 30) << 4 << false << "";
+    QTest::newRow("no slot 0") << qint64(0) << 0 << false << "";
+    QTest::newRow("no slot 5") << qint64(0) << 5 << false << "";
+    QTest::newRow("name, 1718 bytes, slot 1") << qint64(1718) << 1 << true << "存档文件只有 1718 字节，不够放自建武将1的名字（至少要 1732 字节），名字没有写入。";
+    QTest::newRow("name, 1731 bytes, slot 1") << qint64(1731) << 1 << true << "存档文件只有 1731 字节，不够放自建武将1的名字（至少要 1732 字节），名字没有写入。";
+    QTest::newRow("name, 1732 bytes, slot 1") << qint64(1732) << 1 << true << "";
+    QTest::newRow("name, 1923 bytes, slot 4") << qint64(1923) << 4 << true << "存档文件只有 1923 字节，不够放自建武将4的名字（至少要 1924 字节），名字没有写入。";
+    QTest::newRow("name, 1924 bytes, slot 4") << qint64(1924) << 4 << true << "";
+    QTest::newRow("name, no slot 5") << qint64(0) << 5 << true << "";
 }
 
 void TestSaveFileCheck::slotTooShort()
 {
     QFETCH(qint64, length);
     QFETCH(int, slot);
+    QFETCH(bool, name);
     QFETCH(QString, message);
-    const std::optional<Message> found = savefilecheck::slotTooShort(length, slot);
+    const std::optional<Message> found =
+        savefilecheck::slotTooShort(length, slot, name ? savelayout::SlotPart::Name : savelayout::SlotPart::Values);
     QCOMPARE(found.has_value(), !message.isEmpty());
     if (found) {
         QCOMPARE(found->text, message);
