@@ -115,17 +115,24 @@ std::optional<SlotShow> EditingSession::takeSlot(int slot)
     return shown;
 }
 
-SlotShow EditingSession::blankSlot(int slot) const
+SlotShow EditingSession::blankSlot(int slot)
 {
+    // The selectors start again from 0, as before any load: they keep nothing of the slot
+    // shown before, which is not this one.
     SlotShow shown;
-    for (int e = 0; e < savelayout::EntryCount; ++e)
-        shown.selectors.append({selectors::selectorOf(savelayout::Entry(e)), std::nullopt, QString()});
+    for (int e = 0; e < savelayout::EntryCount; ++e) {
+        const int selector = selectors::selectorOf(savelayout::Entry(e));
+        select(selector, 0);
+        shown.selectors.append({selector, 0, QString()});
+    }
     shown.tooShort = savefilecheck::slotTooShort(m_saveBuffer.length, slot);
     return shown;
 }
 
 bool SlotShow::showsAppearance() const
 {
+    if (tooShort)
+        return false;
     for (const SelectorShow &s : selectors) {
         if (s.selector == selectors::Appearance)
             return s.moveTo.has_value();

@@ -150,8 +150,10 @@ void MainWindow::showSlot(const SlotShow &shown)
     // Each move shows its selection at once; a selector that did not move keeps its picture
     // and gets its label all the same.
     for (const SelectorShow &s : shown.selectors) {
+        QScrollBar *bar = m_selectors[std::size_t(s.selector)];
+        bar->setEnabled(shown.selectorsEnabled());
         if (s.moveTo)
-            m_selectors[std::size_t(s.selector)]->setValue(*s.moveTo);
+            bar->setValue(*s.moveTo);
         m_valueLabels[std::size_t(s.selector)]->setText(s.label);
         m_valueLabels[std::size_t(s.selector)]->setToolTip(m_session.labelToolTip(s.selector));
     }

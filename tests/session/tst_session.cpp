@@ -504,17 +504,26 @@ void TestSession::otherFileShowsNoSlot()
     QCOMPARE(f.session.commit(launcher).message->text,
              QStringLiteral("这是一个文件夹，不是存档文件。"));
 
-    // A save too short for the slot shows nothing of another slot.
+    // A save too short for the slot shows nothing of another slot: every selector goes back
+    // to 0, disabled, with a blank label and no preview.
     QVERIFY(writeAll(f.game.savePath(), FakeGame::defaultSaveBytes().left(1909)));
     f.session.changeSavePath(f.game.savePath());
     const std::optional<SlotShow> shown = f.session.chooseSlot(4);
     QVERIFY(shown);
     QVERIFY(shown->tooShort->text.startsWith(QStringLiteral("存档文件只有 1909 字节，不够放自建武将4")));
+    QCOMPARE(shown->selectors.size(), EntryCount);
     for (const SelectorShow &s : shown->selectors) {
-        QCOMPARE(s.moveTo, std::nullopt);
+        QCOMPARE(s.moveTo, 0);
         QVERIFY(s.label.isEmpty());
     }
+    QVERIFY(!shown->selectorsEnabled());
     QVERIFY(!shown->showsAppearance());
+    QCOMPARE(f.session.slotValues(), SlotValues{});
+    QCOMPARE(positionsOf(f.session), positionsOf(SlotValues{}));
+    // A slot the file holds brings them back.
+    const std::optional<SlotShow> slot3 = f.session.chooseSlot(3);
+    QVERIFY(slot3 && slot3->selectorsEnabled() && slot3->showsAppearance());
+    QCOMPARE(f.session.slotValues(), FakeGame::slotValues(3));
 }
 
 void TestSession::gamePathProblemStopsGameOperations()

@@ -498,6 +498,13 @@ void TestMainWindow::shortFileLeavesValues()
     for (const char *label : {"Label1", "Label4", "Label12", "Label23"})
         QCOMPARE(e.label(label)->text(), QString());
     QCOMPARE(e.visibleImages(), QList<int>{});
+    // The selectors of the slot values stand at their start, disabled; the costume is no
+    // part of the slot and stays as it was.
+    for (int s = 1; s <= EntryCount; ++s) {
+        QCOMPARE(e.scroll(s)->value(), 0);
+        QVERIFY(!e.scroll(s)->isEnabled());
+    }
+    QVERIFY(e.scroll(selectors::Costume)->isEnabled());
 
     // The commit and the name write for slot 4 refuse: the file stays as it was.
     e.sink.messages.clear();
@@ -505,6 +512,13 @@ void TestMainWindow::shortFileLeavesValues()
     e.click(9);
     QCOMPARE(e.sink.messages.size(), 2);
     QCOMPARE(readAll(e.game.savePath()), FakeGame::defaultSaveBytes().left(1909));
+
+    // A slot the file holds brings the selectors back.
+    QTest::mouseClick(e.option(3), Qt::LeftButton);
+    for (int s = 1; s <= EntryCount; ++s)
+        QVERIFY(e.scroll(s)->isEnabled());
+    QCOMPARE(e.scroll(selectors::Life)->value(), FakeGame::slotValues(3)[Life]);
+    QCOMPARE(e.visibleImages(), QList<int>{FakeGame::slotValues(3)[Appearance]});
 }
 
 void TestMainWindow::appearanceSelectorFollowsPreviewAndStem()
