@@ -1,6 +1,6 @@
 #include "savefilecheck.h"
 
-#include "paths.h"
+#include "fileaccess.h"
 #include "savelayout.h"
 
 #include <QFile>
@@ -103,14 +103,14 @@ std::optional<Message> checkSavePath(const QString &savePathText)
 {
     if (savePathText.isEmpty())
         return std::nullopt;
-    const QFileInfo info(paths::fsPath(savePathText));
-    if (info.isDir())
+    // Opened first, then looked at: a pipe or a device put in the file's place is refused by
+    // the open without waiting, and only a regular file's head is read.
+    fileaccess::OpenFile opened = fileaccess::openRegular(savePathText, fileaccess::Access::Read);
+    const QFileInfo info(opened.path());
+    if (opened.status() == fileaccess::OpenStatus::NotRegular && info.isDir())
         return Message{notASave(QStringLiteral("一个文件夹")), messages::errorTitle};
-    // Only a regular file is opened: a pipe would block, a device never ends.
-    if (!info.isFile())
-        return std::nullopt;
-    QFile file(info.filePath());
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!opened.handTo(file))
         return std::nullopt;
     const QByteArray head = file.read(headLength);
     if (const std::optional<QString> what = otherFormat(head, info.fileName()))

@@ -1,11 +1,16 @@
 #include "testfiles.h"
 #include "fakegame.h"
 #include "faultfiles.h"
+#include "fileaccess.h"
 #include "savefilecheck.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <chrono>
+#include <future>
 
 namespace {
 
@@ -122,6 +127,8 @@ void TestSaveFileCheck::checkSavePath_data()
     QTest::newRow("link to a folder") << "link to folder" << "这是一个文件夹，不是存档文件。";
     QTest::newRow("JPEG") << "jpeg" << "这是一张 JPG 图片，不是存档文件。";
     QTest::newRow("FIFO") << "fifo" << "";   // never opened: it would block
+    // A picture when the check decides to open it, a FIFO with no writer at the open.
+    QTest::newRow("swapped for a FIFO before the open") << "swapped for fifo" << "";
 }
 
 void TestSaveFileCheck::checkSavePath()
@@ -142,7 +149,27 @@ void TestSaveFileCheck::checkSavePath()
         QVERIFY(makeFifo(path));
     if (kind == "empty path")
         path.clear();
-    const std::optional<Message> found = savefilecheck::checkSavePath(path);
+    bool swapped = false;
+    if (kind == "swapped for fifo") {
+        QVERIFY(writeAll(path, FakeGame::pictureBytes(FakeGame::NewMaleBackground)));
+        fileaccess::setBeforeOpenHook([&](const QString &fsPath) {
+            if (swapped || fsPath != path)
+                return;
+            swapped = QFile::remove(path) && makeFifo(path);
+        });
+    }
+    const auto cleanup = qScopeGuard([] { fileaccess::setBeforeOpenHook({}); });
+
+    auto checked = std::async(std::launch::async, [&] { return savefilecheck::checkSavePath(path); });
+    if (checked.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        // Free the open that waits for a writer, then report it.
+        QFile writer(path);
+        writer.open(QIODevice::WriteOnly);
+        checked.wait();
+        QFAIL("the check waited on the FIFO");
+    }
+    const std::optional<Message> found = checked.get();
+    QCOMPARE(swapped, kind == "swapped for fifo");   // the check opens through the one open seam
     QCOMPARE(found.has_value(), !message.isEmpty());
     if (found) {
         QCOMPARE(found->text, message);
