@@ -4,6 +4,7 @@
 #include "appdirfixture.h"
 #include "editingsession.h"
 #include "fakegame.h"
+#include "faultspot.h"
 #include "recordinglauncher.h"
 #include "roster.h"
 #include "testfiles.h"
@@ -93,6 +94,7 @@ private slots:
     void writesIntoTheWrongFileAreRefused_data();
     void writesIntoTheWrongFileAreRefused();
     void otherFileShowsNoSlot();
+    void gamePathProblemStopsGameOperations_data();
     void gamePathProblemStopsGameOperations();
     void keptCopiesListedAndRestored();
 
@@ -526,25 +528,73 @@ void TestSession::otherFileShowsNoSlot()
     QCOMPARE(f.session.slotValues(), FakeGame::slotValues(3));
 }
 
+void TestSession::gamePathProblemStopsGameOperations_data()
+{
+    QTest::addColumn<QString>("path");        // where the game path box points
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("message");     // the one sentence every operation shows
+    const QStringList paths{"wrong executable", "right name, no media folder", "folder"};
+    const QStringList messages{
+        QStringLiteral("所选文件“Launcher.exe”不是游戏的执行文件（游戏执行文件的名字是23个字符），请选择游戏安装文件夹里的游戏执行文件。"),
+        QStringLiteral("所选执行文件旁边没有 media\\data\\model 文件夹，请选择游戏安装文件夹（其中有 media 文件夹）里的游戏执行文件。"),
+        QStringLiteral("所选的是一个文件夹，请选择游戏安装文件夹里的游戏执行文件（文件名为23个字符）。")};
+    for (qsizetype p = 0; p < paths.size(); ++p) {
+        for (const char *operation : {"costume backup", "weapon fix", "picture import", "picture restore", "commit with a costume"})
+            QTest::addRow("%s, %s", qPrintable(paths[p]), operation) << paths[p] << operation << messages[p];
+    }
+}
+
+// A game path that names no game is refused by every operation on the game's files, with the
+// one sentence that says what to choose, before any of those files is touched.
 void TestSession::gamePathProblemStopsGameOperations()
 {
+    QFETCH(QString, path);
+    QFETCH(QString, operation);
+    QFETCH(QString, message);
     Fixture f;
-    f.session.setGamePath(f.game.executablePath() + QStringLiteral("x"));   // 24 characters
-    const std::optional<Message> problem = f.session.gameFolderProblem();
-    QVERIFY(problem);
-    RecordingLauncher launcher;
-    QCOMPARE(f.session.backupCostumes(launcher).message, problem);
-    QCOMPARE(f.session.fixWeapon(launcher).message, problem);
-    QCOMPARE(f.session.planPictureImport(pictures::Region::NewFemalePortrait, QString()).refusal, problem);
-    QCOMPARE(f.session.planPictureRestore(pictures::Region::NewFemalePortrait).refusal, problem);
-    // A commit with a costume writes the slot, then says why no costume followed.
+    QTemporaryDir elsewhere;
+    QString gamePath = f.game.root();   // "folder"
+    if (path == "wrong executable") {
+        gamePath = f.game.root() + QStringLiteral("/Launcher.exe");
+        QVERIFY(writeAll(gamePath, "MZ launcher"));
+    } else if (path == "right name, no media folder") {
+        gamePath = elsewhere.filePath(FakeGame::executableName);
+        QVERIFY(writeAll(gamePath, "MZ game"));
+    }
+    f.session.setGamePath(gamePath);
     QVERIFY(f.session.chooseSlot(1));
-    f.session.select(selectors::Costume, 2);
-    const WriteOutcome outcome = f.session.commit(launcher);
-    QCOMPARE(outcome.message, problem);
-    QVERIFY(!outcome.note.isEmpty());
+    // A picture to import and a kept copy to restore, so only the game path stands in the way.
+    const QString picture = f.appDir.filePath("new.bmp");
+    QVERIFY(writeAll(picture, FakeGame::pictureBytes(FakeGame::NewFemalePortrait)));
+    QVERIFY(writeAll(f.appDir.filePath("3/a.bmp"), FakeGame::pictureBytes(FakeGame::NewFemalePortrait)));
+    const faults::Snapshot before(f.game.root() + QStringLiteral("/media"));   // model files and archives
+    const QByteArray save = f.save();
+    RecordingLauncher launcher;
+
+    WriteOutcome outcome;
+    if (operation == "costume backup") {
+        outcome = f.session.backupCostumes(launcher);
+    } else if (operation == "weapon fix") {
+        outcome = f.session.fixWeapon(launcher);
+    } else if (operation == "picture import") {
+        outcome.message = f.session.importPicture(f.session.planPictureImport(pictures::Region::NewFemalePortrait, picture));
+    } else if (operation == "picture restore") {
+        outcome.message = f.session.restorePicture(f.session.planPictureRestore(pictures::Region::NewFemalePortrait));
+    } else {
+        // The slot is written first; the costume swap that would follow is what is refused.
+        f.session.select(selectors::Costume, 2);
+        outcome = f.session.commit(launcher);
+    }
+
+    QVERIFY(outcome.message);
+    QCOMPARE(outcome.message->text, message);
+    QCOMPARE(outcome.message->title, QStringLiteral("错误"));
+    const bool committed = operation == "commit with a costume";
+    QCOMPARE(outcome.note.isEmpty(), !committed);
+    QCOMPARE(f.save() != save, committed);
     QVERIFY(launcher.started.isEmpty());
-    QVERIFY(!problem->text.contains(u'\\'));   // no broken path is shown
+    const QList<faults::Snapshot::Change> changes = before.changesTo(faults::Snapshot(f.game.root() + QStringLiteral("/media")));
+    QVERIFY2(changes.isEmpty(), qPrintable(faults::Snapshot::describe(changes)));
 }
 
 void TestSession::keptCopiesListedAndRestored()
