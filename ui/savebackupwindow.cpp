@@ -75,7 +75,7 @@ SaveBackupWindow::SaveBackupWindow(EditingSession &session, MessageSink &message
     auto *layout = new QVBoxLayout(this);
     // What the backup keeper does: one copy per save and run, before its first write, and one
     // before each restore; not a copy before every write.
-    auto *heading = new QLabel(QStringLiteral("每次启动编辑器后，第一次写入某个存档之前，编辑器会把它原样备份到程序目录的 backup 文件夹；"
+    auto *heading = new QLabel(QStringLiteral("每次启动编辑器后，第一次写入某个存档之前，会先把它备份到程序目录的 backup 文件夹。\n"
                                               "还原备份之前，也会先备份当前的存档。每个存档最多保留最近的 %1 份备份。")
                                    .arg(SaveBackups::keptPerName),
                                this);
