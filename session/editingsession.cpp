@@ -64,14 +64,14 @@ std::optional<Message> EditingSession::missingSaveMessage() const
     return Message{QStringLiteral("存档文件不存在！"), messages::errorTitle};
 }
 
-std::optional<Message> EditingSession::saveWriteProblem(int slot) const
+std::optional<Message> EditingSession::saveWriteProblem(int slot, savelayout::SlotPart part) const
 {
     if (std::optional<Message> other = savefilecheck::checkSavePath(m_savePath))
         return other;
     // The length is taken now: the file may have changed since the last load. A file that
     // cannot be read is left to the write, which says so.
     if (const std::optional<SaveBuffer> file = saveslot::read(m_savePath); file && slot)
-        return savefilecheck::slotTooShort(file->length, slot);
+        return savefilecheck::slotTooShort(file->length, slot, part);
     return std::nullopt;
 }
 
@@ -115,17 +115,24 @@ std::optional<SlotShow> EditingSession::takeSlot(int slot)
     return shown;
 }
 
-SlotShow EditingSession::blankSlot(int slot) const
+SlotShow EditingSession::blankSlot(int slot)
 {
+    // The selectors start again from 0, as before any load: they keep nothing of the slot
+    // shown before, which is not this one.
     SlotShow shown;
-    for (int e = 0; e < savelayout::EntryCount; ++e)
-        shown.selectors.append({selectors::selectorOf(savelayout::Entry(e)), std::nullopt, QString()});
+    for (int e = 0; e < savelayout::EntryCount; ++e) {
+        const int selector = selectors::selectorOf(savelayout::Entry(e));
+        select(selector, 0);
+        shown.selectors.append({selector, 0, QString()});
+    }
     shown.tooShort = savefilecheck::slotTooShort(m_saveBuffer.length, slot);
     return shown;
 }
 
 bool SlotShow::showsAppearance() const
 {
+    if (tooShort)
+        return false;
     for (const SelectorShow &s : selectors) {
         if (s.selector == selectors::Appearance)
             return s.moveTo.has_value();
@@ -256,7 +263,9 @@ WriteOutcome EditingSession::writeName()
 {
     const std::optional<int> slot = m_slot ? std::optional<int>(m_slot) : std::nullopt;
     WriteOutcome outcome;
-    if ((outcome.message = saveWriteProblem(m_slot)))
+    // The name lies past the values: a file that holds the slot's values may still end
+    // inside the name field, and the write would lengthen it.
+    if ((outcome.message = saveWriteProblem(m_slot, savelayout::SlotPart::Name)))
         return outcome;
     outcome.message = namewrite::writeName(m_savePath, slot, m_nameCodes, m_backups);
     if (!outcome.message && slot)

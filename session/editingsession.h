@@ -31,9 +31,11 @@ struct SelectorShow {
 struct SlotShow {
     QList<SelectorShow> selectors;                           // in the order loading moves them
     std::optional<Message> outOfRange;                       // the values no selector can show
-    // The file is too short for the slot: the selectors stay, their labels blank, and this
-    // says so; nothing of another slot is shown or kept for this one.
+    // The file is too short for the slot: the selectors go to their start and are disabled
+    // until a slot is read, their labels blank, and this says so; nothing of another slot is
+    // shown or kept for this one.
     std::optional<Message> tooShort;
+    bool selectorsEnabled() const { return !tooShort; }
     bool showsAppearance() const;                            // false: no preview fits the slot
 };
 
@@ -79,14 +81,16 @@ public:
     // another format, no file); nothing when it does.
     std::optional<Message> missingSaveMessage() const;
     // What forbids a write into the save box's file: a folder or a file of another format,
-    // and for a slot write (slot 1..4) a file too short for the slot. Nothing when it may go.
-    std::optional<Message> saveWriteProblem(int slot) const;
+    // and for a slot write (slot 1..4) a file too short for the part of the slot it writes.
+    // Nothing when it may go.
+    std::optional<Message> saveWriteProblem(int slot, savelayout::SlotPart part = savelayout::SlotPart::Values) const;
     // What forbids an operation on the game's files: the game path names no game executable
     // beside the game's folders. Nothing when it may go.
     std::optional<Message> gameFolderProblem() const;
 
     // The player chose slot 1..4: reads the save afresh and takes the slot's values. Nothing
-    // changes but the chosen slot when the file cannot be read or is too short for the slot.
+    // changes but the chosen slot when the file cannot be read; a file too short for the slot
+    // sets its values and selectors to 0.
     std::optional<SlotShow> chooseSlot(int slot);
     int chosenSlot() const { return m_slot; }
 
@@ -145,7 +149,7 @@ public:
 private:
     bool readSave();
     std::optional<SlotShow> takeSlot(int slot);
-    SlotShow blankSlot(int slot) const;
+    SlotShow blankSlot(int slot);
     QString noteOfWrite(const QString &what);
 
     QString m_appDir;

@@ -1,6 +1,6 @@
 #include "savefilecheck.h"
 
-#include "paths.h"
+#include "fileaccess.h"
 #include "savelayout.h"
 
 #include <QFile>
@@ -103,14 +103,14 @@ std::optional<Message> checkSavePath(const QString &savePathText)
 {
     if (savePathText.isEmpty())
         return std::nullopt;
-    const QFileInfo info(paths::fsPath(savePathText));
-    if (info.isDir())
+    // Opened first, then looked at: a pipe or a device put in the file's place is refused by
+    // the open without waiting, and only a regular file's head is read.
+    fileaccess::OpenFile opened = fileaccess::openRegular(savePathText, fileaccess::Access::Read);
+    const QFileInfo info(opened.path());
+    if (opened.status() == fileaccess::OpenStatus::NotRegular && info.isDir())
         return Message{notASave(QStringLiteral("一个文件夹")), messages::errorTitle};
-    // Only a regular file is opened: a pipe would block, a device never ends.
-    if (!info.isFile())
-        return std::nullopt;
-    QFile file(info.filePath());
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!opened.handTo(file))
         return std::nullopt;
     const QByteArray head = file.read(headLength);
     if (const std::optional<QString> what = otherFormat(head, info.fileName()))
@@ -118,15 +118,17 @@ std::optional<Message> checkSavePath(const QString &savePathText)
     return std::nullopt;
 }
 
-std::optional<Message> slotTooShort(qint64 fileLength, int slot)
+std::optional<Message> slotTooShort(qint64 fileLength, int slot, savelayout::SlotPart part)
 {
-    if (slot < 1 || slot > savelayout::slotCount || fileLength >= savelayout::minimumLength(slot))
+    if (slot < 1 || slot > savelayout::slotCount)
         return std::nullopt;
-    return Message{QStringLiteral("存档文件只有 %1 字节，不够放自建武将%2（至少要 %3 字节），这个槽位无法读取或写入。")
-                       .arg(fileLength)
-                       .arg(slot)
-                       .arg(savelayout::minimumLength(slot)),
-                   messages::errorTitle};
+    const qint64 needed = savelayout::lengthNeeded(slot, part);
+    if (fileLength >= needed)
+        return std::nullopt;
+    const QString text = part == savelayout::SlotPart::Name
+                             ? QStringLiteral("存档文件只有 %1 字节，不够放自建武将%2的名字（至少要 %3 字节），名字没有写入。")
+                             : QStringLiteral("存档文件只有 %1 字节，不够放自建武将%2（至少要 %3 字节），这个槽位无法读取或写入。");
+    return Message{text.arg(fileLength).arg(slot).arg(needed), messages::errorTitle};
 }
 
 } // namespace savefilecheck

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "message.h"
+#include "savelayout.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -24,8 +25,10 @@ std::optional<QString> otherFormat(QByteArrayView head, QStringView fileName);
 // the file may be a save, and when it is missing or unreadable (loading reports that).
 std::optional<Message> checkSavePath(const QString &savePathText);
 
-// A slot the file is too short for (1718 + 64·(k−1) bytes): one message that names the slot
-// and the file's length; nothing when the slot fits, or for a slot number outside 1..4.
-std::optional<Message> slotTooShort(qint64 fileLength, int slot);
+// A slot the file is too short for: for its values 1718 + 64·(k−1) bytes, for its name
+// 1732 + 64·(k−1). One message that names the slot and the file's length; nothing when the
+// part fits, or for a slot number outside 1..4.
+std::optional<Message> slotTooShort(qint64 fileLength, int slot,
+                                    savelayout::SlotPart part = savelayout::SlotPart::Values);
 
 } // namespace savefilecheck

@@ -87,9 +87,24 @@ constexpr qint64 minimumLength(int slot)
     return offsetOf(slot, valueFields[Weapon]) + 1;
 }
 
+// The end of the slot's name field: the name write reaches further than a load or a commit.
+constexpr qint64 nameEnd(int slot)
+{
+    return offsetOf(slot, nameField) + nameLength;
+}
+
+// What an operation on a slot touches, and so how long the file must be for it: the values
+// (loading and the commit) end at the weapon byte, the name at the end of its field. A
+// write into a shorter file would lengthen the save.
+enum class SlotPart { Values, Name };
+constexpr qint64 lengthNeeded(int slot, SlotPart part)
+{
+    return part == SlotPart::Name ? nameEnd(slot) : minimumLength(slot);
+}
+
 // What a load keeps of the save file: through the last slot's name field, the furthest
 // byte the window shows (the name as the boxes' placeholder).
-constexpr qint64 headLength = offsetOf(slotCount, nameField) + nameLength;
+constexpr qint64 headLength = nameEnd(slotCount);
 
 static_assert(offsetOf(3, valueFields[Appearance]) == 0x724);
 static_assert(headLength == 0x784 && headLength >= minimumLength(slotCount));
@@ -97,6 +112,7 @@ static_assert(offsetOf(3, valueFields[Life]) == 0x4D9);
 static_assert(offsetOf(1, valueFields[Gender]) == 0x6B3);
 static_assert(offsetOf(4, nameField) == 0x77C);
 static_assert(minimumLength(1) == 1718 && minimumLength(4) == 1910);
+static_assert(nameEnd(1) == 1732 && nameEnd(4) == 1924);
 
 // The commit of a slot sets twelve bytes: A .. A + 5 of the stat block, B .. B + 3, B + 16
 // and B + 18 of the profile block (for slot 1, 0x4A9..0x4AE, 0x6A3..0x6A6, 0x6B3, 0x6B5).
@@ -114,6 +130,17 @@ static_assert(commitOffsets(4)
               == std::array<qint64, commitWriteCount>{0x4F1, 0x4F2, 0x4F3, 0x4F4, 0x4F5, 0x4F6, 0x763, 0x764, 0x765,
                                                       0x766, 0x773, 0x775});
 static_assert(commitWrites[4].value == Weapon && commitWrites[8].value == std::nullopt);   // A + 4, B + 2
+// No commit byte lies past the slot's weapon byte: a file long enough to load the slot holds
+// every byte its commit writes.
+static_assert([] {
+    for (int slot = 1; slot <= slotCount; ++slot) {
+        for (const qint64 offset : commitOffsets(slot)) {
+            if (offset >= minimumLength(slot))
+                return false;
+        }
+    }
+    return true;
+}());
 
 } // namespace savelayout
 

@@ -150,8 +150,10 @@ void MainWindow::showSlot(const SlotShow &shown)
     // Each move shows its selection at once; a selector that did not move keeps its picture
     // and gets its label all the same.
     for (const SelectorShow &s : shown.selectors) {
+        QScrollBar *bar = m_selectors[std::size_t(s.selector)];
+        bar->setEnabled(shown.selectorsEnabled());
         if (s.moveTo)
-            m_selectors[std::size_t(s.selector)]->setValue(*s.moveTo);
+            bar->setValue(*s.moveTo);
         m_valueLabels[std::size_t(s.selector)]->setText(s.label);
         m_valueLabels[std::size_t(s.selector)]->setToolTip(m_session.labelToolTip(s.selector));
     }
@@ -220,7 +222,14 @@ void MainWindow::nameBoxChanged(int position)
     // again without clearing it.
     if (position < namecodes::positionCount)
         m_nameBoxes[std::size_t(position)]->setEnabled(!text.isEmpty());
-    m_nameMarks->mark(position, m_session.changeNameBox(position, text));
+    takeNameBoxes(position, position);
+}
+
+void MainWindow::takeNameBoxes(int first, int last)
+{
+    for (int position = first; position <= last; ++position)
+        m_nameMarks->mark(position, m_session.changeNameBox(position, m_nameBoxes[std::size_t(position - 1)]->text()));
+    // A code of one box changes what an empty box writes, so every placeholder follows.
     m_nameMarks->showPlaceholders(m_session.namePlaceholders());
 }
 
@@ -241,9 +250,9 @@ void MainWindow::recordAdded(const QString &record)
 {
     m_writeNote->showNear(m_characterTableButton, QStringLiteral("已把“%1”（代码 %2）加入汉字列表 mingzi.txt")
                                                       .arg(record.left(1), record.mid(1)));
-    // The first box looks its character up in the table: its code and mark may change now.
-    for (int position = 1; position <= namecodes::positionCount; ++position)
-        m_nameMarks->mark(position, m_session.changeNameBox(position, m_nameBoxes[std::size_t(position - 1)]->text()));
+    // The first box looks its character up in the table, and the placeholders read codes back
+    // through it: codes, marks and placeholders may change now.
+    takeNameBoxes(1, namecodes::positionCount);
 }
 
 void MainWindow::openChooser(ChooserTarget target)

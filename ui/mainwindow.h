@@ -83,6 +83,9 @@ private:
     void editByte();
     void exitProgram();
     void nameBoxChanged(int position);
+    // Boxes first..last (1..4) hand their texts to the session and show its marks; every
+    // box shows the placeholder of its code.
+    void takeNameBoxes(int first, int last);
     void writeName();
     void openCharacterTable();
     void recordAdded(const QString &record);

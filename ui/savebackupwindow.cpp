@@ -1,6 +1,7 @@
 #include "savebackupwindow.h"
 
 #include "editingsession.h"
+#include "savebackup.h"
 #include "singlewindow.h"
 #include "writenote.h"
 
@@ -72,7 +73,15 @@ SaveBackupWindow::SaveBackupWindow(EditingSession &session, MessageSink &message
     buttons->addWidget(m_restoreButton);
     buttons->addWidget(close);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("每次写入前，编辑器都会把存档备份到程序目录的 backup 文件夹。"), this));
+    // What the backup keeper does: one copy per save and run, before its first write, and one
+    // before each restore; not a copy before every write.
+    auto *heading = new QLabel(QStringLiteral("每次启动编辑器后，第一次写入某个存档之前，会先把它备份到程序目录的 backup 文件夹。\n"
+                                              "还原备份之前，也会先备份当前的存档。每个存档最多保留最近的 %1 份备份。")
+                                   .arg(SaveBackups::keptPerName),
+                               this);
+    heading->setObjectName(QStringLiteral("BackupHeading"));
+    heading->setWordWrap(true);
+    layout->addWidget(heading);
     layout->addWidget(m_list);
     layout->addLayout(buttons);
     resize(560, 320);

@@ -71,6 +71,10 @@ void TestInstall::installedFolderStartsAndKeepsPlayerFiles()
     QCOMPARE(readAll(appDir.filePath("mingzi.txt")), readAll(QStringLiteral(EDITOR_SOURCE_DIR "/data/mingzi.txt")));
     for (const char *folder : {"1", "2", "3"})
         QVERIFY2(QFileInfo(appDir.filePath(folder)).isDir(), folder);
+#ifdef EDITOR_QT_ZH_CATALOGUE
+    // Qt's own Chinese button texts travel with the folder: the editor looks beside itself first.
+    QCOMPARE(readAll(appDir.filePath("qtbase_zh_CN.qm")), readAll(QStringLiteral(EDITOR_QT_ZH_CATALOGUE)));
+#endif
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
     const QString icon = appDir.filePath("share/icons/hicolor/256x256/apps/varnow-editor.png");
     QCOMPARE(QImage(icon).size(), QSize(256, 256));

@@ -4,6 +4,7 @@
 #include "appdirfixture.h"
 #include "editingsession.h"
 #include "fakegame.h"
+#include "faultspot.h"
 #include "recordinglauncher.h"
 #include "roster.h"
 #include "testfiles.h"
@@ -11,6 +12,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 using namespace savelayout;
 
@@ -91,6 +94,7 @@ private slots:
     void writesIntoTheWrongFileAreRefused_data();
     void writesIntoTheWrongFileAreRefused();
     void otherFileShowsNoSlot();
+    void gamePathProblemStopsGameOperations_data();
     void gamePathProblemStopsGameOperations();
     void keptCopiesListedAndRestored();
 
@@ -403,21 +407,34 @@ void TestSession::writesIntoTheWrongFileAreRefused_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<int>("slot");
-    QTest::addColumn<QString>("expected");       // the start of the message, empty: written
-    QTest::addColumn<bool>("byteEditWrites");    // the byte edit at 6A4 goes through
+    QTest::addColumn<QString>("commitRefusal");   // the start of the message; empty: written
+    QTest::addColumn<QString>("nameRefusal");     // the same for the name write
+    QTest::addColumn<bool>("byteEditWrites");     // the byte edit at 6A4 goes through
     const QByteArray save = FakeGame::defaultSaveBytes();
-    QTest::newRow("a save") << save << 4 << QString() << true;
-    QTest::newRow("a JPEG") << QByteArray("\xFF\xD8\xFF\xE0", 4) + save.mid(4) << 1 << "这是一张 JPG 图片" << false;
-    QTest::newRow("a ZIP") << QByteArray("PK\x03\x04", 4) + save.mid(4) << 2 << "这是一个 ZIP 压缩包" << false;
-    QTest::newRow("too short for slot 4") << save.left(1909) << 4 << "存档文件只有 1909 字节" << true;
-    QTest::newRow("too short for slot 1") << save.left(1000) << 1 << "存档文件只有 1000 字节" << true;
+    QTest::newRow("a save") << save << 4 << QString() << QString() << true;
+    const QString jpeg = QStringLiteral("这是一张 JPG 图片");
+    QTest::newRow("a JPEG") << QByteArray("\xFF\xD8\xFF\xE0", 4) + save.mid(4) << 1 << jpeg << jpeg << false;
+    const QString zip = QStringLiteral("这是一个 ZIP 压缩包");
+    QTest::newRow("a ZIP") << QByteArray("PK\x03\x04", 4) + save.mid(4) << 2 << zip << zip << false;
+    // The values of slot k end at its weapon byte (1718 + 64·(k−1) bytes), its name 14 bytes
+    // further; a write into a shorter file would lengthen it.
+    const auto tooShort = [](int length, int slot, bool name) {
+        return QStringLiteral("存档文件只有 %1 字节，不够放自建武将%2%3（").arg(length).arg(slot).arg(name ? "的名字" : "");
+    };
+    for (const auto &[length, slot] : {std::pair{1000, 1}, {1717, 1}, {1718, 1}, {1731, 1}, {1732, 1},
+                                       {1909, 4}, {1910, 4}, {1923, 4}, {1924, 4}}) {
+        const QString commit = length < minimumLength(slot) ? tooShort(length, slot, false) : QString();
+        const QString name = length < nameEnd(slot) ? tooShort(length, slot, true) : QString();
+        QTest::addRow("%d bytes, slot %d", length, slot) << save.left(length) << slot << commit << name << true;
+    }
 }
 
 void TestSession::writesIntoTheWrongFileAreRefused()
 {
     QFETCH(QByteArray, file);
     QFETCH(int, slot);
-    QFETCH(QString, expected);
+    QFETCH(QString, commitRefusal);
+    QFETCH(QString, nameRefusal);
     QFETCH(bool, byteEditWrites);
     Fixture f;
     QVERIFY(writeAll(f.game.savePath(), file));
@@ -426,18 +443,34 @@ void TestSession::writesIntoTheWrongFileAreRefused()
     f.session.changeNameBox(1, QStringLiteral("A"));
     RecordingLauncher launcher;
 
-    const QList<WriteOutcome> outcomes{f.session.commit(launcher), f.session.writeName()};
-    for (const WriteOutcome &outcome : outcomes) {
-        if (expected.isEmpty()) {
+    // Each write either goes through, writing `written` into the file as it was, or is
+    // refused with its message and not one byte changed.
+    const auto check = [&](const std::function<WriteOutcome()> &write, const QString &refusal,
+                           const std::function<void(QByteArray &)> &written) {
+        const QByteArray before = f.save();
+        const WriteOutcome outcome = write();
+        QByteArray after = before;
+        if (refusal.isEmpty()) {
             QCOMPARE(outcome.message, std::nullopt);
+            QVERIFY(!outcome.note.isEmpty());
+            written(after);
         } else {
             QVERIFY(outcome.message);
-            QVERIFY2(outcome.message->text.startsWith(expected), qPrintable(outcome.message->text));
+            QVERIFY2(outcome.message->text.startsWith(refusal), qPrintable(outcome.message->text));
             QVERIFY(outcome.note.isEmpty());
         }
-    }
-    if (!expected.isEmpty())
-        QCOMPARE(f.save(), file);   // not one byte changed
+        QCOMPARE(f.save(), after);
+    };
+    // The commit writes the loaded values back: only the byte it clears changes.
+    check([&] { return f.session.commit(launcher); }, commitRefusal,
+          [&](QByteArray &bytes) { bytes[offsetOf(slot, clearedByCommit)] = '\0'; });
+    if (QTest::currentTestFailed())
+        return;
+    check([&] { return f.session.writeName(); }, nameRefusal, [&](QByteArray &bytes) {
+        bytes.replace(offsetOf(slot, nameField), nameLength, QByteArray("\x82\x60\0\0\0\0\0\0", 8));
+    });
+    if (QTest::currentTestFailed())
+        return;
 
     const QByteArray before = f.save();
     const WriteOutcome edit = f.session.editByte(QStringLiteral("6A4"), QStringLiteral("2B"));
@@ -473,38 +506,95 @@ void TestSession::otherFileShowsNoSlot()
     QCOMPARE(f.session.commit(launcher).message->text,
              QStringLiteral("这是一个文件夹，不是存档文件。"));
 
-    // A save too short for the slot shows nothing of another slot.
+    // A save too short for the slot shows nothing of another slot: every selector goes back
+    // to 0, disabled, with a blank label and no preview.
     QVERIFY(writeAll(f.game.savePath(), FakeGame::defaultSaveBytes().left(1909)));
     f.session.changeSavePath(f.game.savePath());
     const std::optional<SlotShow> shown = f.session.chooseSlot(4);
     QVERIFY(shown);
     QVERIFY(shown->tooShort->text.startsWith(QStringLiteral("存档文件只有 1909 字节，不够放自建武将4")));
+    QCOMPARE(shown->selectors.size(), EntryCount);
     for (const SelectorShow &s : shown->selectors) {
-        QCOMPARE(s.moveTo, std::nullopt);
+        QCOMPARE(s.moveTo, 0);
         QVERIFY(s.label.isEmpty());
     }
+    QVERIFY(!shown->selectorsEnabled());
     QVERIFY(!shown->showsAppearance());
+    QCOMPARE(f.session.slotValues(), SlotValues{});
+    QCOMPARE(positionsOf(f.session), positionsOf(SlotValues{}));
+    // A slot the file holds brings them back.
+    const std::optional<SlotShow> slot3 = f.session.chooseSlot(3);
+    QVERIFY(slot3 && slot3->selectorsEnabled() && slot3->showsAppearance());
+    QCOMPARE(f.session.slotValues(), FakeGame::slotValues(3));
 }
 
+void TestSession::gamePathProblemStopsGameOperations_data()
+{
+    QTest::addColumn<QString>("path");        // where the game path box points
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("message");     // the one sentence every operation shows
+    const QStringList paths{"wrong executable", "right name, no media folder", "folder"};
+    const QStringList messages{
+        QStringLiteral("所选文件“Launcher.exe”不是游戏的执行文件（游戏执行文件的名字是23个字符），请选择游戏安装文件夹里的游戏执行文件。"),
+        QStringLiteral("所选执行文件旁边没有 media\\data\\model 文件夹，请选择游戏安装文件夹（其中有 media 文件夹）里的游戏执行文件。"),
+        QStringLiteral("所选的是一个文件夹，请选择游戏安装文件夹里的游戏执行文件（文件名为23个字符）。")};
+    for (qsizetype p = 0; p < paths.size(); ++p) {
+        for (const char *operation : {"costume backup", "weapon fix", "picture import", "picture restore", "commit with a costume"})
+            QTest::addRow("%s, %s", qPrintable(paths[p]), operation) << paths[p] << operation << messages[p];
+    }
+}
+
+// A game path that names no game is refused by every operation on the game's files, with the
+// one sentence that says what to choose, before any of those files is touched.
 void TestSession::gamePathProblemStopsGameOperations()
 {
+    QFETCH(QString, path);
+    QFETCH(QString, operation);
+    QFETCH(QString, message);
     Fixture f;
-    f.session.setGamePath(f.game.executablePath() + QStringLiteral("x"));   // 24 characters
-    const std::optional<Message> problem = f.session.gameFolderProblem();
-    QVERIFY(problem);
-    RecordingLauncher launcher;
-    QCOMPARE(f.session.backupCostumes(launcher).message, problem);
-    QCOMPARE(f.session.fixWeapon(launcher).message, problem);
-    QCOMPARE(f.session.planPictureImport(pictures::Region::NewFemalePortrait, QString()).refusal, problem);
-    QCOMPARE(f.session.planPictureRestore(pictures::Region::NewFemalePortrait).refusal, problem);
-    // A commit with a costume writes the slot, then says why no costume followed.
+    QTemporaryDir elsewhere;
+    QString gamePath = f.game.root();   // "folder"
+    if (path == "wrong executable") {
+        gamePath = f.game.root() + QStringLiteral("/Launcher.exe");
+        QVERIFY(writeAll(gamePath, "MZ launcher"));
+    } else if (path == "right name, no media folder") {
+        gamePath = elsewhere.filePath(FakeGame::executableName);
+        QVERIFY(writeAll(gamePath, "MZ game"));
+    }
+    f.session.setGamePath(gamePath);
     QVERIFY(f.session.chooseSlot(1));
-    f.session.select(selectors::Costume, 2);
-    const WriteOutcome outcome = f.session.commit(launcher);
-    QCOMPARE(outcome.message, problem);
-    QVERIFY(!outcome.note.isEmpty());
+    // A picture to import and a kept copy to restore, so only the game path stands in the way.
+    const QString picture = f.appDir.filePath("new.bmp");
+    QVERIFY(writeAll(picture, FakeGame::pictureBytes(FakeGame::NewFemalePortrait)));
+    QVERIFY(writeAll(f.appDir.filePath("3/a.bmp"), FakeGame::pictureBytes(FakeGame::NewFemalePortrait)));
+    const faults::Snapshot before(f.game.root() + QStringLiteral("/media"));   // model files and archives
+    const QByteArray save = f.save();
+    RecordingLauncher launcher;
+
+    WriteOutcome outcome;
+    if (operation == "costume backup") {
+        outcome = f.session.backupCostumes(launcher);
+    } else if (operation == "weapon fix") {
+        outcome = f.session.fixWeapon(launcher);
+    } else if (operation == "picture import") {
+        outcome.message = f.session.importPicture(f.session.planPictureImport(pictures::Region::NewFemalePortrait, picture));
+    } else if (operation == "picture restore") {
+        outcome.message = f.session.restorePicture(f.session.planPictureRestore(pictures::Region::NewFemalePortrait));
+    } else {
+        // The slot is written first; the costume swap that would follow is what is refused.
+        f.session.select(selectors::Costume, 2);
+        outcome = f.session.commit(launcher);
+    }
+
+    QVERIFY(outcome.message);
+    QCOMPARE(outcome.message->text, message);
+    QCOMPARE(outcome.message->title, QStringLiteral("错误"));
+    const bool committed = operation == "commit with a costume";
+    QCOMPARE(outcome.note.isEmpty(), !committed);
+    QCOMPARE(f.save() != save, committed);
     QVERIFY(launcher.started.isEmpty());
-    QVERIFY(!problem->text.contains(u'\\'));   // no broken path is shown
+    const QList<faults::Snapshot::Change> changes = before.changesTo(faults::Snapshot(f.game.root() + QStringLiteral("/media")));
+    QVERIFY2(changes.isEmpty(), qPrintable(faults::Snapshot::describe(changes)));
 }
 
 void TestSession::keptCopiesListedAndRestored()

@@ -1,11 +1,16 @@
 #include "testfiles.h"
 #include "fakegame.h"
 #include "faultfiles.h"
+#include "fileaccess.h"
 #include "savefilecheck.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <chrono>
+#include <future>
 
 namespace {
 
@@ -122,6 +127,8 @@ void TestSaveFileCheck::checkSavePath_data()
     QTest::newRow("link to a folder") << "link to folder" << "这是一个文件夹，不是存档文件。";
     QTest::newRow("JPEG") << "jpeg" << "这是一张 JPG 图片，不是存档文件。";
     QTest::newRow("FIFO") << "fifo" << "";   // never opened: it would block
+    // A picture when the check decides to open it, a FIFO with no writer at the open.
+    QTest::newRow("swapped for a FIFO before the open") << "swapped for fifo" << "";
 }
 
 void TestSaveFileCheck::checkSavePath()
@@ -142,7 +149,27 @@ void TestSaveFileCheck::checkSavePath()
         QVERIFY(makeFifo(path));
     if (kind == "empty path")
         path.clear();
-    const std::optional<Message> found = savefilecheck::checkSavePath(path);
+    bool swapped = false;
+    if (kind == "swapped for fifo") {
+        QVERIFY(writeAll(path, FakeGame::pictureBytes(FakeGame::NewMaleBackground)));
+        fileaccess::setBeforeOpenHook([&](const QString &fsPath) {
+            if (swapped || fsPath != path)
+                return;
+            swapped = QFile::remove(path) && makeFifo(path);
+        });
+    }
+    const auto cleanup = qScopeGuard([] { fileaccess::setBeforeOpenHook({}); });
+
+    auto checked = std::async(std::launch::async, [&] { return savefilecheck::checkSavePath(path); });
+    if (checked.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        // Free the open that waits for a writer, then report it.
+        QFile writer(path);
+        writer.open(QIODevice::WriteOnly);
+        checked.wait();
+        QFAIL("the check waited on the FIFO");
+    }
+    const std::optional<Message> found = checked.get();
+    QCOMPARE(swapped, kind == "swapped for fifo");   // the check opens through the one open seam
     QCOMPARE(found.has_value(), !message.isEmpty());
     if (found) {
         QCOMPARE(found->text, message);
@@ -154,24 +181,33 @@ void TestSaveFileCheck::slotTooShort_data()
 {
     QTest::addColumn<qint64>("length");
     QTest::addColumn<int>("slot");
-    QTest::addColumn<QString>("message");   // empty: the slot fits
-    QTest::newRow("1717 bytes, slot 1") << qint64(1717) << 1 << "存档文件只有 1717 字节，不够放自建武将1（至少要 1718 字节），这个槽位无法读取或写入。";
-    QTest::newRow("1718 bytes, slot 1") << qint64(1718) << 1 << "";
-    QTest::newRow("1718 bytes, slot 2") << qint64(1718) << 2 << "存档文件只有 1718 字节，不够放自建武将2（至少要 1782 字节），这个槽位无法读取或写入。";
-    QTest::newRow("1909 bytes, slot 4") << qint64(1909) << 4 << "存档文件只有 1909 字节，不够放自建武将4（至少要 1910 字节），这个槽位无法读取或写入。";
-    QTest::newRow("1910 bytes, slot 4") << qint64(1910) << 4 << "";
-    QTest::newRow("empty, slot 1") << qint64(0) << 1 << "存档文件只有 0 字节，不够放自建武将1（至少要 1718 字节），这个槽位无法读取或写入。";
-    QTest::newRow("1 GiB, slot 4") << (qint64(1) << 30) << 4 << "";
-    QTest::newRow("no slot 0") << qint64(0) << 0 << "";
-    QTest::newRow("no slot 5") << qint64(0) << 5 << "";
+    QTest::addColumn<bool>("name");         // the name write, which reaches 14 bytes further
+    QTest::addColumn<QString>("message");   // empty: the part fits
+    QTest::newRow("1717 bytes, slot 1") << qint64(1717) << 1 << false << "存档文件只有 1717 字节，不够放自建武将1（至少要 1718 字节），这个槽位无法读取或写入。";
+    QTest::newRow("1718 bytes, slot 1") << qint64(1718) << 1 << false << "";
+    QTest::newRow("1718 bytes, slot 2") << qint64(1718) << 2 << false << "存档文件只有 1718 字节，不够放自建武将2（至少要 1782 字节），这个槽位无法读取或写入。";
+    QTest::newRow("1909 bytes, slot 4") << qint64(1909) << 4 << false << "存档文件只有 1909 字节，不够放自建武将4（至少要 1910 字节），这个槽位无法读取或写入。";
+    QTest::newRow("1910 bytes, slot 4") << qint64(1910) << 4 << false << "";
+    QTest::newRow("empty, slot 1") << qint64(0) << 1 << false << "存档文件只有 0 字节，不够放自建武将1（至少要 1718 字节），这个槽位无法读取或写入。";
+    QTest::newRow("1 GiB, slot 4") << (qint64(1) << 30) << 4 << false << "";
+    QTest::newRow("no slot 0") << qint64(0) << 0 << false << "";
+    QTest::newRow("no slot 5") << qint64(0) << 5 << false << "";
+    QTest::newRow("name, 1718 bytes, slot 1") << qint64(1718) << 1 << true << "存档文件只有 1718 字节，不够放自建武将1的名字（至少要 1732 字节），名字没有写入。";
+    QTest::newRow("name, 1731 bytes, slot 1") << qint64(1731) << 1 << true << "存档文件只有 1731 字节，不够放自建武将1的名字（至少要 1732 字节），名字没有写入。";
+    QTest::newRow("name, 1732 bytes, slot 1") << qint64(1732) << 1 << true << "";
+    QTest::newRow("name, 1923 bytes, slot 4") << qint64(1923) << 4 << true << "存档文件只有 1923 字节，不够放自建武将4的名字（至少要 1924 字节），名字没有写入。";
+    QTest::newRow("name, 1924 bytes, slot 4") << qint64(1924) << 4 << true << "";
+    QTest::newRow("name, no slot 5") << qint64(0) << 5 << true << "";
 }
 
 void TestSaveFileCheck::slotTooShort()
 {
     QFETCH(qint64, length);
     QFETCH(int, slot);
+    QFETCH(bool, name);
     QFETCH(QString, message);
-    const std::optional<Message> found = savefilecheck::slotTooShort(length, slot);
+    const std::optional<Message> found =
+        savefilecheck::slotTooShort(length, slot, name ? savelayout::SlotPart::Name : savelayout::SlotPart::Values);
     QCOMPARE(found.has_value(), !message.isEmpty());
     if (found) {
         QCOMPARE(found->text, message);

@@ -8,6 +8,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -24,6 +26,7 @@ private slots:
     void gamePathIsMarkedWhenSet_data();
     void gamePathIsMarkedWhenSet();
     void otherFileNamedOnceAndNotWritten();
+    void backupWindowRestores_data();
     void backupWindowRestores();
 };
 
@@ -170,18 +173,44 @@ void TestGuard::otherFileNamedOnceAndNotWritten()
     QCOMPARE(readAll(picture), jpeg);
 }
 
+void TestGuard::backupWindowRestores_data()
+{
+    QTest::addColumn<bool>("fromContextMenu");   // else the button
+    QTest::newRow("the button") << false;
+    QTest::newRow("the save box's context menu") << true;
+}
+
 void TestGuard::backupWindowRestores()
 {
+    QFETCH(bool, fromContextMenu);
     EditorWindow e;
     e.openOnGame();
     const QByteArray original = readAll(e.game.savePath());
     e.scroll(5)->setValue(3);
     e.click(1);   // the commit keeps the first copy
     QVERIFY(readAll(e.game.savePath()) != original);
-    // The button sits right of Command20 and moves nothing.
-    QPushButton *button = e.get<QPushButton>(QStringLiteral("SaveBackupsButton"));
-    QVERIFY(!button->geometry().intersects(e.command(20)->geometry()));
-    QTest::mouseClick(button, Qt::LeftButton);
+    if (fromContextMenu) {
+        // The box's own menu, with the entry added after its editing actions.
+        QLineEdit *box = e.text(1);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), box->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(box, &event);
+        QMenu *menu = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *m = qobject_cast<QMenu *>(w); m && m->isVisible())
+                menu = m;
+        }
+        QVERIFY(menu);
+        const QList<QAction *> actions = menu->actions();
+        QCOMPARE(actions.last()->text(), QStringLiteral("存档备份…"));
+        QVERIFY(std::any_of(actions.begin(), actions.end(), [](const QAction *a) { return a->isSeparator(); }));
+        actions.last()->trigger();
+        menu->close();
+    } else {
+        // The button sits right of Command20 and moves nothing.
+        QPushButton *button = e.get<QPushButton>(QStringLiteral("SaveBackupsButton"));
+        QVERIFY(!button->geometry().intersects(e.command(20)->geometry()));
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
     auto *window = e.window->findChild<SaveBackupWindow *>();
     QVERIFY(window && window->isVisible());
     auto *list = window->findChild<QTreeWidget *>(QStringLiteral("BackupList"));

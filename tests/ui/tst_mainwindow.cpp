@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -84,6 +85,7 @@ private slots:
     void nameTypedIntoBoxesIsWritten();
     void characterTableWindowIsSingle();
     void nameBoxesShowTheirCodes();
+    void recordAddedRefreshesNameBoxes();
     void nameWithoutCodeAsksFirst();
     void nameBoxDropsHalfCharacter();
     void focusStartsOnCommitAndShows();
@@ -498,6 +500,13 @@ void TestMainWindow::shortFileLeavesValues()
     for (const char *label : {"Label1", "Label4", "Label12", "Label23"})
         QCOMPARE(e.label(label)->text(), QString());
     QCOMPARE(e.visibleImages(), QList<int>{});
+    // The selectors of the slot values stand at their start, disabled; the costume is no
+    // part of the slot and stays as it was.
+    for (int s = 1; s <= EntryCount; ++s) {
+        QCOMPARE(e.scroll(s)->value(), 0);
+        QVERIFY(!e.scroll(s)->isEnabled());
+    }
+    QVERIFY(e.scroll(selectors::Costume)->isEnabled());
 
     // The commit and the name write for slot 4 refuse: the file stays as it was.
     e.sink.messages.clear();
@@ -505,6 +514,13 @@ void TestMainWindow::shortFileLeavesValues()
     e.click(9);
     QCOMPARE(e.sink.messages.size(), 2);
     QCOMPARE(readAll(e.game.savePath()), FakeGame::defaultSaveBytes().left(1909));
+
+    // A slot the file holds brings the selectors back.
+    QTest::mouseClick(e.option(3), Qt::LeftButton);
+    for (int s = 1; s <= EntryCount; ++s)
+        QVERIFY(e.scroll(s)->isEnabled());
+    QCOMPARE(e.scroll(selectors::Life)->value(), FakeGame::slotValues(3)[Life]);
+    QCOMPARE(e.visibleImages(), QList<int>{FakeGame::slotValues(3)[Appearance]});
 }
 
 void TestMainWindow::appearanceSelectorFollowsPreviewAndStem()
@@ -617,6 +633,32 @@ void TestMainWindow::nameBoxesShowTheirCodes()
     QCOMPARE(e.text(3)->placeholderText(), QStringLiteral("A"));
     QTest::mouseClick(e.option(2), Qt::LeftButton);   // the codes do not follow the slot
     QCOMPARE(e.text(3)->placeholderText(), QStringLiteral("A"));
+}
+
+// A record added in the character table gives a typed character its code: the box's mark and
+// every placeholder follow, as they do when a box is typed into.
+void TestMainWindow::recordAddedRefreshesNameBoxes()
+{
+    Editor e;
+    e.openOnGame();
+    e.text(2)->setText(QStringLiteral("阿"));   // not in the delivered table
+    QCOMPARE(e.text(2)->palette().color(QPalette::Base), NameBoxMarks::markColour);
+    QCOMPARE(e.text(2)->placeholderText(), QString());
+
+    QTest::mouseClick(e.command(4), Qt::LeftButton);
+    QPointer<CharacterTable> table = e.window->findChild<CharacterTable *>();
+    QVERIFY(table);
+    table->findChild<QLineEdit *>(QStringLiteral("Text3"))->setText(QStringLiteral("阿"));
+    table->findChild<QLineEdit *>(QStringLiteral("Text2"))->setText(QStringLiteral("88A2"));
+    QTest::mouseClick(table->findChild<QPushButton *>(QStringLiteral("Command2")), Qt::LeftButton);
+    QTRY_VERIFY(table.isNull());
+
+    QCOMPARE(e.text(2)->toolTip(), QStringLiteral("“阿”的编码 88A2"));
+    QVERIFY(e.text(2)->palette().color(QPalette::Base) != NameBoxMarks::markColour);
+    const std::array<QString, 4> placeholders = e.window->session().namePlaceholders();
+    QCOMPARE(placeholders[0], QStringLiteral("阿"));
+    for (int n = 0; n < 4; ++n)
+        QCOMPARE(e.text(n + 2)->placeholderText(), placeholders[std::size_t(n)]);
 }
 
 void TestMainWindow::nameWithoutCodeAsksFirst()
