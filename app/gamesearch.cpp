@@ -258,6 +258,12 @@ private:
     OncePerFolder m_games;
 };
 
+std::function<void(const std::atomic<bool> &)> &startHook()
+{
+    static std::function<void(const std::atomic<bool> &)> hook;
+    return hook;
+}
+
 } // namespace
 
 Places Places::fromEnvironment()
@@ -368,8 +374,15 @@ QStringList winePrefixes(const Places &places)
     return result;
 }
 
+void setStartHook(std::function<void(const std::atomic<bool> &stop)> hook)
+{
+    startHook() = std::move(hook);
+}
+
 Result find(const Places &places, const Limits &limits)
 {
+    if (const auto &hook = startHook(); hook && limits.stop)
+        hook(*limits.stop);
     Walk walk(limits);
     for (const Prefix &prefix : listPrefixes(places))
         walk.addPrefix(prefix.path, prefix.launcher);

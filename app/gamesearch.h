@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 // Where a Linux player keeps the game: it runs under Wine, Proton (Steam), Lutris or
@@ -66,6 +67,10 @@ QStringList steamLibraries(const Places &places);
 QStringList libraryFolders(const QString &vdfText);
 
 Result find(const Places &places, const Limits &limits = {});
+
+// Tests only: runs on the searching thread as a search that can be told to stop begins,
+// with its stop flag, so a test can hold the search there and see it told to stop.
+void setStartHook(std::function<void(const std::atomic<bool> &stop)> hook);
 
 } // namespace gamesearch
 
