@@ -55,10 +55,12 @@ struct Result {
 // is a ".exe" of exactly 23 characters. Its path, or an empty text when `folder` is no game.
 QString gameExecutable(const QString &folder);
 
-// The Wine prefixes the player has, without searching: WINEPREFIX, ~/.wine, then the
-// prefixes of Steam's Proton (compatdata/*/pfx of every library), of Bottles and of
-// Lutris (~/Games/*). A few folder listings, cheap enough to do before the first load.
-QStringList winePrefixes(const Places &places);
+// The Wine prefixes the player has, without searching: WINEPREFIX and ~/.wine, then, for
+// as long as `budget` lasts, the prefixes of Steam's Proton (compatdata/*/pfx of every
+// library), of Bottles and of Lutris (~/Games/*). The editor lists them before its first
+// load, so a tenth of a second at most: a few folder reads on a usual disk, while hundreds of
+// Proton prefixes on a slow one must not hold the window back (the search lists them all).
+QStringList winePrefixes(const Places &places, std::chrono::milliseconds budget = std::chrono::milliseconds(100));
 
 // Every Steam library: the Steam folders themselves (native and Flatpak) and the folders
 // their libraryfolders.vdf lists.

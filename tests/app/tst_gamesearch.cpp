@@ -118,7 +118,7 @@ void TestGameSearch::findsExactlyTheGames()
 {
     const FakeHome fake(100'000);
     QVERIFY(fake.isValid());
-    QCOMPARE(gamesearch::winePrefixes(fake.places()), fake.prefixes());
+    QCOMPARE(gamesearch::winePrefixes(fake.places(), gamesearch::Limits().budget), fake.prefixes());
 
     const gamesearch::Limits limits;
     const gamesearch::Result result = gamesearch::find(fake.places(), limits);
@@ -142,6 +142,11 @@ void TestGameSearch::stopsAtItsBounds()
     const gamesearch::Result late = gamesearch::find(fake.places(), noTime);
     QVERIFY(late.outOfTime);
     QVERIFY(late.games.isEmpty());
+    // WINEPREFIX and ~/.wine are two looks each and always listed; the launchers' prefixes
+    // only while time is left (the editor lists them so before its first load).
+    const QStringList fixedPrefixes = fake.prefixes().first(2);
+    QCOMPARE(late.prefixes, fixedPrefixes);
+    QCOMPARE(gamesearch::winePrefixes(fake.places(), std::chrono::milliseconds(0)), fixedPrefixes);
 
     std::atomic<bool> stop{true};
     gamesearch::Limits stopped;
