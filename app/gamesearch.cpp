@@ -66,7 +66,9 @@ struct Prefix {
     QString launcher;
 };
 
-QList<Prefix> listPrefixes(const Places &places)
+// WINEPREFIX and ~/.wine always: two looks each. A launcher may keep hundreds of prefixes,
+// on a slow disk, so theirs are listed only until `mustEnd` says so.
+QList<Prefix> listPrefixes(const Places &places, const std::function<bool()> &mustEnd)
 {
     QList<Prefix> result;
     OncePerFolder once;
@@ -78,16 +80,27 @@ QList<Prefix> listPrefixes(const Places &places)
     if (!places.winePrefix.isEmpty())
         add(places.winePrefix, wine);
     add(joined(places.home, QStringLiteral(".wine")), wine);
+    if (mustEnd())
+        return result;
     for (const QString &library : steamLibraries(places)) {
-        for (const QString &game : subfolders(joined(library, QStringLiteral("steamapps/compatdata"))))
+        for (const QString &game : subfolders(joined(library, QStringLiteral("steamapps/compatdata")))) {
+            if (mustEnd())
+                return result;
             add(joined(game, QStringLiteral("pfx")), QStringLiteral("Steam"));
+        }
     }
     for (const char *bottles : {".local/share/bottles/bottles", ".var/app/com.usebottles.bottles/data/bottles/bottles"}) {
-        for (const QString &bottle : subfolders(joined(places.home, QLatin1String(bottles))))
+        for (const QString &bottle : subfolders(joined(places.home, QLatin1String(bottles)))) {
+            if (mustEnd())
+                return result;
             add(bottle, QStringLiteral("Bottles"));
+        }
     }
-    for (const QString &game : subfolders(joined(places.home, QStringLiteral("Games"))))
+    for (const QString &game : subfolders(joined(places.home, QStringLiteral("Games")))) {
+        if (mustEnd())
+            return result;
         add(game, QStringLiteral("Lutris"));
+    }
     return result;
 }
 
@@ -258,6 +271,12 @@ private:
     OncePerFolder m_games;
 };
 
+std::function<void(const std::atomic<bool> &)> &startHook()
+{
+    static std::function<void(const std::atomic<bool> &)> hook;
+    return hook;
+}
+
 } // namespace
 
 Places Places::fromEnvironment()
@@ -360,18 +379,27 @@ QStringList steamLibraries(const Places &places)
     return libraries;
 }
 
-QStringList winePrefixes(const Places &places)
+QStringList winePrefixes(const Places &places, std::chrono::milliseconds budget)
 {
+    QElapsedTimer timer;
+    timer.start();
     QStringList result;
-    for (const Prefix &prefix : listPrefixes(places))
+    for (const Prefix &prefix : listPrefixes(places, [&] { return timer.elapsed() >= budget.count(); }))
         result.append(prefix.path);
     return result;
 }
 
+void setStartHook(std::function<void(const std::atomic<bool> &stop)> hook)
+{
+    startHook() = std::move(hook);
+}
+
 Result find(const Places &places, const Limits &limits)
 {
+    if (const auto &hook = startHook(); hook && limits.stop)
+        hook(*limits.stop);
     Walk walk(limits);
-    for (const Prefix &prefix : listPrefixes(places))
+    for (const Prefix &prefix : listPrefixes(places, [&walk] { return walk.mustEnd(); }))
         walk.addPrefix(prefix.path, prefix.launcher);
     if (!walk.mustEnd()) {
         for (const QString &library : steamLibraries(places))

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 // Where a Linux player keeps the game: it runs under Wine, Proton (Steam), Lutris or
@@ -54,10 +55,12 @@ struct Result {
 // is a ".exe" of exactly 23 characters. Its path, or an empty text when `folder` is no game.
 QString gameExecutable(const QString &folder);
 
-// The Wine prefixes the player has, without searching: WINEPREFIX, ~/.wine, then the
-// prefixes of Steam's Proton (compatdata/*/pfx of every library), of Bottles and of
-// Lutris (~/Games/*). A few folder listings, cheap enough to do before the first load.
-QStringList winePrefixes(const Places &places);
+// The Wine prefixes the player has, without searching: WINEPREFIX and ~/.wine, then, for
+// as long as `budget` lasts, the prefixes of Steam's Proton (compatdata/*/pfx of every
+// library), of Bottles and of Lutris (~/Games/*). The editor lists them before its first
+// load, so a tenth of a second at most: a few folder reads on a usual disk, while hundreds of
+// Proton prefixes on a slow one must not hold the window back (the search lists them all).
+QStringList winePrefixes(const Places &places, std::chrono::milliseconds budget = std::chrono::milliseconds(100));
 
 // Every Steam library: the Steam folders themselves (native and Flatpak) and the folders
 // their libraryfolders.vdf lists.
@@ -66,6 +69,10 @@ QStringList steamLibraries(const Places &places);
 QStringList libraryFolders(const QString &vdfText);
 
 Result find(const Places &places, const Limits &limits = {});
+
+// Tests only: runs on the searching thread as a search that can be told to stop begins,
+// with its stop flag, so a test can hold the search there and see it told to stop.
+void setStartHook(std::function<void(const std::atomic<bool> &stop)> hook);
 
 } // namespace gamesearch
 

@@ -93,6 +93,13 @@ std::optional<QString> throughWinePrefix(const QString &path)
     return first;
 }
 
+QString withSlashes(const QString &programPath)
+{
+    QString path = programPath;
+    path.replace(u'\\', u'/');
+    return path;
+}
+
 // The prefixes go one per line: a folder's name may hold any character but a line end.
 QString handedVariable()
 {
@@ -106,8 +113,11 @@ QString plainPath(const QString &programPath)
 #ifdef Q_OS_WIN
     return programPath;
 #else
-    QString path = programPath;
-    path.replace(u'\\', u'/');
+    const QString path = withSlashes(programPath);
+    // "C:/…" as it stands is a folder "C:" of the current folder, which must never stand in
+    // for the drive of a Wine prefix; fsPath walks a path only where it is missing as typed.
+    if (hasDriveLetter(path))
+        return fsPath(programPath);
     return path;
 #endif
 }
@@ -117,7 +127,7 @@ QString fsPath(const QString &programPath)
 #ifdef Q_OS_WIN
     return programPath;
 #else
-    const QString path = plainPath(programPath);
+    const QString path = withSlashes(programPath);
     if (hasDriveLetter(path)) {
         if (std::optional<QString> resolved = throughWinePrefix(path))
             return *resolved;

@@ -36,7 +36,8 @@ QStringList handedWinePrefixes(const QProcessEnvironment &environment);
 
 // The file-system form of the text without the case lookup: what fsPath gives for a path
 // that exists exactly as typed. Opening this first, and looking up the case only when it is
-// missing, spares every file access a walk of the path.
+// missing, spares every file access a walk of the path. A path from a drive letter is
+// fsPath's own: taken as it stands it would be a folder "C:" of the current folder.
 QString plainPath(const QString &programPath);
 
 // A program file: AppDir directly followed by a name that begins with a backslash.

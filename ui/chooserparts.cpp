@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollBar>
+#include <QStylePainter>
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
@@ -114,6 +115,37 @@ void showWholeNames(QComboBox *drives)
     fit();
     explain(drives->currentIndex());
     QObject::connect(drives, &QComboBox::currentIndexChanged, drives, explain);
+}
+
+int ElidedComboBox::faceWidth() const
+{
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    // The style draws the text in the edit field, a pixel in from either side.
+    return style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this).width() - 2;
+}
+
+QString ElidedComboBox::faceText() const
+{
+    const QString whole = currentText();
+    const int width = faceWidth();
+    if (fontMetrics().horizontalAdvance(whole) <= width)
+        return whole;
+    const QString brief = currentData(shortLabelRole).toString();
+    return fontMetrics().elidedText(brief.isEmpty() ? whole : brief, Qt::ElideMiddle, width);
+}
+
+void ElidedComboBox::paintEvent(QPaintEvent *)
+{
+    // As the drop-down list paints itself, with the face's text and without the icon.
+    QStylePainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    option.currentText = faceText();
+    option.currentIcon = QIcon();
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
 void showWholeText(QLineEdit *box)

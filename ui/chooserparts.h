@@ -2,11 +2,11 @@
 
 #include "gamesearch.h"
 
+#include <QComboBox>
 #include <QList>
 #include <QString>
 #include <QtCore/qnamespace.h>
 
-class QComboBox;
 class QLineEdit;
 class QListWidget;
 class QWidget;
@@ -32,6 +32,27 @@ void showWholeNames(QListWidget *list);
 // The drive list's entries are as wide as the window's design; its open list is as wide
 // as its longest entry, and the chosen entry's whole label and folder are its tool tip.
 void showWholeNames(QComboBox *drives);
+
+// An entry's shorter label (a QString), for a face too narrow for its whole label.
+inline constexpr int shortLabelRole = Qt::UserRole + 2;
+
+// A drop-down list whose face reads in the window's narrow design, where the style would cut
+// the chosen entry's end off unmarked: the whole label where it fits, else the entry's shorter
+// label, shortened in its middle as the folder lists do where even that is too long. The face
+// leaves the entries' icon out: the text needs the room more.
+class ElidedComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    using QComboBox::QComboBox;
+    // The chosen entry as the face shows it.
+    QString faceText() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int faceWidth() const;
+};
 
 // A path box shows its whole text as its tool tip.
 void showWholeText(QLineEdit *box);

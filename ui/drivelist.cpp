@@ -10,14 +10,14 @@ namespace {
 
 QList<gamesearch::Game> found;
 
-void add(QList<Drive> &list, const QString &label, const QString &path)
+void add(QList<Drive> &list, const QString &label, const QString &path, const QString &shortLabel = QString())
 {
     const QString native = QDir::toNativeSeparators(QDir::cleanPath(path));
     for (const Drive &d : list) {
         if (d.path == native)
             return;
     }
-    list.append({label, native});
+    list.append({label, native, shortLabel});
 }
 
 bool isUnder(const QString &folder, const QString &root)
@@ -49,7 +49,7 @@ QList<Drive> drives()
 {
     QList<Drive> list;
     for (const gamesearch::Game &game : std::as_const(found))
-        add(list, gameLabel(game), game.folder);
+        add(list, gameLabel(game), game.folder, QStringLiteral("游戏：") + game.launcher);
 #ifdef Q_OS_WIN
     for (const QFileInfo &drive : QDir::drives())
         add(list, QDir::toNativeSeparators(drive.absolutePath()), drive.absolutePath());

@@ -12,8 +12,9 @@
 namespace drivelist {
 
 struct Drive {
-    QString label;   // what the list shows
-    QString path;    // the folder the folder list moves to (native separators)
+    QString label;              // what the list shows
+    QString path;               // the folder the folder list moves to (native separators)
+    QString shortLabel = {};    // what a face too narrow for the label shows; empty: the label
 };
 
 QList<Drive> drives();
@@ -24,6 +25,8 @@ void setFoundGames(const QList<gamesearch::Game> &games);
 QList<gamesearch::Game> foundGames();
 
 // A found game's entry: "游戏：" and the game folder's name, with the launcher it is kept by.
+// Its short label keeps the launcher ("游戏：Wine"): the games found are most often folders of
+// one name, kept by different launchers.
 QString gameLabel(const gamesearch::Game &game);
 
 // The entry whose folder holds `folder` most closely (the longest matching path); -1 if none.

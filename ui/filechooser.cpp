@@ -73,10 +73,11 @@ FileChooser::FileChooser(ChooserTarget target, QWidget *mainWindow, MessageSink 
 
 void FileChooser::buildControls()
 {
-    m_driveList = place(new QComboBox(this), drive1);
+    m_driveList = place(new chooser::ElidedComboBox(this), drive1);
     for (const drivelist::Drive &d : m_drives) {
         m_driveList->addItem(style()->standardIcon(QStyle::SP_DriveHDIcon), d.label, d.path);
         m_driveList->setItemData(m_driveList->count() - 1, d.path, Qt::ToolTipRole);
+        m_driveList->setItemData(m_driveList->count() - 1, d.shortLabel, chooser::shortLabelRole);
     }
     m_folderList = place(new QListWidget(this), dir1);
     m_fileList = place(new QListWidget(this), file1);

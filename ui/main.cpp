@@ -26,8 +26,8 @@ int main(int argc, char *argv[])
         return 1;
     }
     const QString appDir = folder.appDir;
-    // Drive letters in lu.dat name folders of the player's Wine prefixes; listing them takes
-    // a few folder reads, so the first load already finds them.
+    // Drive letters in lu.dat name folders of the player's Wine prefixes, listed before the
+    // first load within a bound; the search sets them all when it ends.
     const gamesearch::Places places = gamesearch::Places::fromEnvironment();
     paths::setWinePrefixes(gamesearch::winePrefixes(places));
     MessageBoxSink messages;

@@ -129,6 +129,7 @@ private slots:
     void fsPathFindsOtherCase();
     void fsPathThroughWineDrives_data();
     void fsPathThroughWineDrives();
+    void driveLetterIsNoFolderHere();
     void winePrefixesHandedOver();
 
     void inPlaceWriter();
@@ -652,6 +653,38 @@ void TestApp::fsPathThroughWineDrives()
     paths::setWinePrefixes({first.root(), second.root()});
     const auto noPrefixes = qScopeGuard([] { paths::setWinePrefixes({}); });
     QCOMPARE(paths::fsPath(programPath), expected);
+}
+
+// A folder named "C:" in the current folder never stands in for the drive of a Wine prefix,
+// neither for a file opened nor for a folder the script runner reads or writes into.
+void TestApp::driveLetterIsNoFolderHere()
+{
+#ifdef Q_OS_WIN
+    QSKIP("drive letters are the platform's own");
+#endif
+    QTemporaryDir dir;
+    const QString root = QFileInfo(dir.path()).canonicalFilePath();
+    const FakeWinePrefix prefix(root + QStringLiteral("/prefix"));
+    QVERIFY(prefix.isValid());
+    QVERIFY(QDir(root).mkpath("prefix/drive_c/users") && QDir(root).mkpath("here/C:/users"));
+    QVERIFY(writeAll(prefix.driveC() + QStringLiteral("/users/save.dat"), "prefix"));
+    QVERIFY(writeAll(root + QStringLiteral("/here/C:/users/save.dat"), "here"));
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(root + QStringLiteral("/here")));
+    const auto restore = qScopeGuard([&before] {
+        QDir::setCurrent(before);
+        paths::setWinePrefixes({});
+    });
+    paths::setWinePrefixes({prefix.root()});
+
+    QCOMPARE(paths::plainPath(QStringLiteral("C:\\users")), prefix.driveC() + QStringLiteral("/users"));
+    QCOMPARE(writeInPlace(QStringLiteral("C:\\users\\save.dat"), {{0, "P"}}), WriteStatus::Ok);
+    QCOMPARE(readAll(prefix.driveC() + QStringLiteral("/users/save.dat")), QByteArray("Prefix"));
+    QCOMPARE(readAll(root + QStringLiteral("/here/C:/users/save.dat")), QByteArray("here"));
+    // A file only the folder here holds is missing on the drive.
+    QVERIFY(QFile::remove(prefix.driveC() + QStringLiteral("/users/save.dat")));
+    QCOMPARE(fileaccess::openRegular(QStringLiteral("C:\\users\\save.dat"), fileaccess::Access::Read).status(),
+             fileaccess::OpenStatus::Missing);
 }
 
 void TestApp::winePrefixesHandedOver()

@@ -10,6 +10,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 using gamesearch::Game;
 
 namespace {
@@ -114,7 +118,7 @@ void TestGameSearch::findsExactlyTheGames()
 {
     const FakeHome fake(100'000);
     QVERIFY(fake.isValid());
-    QCOMPARE(gamesearch::winePrefixes(fake.places()), fake.prefixes());
+    QCOMPARE(gamesearch::winePrefixes(fake.places(), gamesearch::Limits().budget), fake.prefixes());
 
     const gamesearch::Limits limits;
     const gamesearch::Result result = gamesearch::find(fake.places(), limits);
@@ -138,6 +142,11 @@ void TestGameSearch::stopsAtItsBounds()
     const gamesearch::Result late = gamesearch::find(fake.places(), noTime);
     QVERIFY(late.outOfTime);
     QVERIFY(late.games.isEmpty());
+    // WINEPREFIX and ~/.wine are two looks each and always listed; the launchers' prefixes
+    // only while time is left (the editor lists them so before its first load).
+    const QStringList fixedPrefixes = fake.prefixes().first(2);
+    QCOMPARE(late.prefixes, fixedPrefixes);
+    QCOMPARE(gamesearch::winePrefixes(fake.places(), std::chrono::milliseconds(0)), fixedPrefixes);
 
     std::atomic<bool> stop{true};
     gamesearch::Limits stopped;
@@ -159,21 +168,91 @@ void TestGameSearch::stopsAtItsBounds()
     QVERIFY(sameGames(near.games, expected));
 }
 
+// Holds every search that can be told to stop where it begins, until let go or told to stop.
+class HeldSearch {
+public:
+    HeldSearch()
+    {
+        gamesearch::setStartHook([this](const std::atomic<bool> &stop) { hold(stop); });
+    }
+    ~HeldSearch() { gamesearch::setStartHook({}); }
+
+    // True once a search waits here, on a thread other than this one.
+    bool waitHeld()
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_held; }) && !m_onCallerThread;
+    }
+    void letGo()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_letGo = true;
+        m_changed.notify_all();
+    }
+    bool toldToStop()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_toldToStop;
+    }
+
+private:
+    void hold(const std::atomic<bool> &stop)
+    {
+        std::unique_lock lock(m_mutex);
+        m_held = true;
+        // A search run by its constructor on the caller's thread would wait for ever here.
+        m_onCallerThread = std::this_thread::get_id() == m_callerThread;
+        m_changed.notify_all();
+        if (m_onCallerThread)
+            return;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!m_letGo && !stop && std::chrono::steady_clock::now() < until)
+            m_changed.wait_for(lock, std::chrono::milliseconds(1));
+        m_toldToStop = stop.load();
+    }
+
+    std::thread::id m_callerThread = std::this_thread::get_id();
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_held = false;
+    bool m_onCallerThread = false;
+    bool m_letGo = false;
+    bool m_toldToStop = false;
+};
+
 void TestGameSearch::searchesOffTheWindowThread()
 {
     const FakeHome fake;
     QVERIFY(fake.isValid());
-    GameSearch search(fake.places());
-    QSignalSpy finished(&search, &GameSearch::finished);
-    QVERIFY(finished.wait(10'000));
-    QVERIFY(search.isFinished());
-    QVERIFY(sameGames(search.result().games, fake.games()));
+    {
+        // The constructor returns while the search runs on: the window is never kept waiting.
+        HeldSearch held;
+        GameSearch search(fake.places());
+        QSignalSpy finished(&search, &GameSearch::finished);
+        QVERIFY(held.waitHeld());
+        QCoreApplication::processEvents();
+        QVERIFY(!search.isFinished());
+        QCOMPARE(finished.count(), 0);
+        held.letGo();
+        QVERIFY(finished.wait(10'000));
+        QVERIFY(search.isFinished());
+        QVERIFY(sameGames(search.result().games, fake.games()));
+        QVERIFY(!held.toldToStop());
+    }
 
-    // A search let go before it ends stops, and reports nothing.
+    // A search let go before it ends is told to stop, its thread ends with it, and nothing
+    // is reported to the object that is gone.
+    HeldSearch held;
+    bool reported = false;
+    QObject window;
     {
         const GameSearch early(fake.places());
+        connect(&early, &GameSearch::finished, &window, [&reported] { reported = true; });
+        QVERIFY(held.waitHeld());
     }
+    QVERIFY(held.toldToStop());
     QCoreApplication::processEvents();
+    QVERIFY(!reported);
 }
 
 QTEST_GUILESS_MAIN(TestGameSearch)

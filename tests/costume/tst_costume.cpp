@@ -2,6 +2,8 @@
 #include "costumeops.h"
 #include "costumerule.h"
 #include "fakegame.h"
+#include "fakeprefix.h"
+#include "paths.h"
 #include "recordinglauncher.h"
 #include "roster.h"
 #include "runnerreport.h"
@@ -12,6 +14,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -301,29 +304,39 @@ void TestCostume::weaponFix_data()
 {
     QTest::addColumn<int>("weapon");
     QTest::addColumn<int>("code");
-    QTest::newRow("0") << 0 << 0x53;
-    QTest::newRow("8") << 8 << 0x57;
-    QTest::newRow("39") << 39 << 0x21;
-    QTest::newRow("40") << 40 << 0x21;
-    QTest::newRow("46") << 46 << 0x56;
-    QTest::newRow("2") << 2 << 0x54;
-    QTest::newRow("4") << 4 << 0x55;
+    QTest::addColumn<bool>("throughDrive");   // the game path as Wine names it: G:\VarnowCustomOfficer.exe
+    QTest::newRow("0") << 0 << 0x53 << false;
+    QTest::newRow("8") << 8 << 0x57 << false;
+    QTest::newRow("39") << 39 << 0x21 << false;
+    QTest::newRow("40") << 40 << 0x21 << false;
+    QTest::newRow("46") << 46 << 0x56 << false;
+    QTest::newRow("2") << 2 << 0x54 << false;
+    QTest::newRow("4") << 4 << 0x55 << false;
+    QTest::newRow("8, game on a drive of a Wine prefix") << 8 << 0x57 << true;
 }
 
 void TestCostume::weaponFix()
 {
     QFETCH(int, weapon);
     QFETCH(int, code);
+    QFETCH(bool, throughDrive);
     QTemporaryDir root;
     const FakeGame game(root.path());
     QVERIFY2(game.isValid(), qPrintable(game.errorString()));
+    QTemporaryDir wine;
+    const FakeWinePrefix prefix(wine.path());
+    QVERIFY(prefix.isValid() && prefix.addDrive(u'g', game.root()));
+    paths::setWinePrefixes({prefix.root()});
+    const auto noPrefixes = qScopeGuard([] { paths::setWinePrefixes({}); });
+    const QString gameText = throughDrive ? QStringLiteral("G:\\") + FakeGame::executableName
+                                          : QDir::toNativeSeparators(game.executablePath());
     const QString stem = OfficerRoster().at(7).modelStem;
     const QString model = game.modelFilePath(stem + QStringLiteral(".ini"));
     QByteArray before = readAll(model);
     before[0x85] = 0x7F;   // the three high bytes of the field are cleared too
 
     QVERIFY(writeAll(model, before));
-    QCOMPARE(::WeaponFix(QDir::toNativeSeparators(game.executablePath()), 7, stem, weapon), std::nullopt);
+    QCOMPARE(::WeaponFix(gameText, 7, stem, weapon), std::nullopt);
     const QByteArray after = readAll(model);
     QCOMPARE(after.size(), before.size());
     QCOMPARE(after.mid(0x84, 4), QByteArray::fromHex(QByteArray::number(code, 16) + "000000"));

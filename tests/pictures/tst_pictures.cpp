@@ -1,5 +1,7 @@
 #include "appdirfixture.h"
 #include "fakegame.h"
+#include "fakeprefix.h"
+#include "paths.h"
 #include "pictures.h"
 #include "testbytes.h"
 #include "testfiles.h"
@@ -13,6 +15,7 @@
 #include <QImageWriter>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -150,7 +153,8 @@ private slots:
 
     void importChangesOnlyThePicture_data();
     void importChangesOnlyThePicture();
-    void gameFoldersOfOtherCase();
+    void gameFoldersAsPlayersWriteThem_data();
+    void gameFoldersAsPlayersWriteThem();
     void bothRowsOfAKindTakeThePicture();
     void restoreWithoutRecordLeavesImportedTail();
     void restoreOfUntouchedRegionChangesNothing_data();
@@ -279,13 +283,27 @@ void TestPictures::importChangesOnlyThePicture()
              expected);
 }
 
-// A game copied onto a case-sensitive disk rarely keeps the case the program writes.
-void TestPictures::gameFoldersOfOtherCase()
+void TestPictures::gameFoldersAsPlayersWriteThem_data()
 {
+    // <game> is the game's folder; G: is a drive of a Wine prefix that holds it.
+    QTest::addColumn<QString>("gameText");
+    // A game copied onto a case-sensitive disk rarely keeps the case the program writes.
+    QTest::newRow("folders of other case") << "<game>\\" + FakeGame::executableName;
+    // The path copied from the game's settings under Wine.
+    QTest::newRow("drive letter of a Wine prefix") << "g:\\VARNOW\\" + FakeGame::executableName;
+}
+
+void TestPictures::gameFoldersAsPlayersWriteThem()
+{
+    QFETCH(QString, gameText);
     QTemporaryDir root;
-    const FakeGame game(root.path(), {.mixedCase = true});
+    const FakeGame game(root.filePath("Varnow"), {.mixedCase = true});
+    const FakeWinePrefix prefix(root.filePath("prefix"));
+    QVERIFY(prefix.isValid() && prefix.addDrive(u'g', root.path()));
+    paths::setWinePrefixes({prefix.root()});
+    const auto noPrefixes = qScopeGuard([] { paths::setWinePrefixes({}); });
+    gameText.replace(QStringLiteral("<game>"), QDir::toNativeSeparators(game.root()));
     FakeAppDir appDir;
-    const QString gameText = QDir::toNativeSeparators(game.executablePath());
     const Region region = Region::NewFemalePortrait;
     const QString archive = game.regionArchivePath(fakeRegion(region));
     QVERIFY(archive.contains("Media/Data/Common/High"));

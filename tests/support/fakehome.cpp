@@ -90,20 +90,24 @@ FakeHome::FakeHome(int fillerFiles)
     m_valid = m_valid && makeGame(steamGame, FakeGame::executableName, true);
     m_games.append({QDir::toNativeSeparators(steamGame),
                     QDir::toNativeSeparators(steamGame + u'/' + FakeGame::executableName), QStringLiteral("Steam")});
+    // A game added to Steam from outside it is installed inside its Proton prefix.
     const QString proton = prefix(steam + QStringLiteral("/steamapps/compatdata/4242/pfx"));
     m_valid = m_valid && QDir().mkpath(proton + QStringLiteral("/users/steamuser/Documents/Varnow"));
+    expect(proton + QStringLiteral("/Program Files (x86)/Varnow"), QStringLiteral("Steam"));
     // The Flatpak Steam.
     expect(home + QStringLiteral("/.var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps/common/Varnow"),
            QStringLiteral("Steam"));
 
-    // A Flatpak Bottles bottle and a Lutris prefix.
+    // A bottle of the native Bottles, one of the Flatpak Bottles and a Lutris prefix.
+    const QString nativeBottle = home + QStringLiteral("/.local/share/bottles/bottles/Games");
+    expect(prefix(nativeBottle) + QStringLiteral("/Program Files/Varnow"), QStringLiteral("Bottles"));
     const QString bottle = home + QStringLiteral("/.var/app/com.usebottles.bottles/data/bottles/bottles/Varnow");
     expect(prefix(bottle) + QStringLiteral("/Program Files/Varnow"), QStringLiteral("Bottles"));
     const QString lutris = home + QStringLiteral("/Games/varnow");
     expect(prefix(lutris) + QStringLiteral("/Program Files/Maker/Varnow"), QStringLiteral("Lutris"));
 
     m_prefixes = {m_places.winePrefix, home + QStringLiteral("/.wine"), steam + QStringLiteral("/steamapps/compatdata/4242/pfx"),
-                  bottle, lutris};
+                  nativeBottle, bottle, lutris};
 
     // Decoys: the layout with an executable of another length, an executable without the
     // portrait archive, a game deeper than the search goes (level 6), a game behind a link.

@@ -9,8 +9,8 @@
 
 // A player's home in a temporary folder, for the game search's tests and benchmark: the
 // game under every launcher the search knows (WINEPREFIX, ~/.wine, a second Steam library
-// named by libraryfolders.vdf, the Flatpak Steam, a Flatpak Bottles bottle, a Lutris
-// prefix), a Proton prefix in compatdata, decoys beside them (the layout with another
+// named by libraryfolders.vdf, a Proton prefix in compatdata, the Flatpak Steam, a bottle
+// of the native and one of the Flatpak Bottles, a Lutris prefix), decoys beside them (the layout with another
 // executable, an executable without the archives, a game deeper than the search goes, a
 // game behind a link) and, when asked, other programs' files where the search has to read.
 class FakeHome {

@@ -123,6 +123,8 @@ private slots:
     void opensAtTheBoxFolder_data();
     void opensAtTheBoxFolder();
     void foundGamesHeadTheDriveList();
+    void driveListFaceReads_data();
+    void driveListFaceReads();
     void longNamesShownWhole();
     void underscoresShow();
 };
@@ -526,12 +528,51 @@ void TestFileChooser::foundGamesHeadTheDriveList()
     QCOMPARE(drive->currentText(), QStringLiteral("游戏：Varnow（Steam）"));
     QCOMPARE(drive->toolTip(), QStringLiteral("游戏：Varnow（Steam）\n") + QDir::toNativeSeparators(game));
     QCOMPARE(texts(child<QListWidget>(form, "File1")), QStringList({"readme.txt"}));
-
     QTest::keyClick(drive, Qt::Key_Down);
     QCOMPARE(form->folder(), QStringLiteral("/"));
     QTest::keyClick(drive, Qt::Key_Up);
     QCOMPARE(form->folder(), QDir::toNativeSeparators(game));
     QVERIFY(e.sink.messages.isEmpty());
+}
+
+void TestFileChooser::driveListFaceReads_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("shortLabel");
+    QTest::addColumn<QString>("face");   // "…" stands for any shortened middle
+    QTest::newRow("short: whole") << "/" << "" << "/";
+    QTest::newRow("long: shortened in its middle") << "/media/player/a volume with a long name [USB]" << ""
+                                                   << "/m…]";
+    // The window's design is too narrow for "游戏：Varnow（Steam）"; the launcher tells the
+    // games apart.
+    QTest::newRow("found game: its launcher") << drivelist::gameLabel({"/g/Varnow", "/g/Varnow/x.exe", "Steam"})
+                                              << "游戏：Steam" << "游戏：Steam";
+    QTest::newRow("long short label: shortened too") << "a label far too long for the face of the list"
+                                                     << "a short label still too long" << "a…g";
+}
+
+void TestFileChooser::driveListFaceReads()
+{
+    QFETCH(QString, label);
+    QFETCH(QString, shortLabel);
+    QFETCH(QString, face);
+    QTemporaryDir dir;
+    EditorWindow e;
+    FileChooser form(ChooserTarget::Save, e.window.get(), e.sink, dir.path(), {{label, dir.path(), shortLabel}});
+    form.show();
+    auto *drive = qobject_cast<chooser::ElidedComboBox *>(child<QComboBox>(&form, "Drive1"));
+    QVERIFY(drive);
+    QCOMPARE(drive->currentText(), label);
+    QVERIFY2(drive->toolTip().startsWith(label + u'\n'), qPrintable(drive->toolTip()));
+    const QString shown = drive->faceText();
+    const qsizetype cut = face.indexOf(u'…');
+    if (cut < 0) {
+        QCOMPARE(shown, face);
+    } else {
+        QVERIFY2(shown.startsWith(face.left(cut)) && shown.endsWith(face.mid(cut + 1)) && shown.contains(u'…')
+                     && shown.size() < (shortLabel.isEmpty() ? label : shortLabel).size(),
+                 qPrintable(shown));
+    }
 }
 
 void TestFileChooser::longNamesShownWhole()

@@ -17,17 +17,36 @@ gamesearch::Game game(const QString &folder)
     return {folder, folder + u'/' + FakeGame::executableName, QStringLiteral("Steam")};
 }
 
+// Runs `seen` at every paint event of the object it filters.
+class PaintSpy : public QObject {
+public:
+    explicit PaintSpy(std::function<void()> seen) : m_seen(std::move(seen)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_seen();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_seen;
+};
+
 } // namespace
 
 class TestFoundGame : public QObject {
     Q_OBJECT
 private slots:
-    void searchedOnceShown();
+    void searchedAfterFirstFrame();
     void offered_data();
     void offered();
 };
 
-void TestFoundGame::searchedOnceShown()
+// The search starts only once the window's first frame is out: never while the window is
+// built or hidden, nor on its way to the screen before its first paint.
+void TestFoundGame::searchedAfterFirstFrame()
 {
     const FakeHome home;
     QVERIFY(home.isValid());
@@ -38,7 +57,19 @@ void TestFoundGame::searchedOnceShown()
     QWidget window;
     std::optional<QList<gamesearch::Game>> found;
     searchAfterFirstFrame(&window, home.places(), [&](const QList<gamesearch::Game> &games) { found = games; });
+    QCoreApplication::processEvents();
+    QVERIFY(!window.findChild<GameSearch *>());
+
+    // Installed last, this filter sees the first paint before the search's own does.
+    std::optional<bool> searchingAtFirstPaint;
+    PaintSpy spy([&] {
+        if (!searchingAtFirstPaint)
+            searchingAtFirstPaint = window.findChild<GameSearch *>() != nullptr;
+    });
+    window.installEventFilter(&spy);
     window.show();
+    QTRY_VERIFY(searchingAtFirstPaint.has_value());
+    QVERIFY(!*searchingAtFirstPaint);
     QTRY_VERIFY_WITH_TIMEOUT(found.has_value(), 10'000);
     QCOMPARE(found->size(), home.games().size());
     QCOMPARE(drivelist::foundGames().size(), home.games().size());

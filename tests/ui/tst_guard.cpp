@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMessageBox>
@@ -68,15 +69,19 @@ void TestGuard::escapeClosesHelperWindows_data()
 {
     QTest::addColumn<int>("button");
     QTest::addColumn<QString>("window");
-    QTest::newRow("character table") << 4 << "Form3";
-    QTest::newRow("about") << 14 << "Form4";
-    QTest::newRow("chooser") << 2 << "Form2";
+    QTest::addColumn<QString>("openList");   // a drop-down list open when Esc is first pressed
+    QTest::newRow("character table") << 4 << "Form3" << "";
+    QTest::newRow("about") << 14 << "Form4" << "";
+    QTest::newRow("chooser") << 2 << "Form2" << "";
+    // The first Esc closes only the list: the chooser keeps the folder the player went to.
+    QTest::newRow("chooser with its drive list open") << 2 << "Form2" << "Drive1";
 }
 
 void TestGuard::escapeClosesHelperWindows()
 {
     QFETCH(int, button);
     QFETCH(QString, window);
+    QFETCH(QString, openList);
     EditorWindow e;
     e.openOnGame();
     for (int round = 0; round < 2; ++round) {   // opened again, it still closes on Esc
@@ -88,6 +93,18 @@ void TestGuard::escapeClosesHelperWindows()
         }
         QVERIFY2(opened, qPrintable(window));
         QApplication::setActiveWindow(opened);   // the offscreen platform activates nothing itself
+        if (!openList.isEmpty()) {
+            const QPointer<QComboBox> list = opened->findChild<QComboBox *>(openList);
+            QVERIFY(list);
+            list->showPopup();
+            QTRY_VERIFY(QApplication::activePopupWidget());
+            // The open list holds the keyboard: the platform sends the key to its window.
+            QTest::keyClick(QApplication::activePopupWidget()->windowHandle(), Qt::Key_Escape);
+            QTRY_VERIFY(!QApplication::activePopupWidget());
+            QVERIFY(opened && opened->isVisible());
+            QVERIFY(!list->view()->isVisible());
+            QApplication::setActiveWindow(opened);
+        }
         QTest::keyClick(opened, Qt::Key_Escape);
         QTRY_VERIFY(opened.isNull());   // closed and gone
     }
