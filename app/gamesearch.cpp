@@ -1,5 +1,6 @@
 #include "gamesearch.h"
 
+#include "fileaccess.h"
 #include "paths.h"
 
 #include <QDir>
@@ -365,8 +366,10 @@ QStringList steamLibraries(const Places &places)
             continue;
         libraries.append(steam);
         for (const char *vdf : {"steamapps/libraryfolders.vdf", "config/libraryfolders.vdf"}) {
-            QFile file(joined(steam, QLatin1String(vdf)));
-            if (!file.open(QIODevice::ReadOnly))
+            // Opened without waiting: a pipe in its place would hold the search and the exit.
+            QFile file;
+            fileaccess::OpenFile opened = fileaccess::openRegular(joined(steam, QLatin1String(vdf)), fileaccess::Access::Read);
+            if (!opened.isOpen() || !opened.handTo(file))
                 continue;
             // A few hundred bytes per library; a file far larger is no list of libraries.
             for (QString library : libraryFolders(QString::fromUtf8(file.read(1024 * 1024)))) {

@@ -11,6 +11,10 @@
 #include <QTest>
 
 #include <condition_variable>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -56,6 +60,7 @@ private slots:
     void findsExactlyTheGames();
     void stopsAtItsBounds();
     void searchesOffTheWindowThread();
+    void libraryListThatIsAPipe();
 };
 
 void TestGameSearch::recognisesGameFolders_data()
@@ -253,6 +258,37 @@ void TestGameSearch::searchesOffTheWindowThread()
     QVERIFY(held.toldToStop());
     QCoreApplication::processEvents();
     QVERIFY(!reported);
+}
+
+
+// A pipe where Steam keeps its list of libraries is passed over: the search neither waits for
+// a writer nor misses the games of the Steam folder itself.
+void TestGameSearch::libraryListThatIsAPipe()
+{
+#ifdef Q_OS_WIN
+    QSKIP("no pipes in folders");
+#endif
+    QTemporaryDir home;
+    const QString steam = home.path() + QStringLiteral("/.local/share/Steam");
+    QVERIFY(FakeHome::makeGame(steam + QStringLiteral("/steamapps/common/Varnow"), FakeGame::executableName));
+    const QByteArray pipe = QFile::encodeName(steam + QStringLiteral("/steamapps/libraryfolders.vdf"));
+    if (::mkfifo(pipe.constData(), 0600) != 0)
+        QSKIP("no pipe can be made here");
+
+    gamesearch::Places places;
+    places.home = home.path();
+    auto search = std::async(std::launch::async, [&places] { return gamesearch::find(places, {}); });
+    const bool ended = search.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    if (!ended) {
+        // A writer that comes and goes lets a waiting open return, so the test itself can end.
+        const int writer = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+    }
+    const gamesearch::Result result = search.get();
+    QVERIFY2(ended, "the search waited on the pipe");
+    QCOMPARE(result.games.size(), 1);
+    QCOMPARE(result.games[0].launcher, QStringLiteral("Steam"));
 }
 
 QTEST_GUILESS_MAIN(TestGameSearch)
