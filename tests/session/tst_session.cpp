@@ -316,7 +316,11 @@ void TestSession::noteNamesTheBackupOnce()
     const WriteOutcome second = f.session.editByte(QStringLiteral("6a4"), QStringLiteral("2B"));
     QCOMPARE(second.note, QStringLiteral("已在地址 6A4 写入值 2B"));
     QCOMPARE(quint8(f.save()[0x6A4]), quint8(0x2B));
-    QCOMPARE(f.session.slotValues(), FakeGame::slotValues(1));   // kept until the next load
+    // 6A4 is slot 1's appearance: the slot is read again, so a commit keeps the edit.
+    SlotValues edited = FakeGame::slotValues(1);
+    edited[Appearance] = 0x2B;
+    QVERIFY(second.slot && !second.slot->tooShort);
+    QCOMPARE(f.session.slotValues(), edited);
 }
 
 void TestSession::nameCodes_data()
