@@ -163,7 +163,7 @@ std::optional<Message> EditingSession::shownOfficerProblem(bool weaponToo, const
     }
     if (beyond.isEmpty())
         return std::nullopt;
-    return messages::error(QStringLiteral("%1超出范围，没有对应的模型文件，%2。").arg(beyond.join(u'、'), notDone));
+    return messages::error(QStringLiteral("%1 超出范围，没有对应的模型文件，%2。").arg(beyond.join(u'、'), notDone));
 }
 
 bool SlotShow::showsAppearance() const
