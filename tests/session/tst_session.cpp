@@ -763,7 +763,7 @@ void TestSession::modelFilesFollowTheShownOfficer()
     if (message.isEmpty())
         QCOMPARE(outcome.message, std::nullopt);
     else
-        QVERIFY2(outcome.message && outcome.message->text.startsWith(message), qPrintable(outcome.message->text));
+        QVERIFY2(outcome.message && outcome.message->text.startsWith(message), qPrintable(outcome.message.value_or(Message{}).text));
     const QList<faults::Snapshot::Change> changes = before.changesTo(faults::Snapshot(media));
     if (operation == "weapon fix") {
         QCOMPARE(!changes.isEmpty(), modelsTouched);
