@@ -94,6 +94,8 @@ std::optional<SlotShow> EditingSession::takeSlot(int slot)
     if (!values)
         return blankSlot(slot);
     m_values = *values;
+    m_readSlot = slot;
+    m_blank = false;
 
     // A value a selector cannot show (a scroll bar would clamp it silently) leaves that
     // selector where it is, marked; the slot keeps the value, so a commit writes it back
@@ -126,7 +128,42 @@ SlotShow EditingSession::blankSlot(int slot)
         shown.selectors.append({selector, 0, QString()});
     }
     shown.tooShort = savefilecheck::slotTooShort(m_saveBuffer.length, slot);
+    m_readSlot = 0;
+    m_blank = true;
     return shown;
+}
+
+std::optional<Message> EditingSession::unreadSlotProblem(const QString &notWritten) const
+{
+    if (m_slot == 0 || m_readSlot == m_slot)
+        return std::nullopt;
+    if (m_savePath.isEmpty())
+        return messages::emptySavePath;
+    // The values held are those of no slot of this file (zeros, or another slot's): written,
+    // they would replace the slot's own values, which the file may hold by now.
+    return messages::error(QStringLiteral("自建武将%1还没有从存档中读出（读取时存档文件无法读取或太短），%2。"
+                                          "请重新选择自建武将%1，读出它现在的数值后再修改。")
+                               .arg(m_slot)
+                               .arg(notWritten));
+}
+
+std::optional<Message> EditingSession::shownOfficerProblem(bool weaponToo, const QString &notDone) const
+{
+    // The model files follow the appearance the window shows. Blank selectors show none, and
+    // a kept value beyond range has no model files of its own: the stem and the positions
+    // there are those of another officer.
+    if (m_blank)
+        return messages::error(QStringLiteral("自建武将%1没有读出，窗口上没有显示武将，%2。").arg(m_slot).arg(notDone));
+    QStringList beyond;
+    for (const int selector : {int(selectors::Appearance), int(selectors::Weapon)}) {
+        if (keepsLoadedValue(selector) && (weaponToo || selector == selectors::Appearance)) {
+            beyond.append(QStringLiteral("%1 %2").arg(selectors::heading(selector))
+                              .arg(m_values[std::size_t(*selectors::entry(selector))]));
+        }
+    }
+    if (beyond.isEmpty())
+        return std::nullopt;
+    return messages::error(QStringLiteral("%1 超出范围，没有对应的模型文件，%2。").arg(beyond.join(u'、'), notDone));
 }
 
 bool SlotShow::showsAppearance() const
@@ -192,6 +229,8 @@ WriteOutcome EditingSession::commit(costume::ScriptLauncher &launcher)
     const int costume = position(selectors::Costume);
     if ((outcome.message = saveWriteProblem(m_slot)))
         return outcome;
+    if ((outcome.message = unreadSlotProblem(QStringLiteral("这次修改没有写入"))))
+        return outcome;
     // A swap cannot follow now: nothing is written, so the commit can simply be repeated.
     if (costume && (outcome.message = costume::busyMessage(launcher, QStringLiteral("这次修改没有写入，服装也没有更换"))))
         return outcome;
@@ -201,7 +240,10 @@ WriteOutcome EditingSession::commit(costume::ScriptLauncher &launcher)
         return outcome;
     QString written = QStringLiteral("已写入自建武将%1的属性").arg(m_slot);
     if (costume) {
-        if ((outcome.message = gameFolderProblem())) {
+        // The values go in as the window shows them (a kept value unchanged); the swap needs
+        // the model files of the appearance shown, which a value beyond range has not.
+        if ((outcome.message = shownOfficerProblem(false, QStringLiteral("不能更换服装；武将的其他修改已经写入存档")))
+            || (outcome.message = gameFolderProblem())) {
             outcome.note = noteOfWrite(written);
             return outcome;
         }
@@ -223,9 +265,15 @@ WriteOutcome EditingSession::editByte(const QString &offsetText, const QString &
         return outcome;
     ByteEdit written;
     outcome.message = EditSaveByte(m_savePath, offsetText, valueText, m_backups, &written);
+    if (outcome.message)
+        return outcome;
     // The note names what was written (and how the file grew), not what the boxes hold.
-    if (!outcome.message)
-        outcome.note = noteOfWrite(byteEditNote(written));
+    outcome.note = noteOfWrite(byteEditNote(written));
+    // A byte of the slot shown is read back at once, as a load would read it: the selectors
+    // then show what the file holds, and the next commit keeps the edit instead of writing
+    // the old value over it. A slot not read yet is read once the file holds it.
+    if (m_slot && (savelayout::ownsByte(m_slot, written.offset) || m_readSlot != m_slot))
+        outcome.slot = chooseSlot(m_slot);
     return outcome;
 }
 
@@ -266,6 +314,8 @@ WriteOutcome EditingSession::writeName()
     // The name lies past the values: a file that holds the slot's values may still end
     // inside the name field, and the write would lengthen it.
     if ((outcome.message = saveWriteProblem(m_slot, savelayout::SlotPart::Name)))
+        return outcome;
+    if ((outcome.message = unreadSlotProblem(QStringLiteral("名字没有写入"))))
         return outcome;
     outcome.message = namewrite::writeName(m_savePath, slot, m_nameCodes, m_backups);
     if (!outcome.message && slot)
@@ -316,6 +366,8 @@ WriteOutcome EditingSession::fixWeapon(const costume::ScriptLauncher &launcher) 
 {
     WriteOutcome outcome;
     if ((outcome.message = costume::busyMessage(launcher, QStringLiteral("武器位置没有修正"))))
+        return outcome;
+    if ((outcome.message = shownOfficerProblem(true, QStringLiteral("不能修正武器位置"))))
         return outcome;
     if ((outcome.message = gameFolderProblem()))
         return outcome;

@@ -50,6 +50,7 @@ struct SaveRead {
 struct WriteOutcome {
     QString note;                     // empty: nothing was written
     std::optional<Message> message;
+    std::optional<SlotShow> slot;     // the chosen slot read again: the window shows it as a load
 };
 
 // One run of the editor without its widgets: the two paths, the save as the last load read it,
@@ -107,9 +108,11 @@ public:
     const QString &modelStem() const { return m_modelStem; }
 
     // The slot's values into the save, then, for a costume 1..6, the costume swap: the swap
-    // follows only a slot write that succeeded.
+    // follows only a slot write that succeeded, for an appearance the window shows. A slot
+    // that was not read (the file was missing or too short for it) is not written.
     WriteOutcome commit(costume::ScriptLauncher &launcher);
-    // One byte at any offset of the save, both as hex text.
+    // One byte at any offset of the save, both as hex text. An edit of a byte of the chosen
+    // slot's blocks reads the slot again (the outcome's slot).
     WriteOutcome editByte(const QString &offsetText, const QString &valueText);
 
     // Name box `position` (1..4) now holds `text`: its code, and what the box tells the player.
@@ -122,6 +125,7 @@ public:
     // The question to ask before the name write, when a box holds a character without a code
     // and the write would happen.
     std::optional<Message> nameWriteQuestion() const;
+    // Refused, like the commit, for a slot that was not read.
     WriteOutcome writeName();
 
     // The question to ask before a costume backup that would replace the backup in AppDir\1
@@ -131,6 +135,8 @@ public:
     // backup, a commit with a costume and the weapon fix are refused before anything is
     // written (a later copy would overwrite the fix, or two runs copy over each other).
     WriteOutcome backupCostumes(costume::ScriptLauncher &launcher) const;
+    // The weapon fix works from the appearance and weapon the window shows: refused for blank
+    // selectors and for a kept value beyond range.
     WriteOutcome fixWeapon(const costume::ScriptLauncher &launcher) const;
     // The kept copies of the current save, newest first, and putting one back: the save as
     // it is is kept first, then replaced whole; the chosen slot is read again from it.
@@ -150,6 +156,10 @@ private:
     bool readSave();
     std::optional<SlotShow> takeSlot(int slot);
     SlotShow blankSlot(int slot);
+    // Why the chosen slot may not be written: its values were never read from the save.
+    std::optional<Message> unreadSlotProblem(const QString &notWritten) const;
+    // Why an operation on the model files cannot follow what the window shows.
+    std::optional<Message> shownOfficerProblem(bool weaponToo, const QString &notDone) const;
     QString noteOfWrite(const QString &what);
 
     QString m_appDir;
@@ -159,6 +169,8 @@ private:
 
     SaveBuffer m_saveBuffer;
     int m_slot = 0;   // 0 until a slot is chosen
+    int m_readSlot = 0;   // the slot whose values were last read from a save (0: none)
+    bool m_blank = false;   // the selectors are blank: the file was too short for the slot
     SlotValues m_values{};
     std::array<bool, savelayout::EntryCount> m_keptBeyondRange{};
     std::array<int, selectors::count + 1> m_positions{};   // by selector number

@@ -107,8 +107,11 @@ std::optional<Message> checkSavePath(const QString &savePathText)
     // the open without waiting, and only a regular file's head is read.
     fileaccess::OpenFile opened = fileaccess::openRegular(savePathText, fileaccess::Access::Read);
     const QFileInfo info(opened.path());
-    if (opened.status() == fileaccess::OpenStatus::NotRegular && info.isDir())
-        return Message{notASave(QStringLiteral("一个文件夹")), messages::errorTitle};
+    // A pipe or a device is named for what it is: "not found" would send the player
+    // looking for a file that is there.
+    if (opened.status() == fileaccess::OpenStatus::NotRegular)
+        return Message{notASave(info.isDir() ? QStringLiteral("一个文件夹") : QStringLiteral("一个管道或设备（不是普通文件）")),
+                       messages::errorTitle};
     QFile file;
     if (!opened.handTo(file))
         return std::nullopt;

@@ -81,6 +81,14 @@ constexpr qint64 offsetOf(int slot, Field field)
     return blockBase(slot, field.block) + field.offset;
 }
 
+// Whether a byte of the file lies in one of the slot's two blocks.
+constexpr bool ownsByte(int slot, qint64 offset)
+{
+    const qint64 stat = blockBase(slot, Block::Stat);
+    const qint64 profile = blockBase(slot, Block::Profile);
+    return (offset >= stat && offset < stat + statStride) || (offset >= profile && offset < profile + profileStride);
+}
+
 // Loading a slot reads up to its weapon byte, so the file must be at least this long.
 constexpr qint64 minimumLength(int slot)
 {
@@ -111,6 +119,7 @@ static_assert(headLength == 0x784 && headLength >= minimumLength(slotCount));
 static_assert(offsetOf(3, valueFields[Life]) == 0x4D9);
 static_assert(offsetOf(1, valueFields[Gender]) == 0x6B3);
 static_assert(offsetOf(4, nameField) == 0x77C);
+static_assert(ownsByte(1, 0x6A4) && ownsByte(2, 0x4C1) && !ownsByte(1, 0x4C1) && !ownsByte(4, 0x7A3));
 static_assert(minimumLength(1) == 1718 && minimumLength(4) == 1910);
 static_assert(nameEnd(1) == 1732 && nameEnd(4) == 1924);
 

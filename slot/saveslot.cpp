@@ -1,5 +1,6 @@
 #include "saveslot.h"
 
+#include "atomicwriter.h"
 #include "fileaccess.h"
 #include "hextext.h"
 #include "inplacewriter.h"
@@ -82,9 +83,12 @@ std::optional<Message> CommitSlot(const QString &savePathText, int slot, const S
     if (auto refused = backups.beforeWrite(savePathText))
         return refused;
 
-    // The writer never creates a file: a missing save is refused like an unwritable one.
-    const WriteStatus status = writeInPlace(savePathText, commitRuns(slot, values));
-    if (status == WriteStatus::Missing || status == WriteStatus::NoAccess)
+    // The slot's bytes lie in two blocks apart: a commit cut off between them would leave a
+    // slot whose two weapon bytes disagree, so the save takes all of them or none.
+    const WriteStatus status = writeAllOrNothing(savePathText, commitRuns(slot, values));
+    // The writer never creates a file. Only a missing one is "not found"; a read-only file,
+    // a folder or a pipe is told in the words of the other writes of the save.
+    if (status == WriteStatus::Missing)
         return messages::error(QStringLiteral("记录文件没有找到！"));
     return saveWriteMessage(status);
 }

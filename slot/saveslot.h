@@ -32,8 +32,9 @@ std::optional<QByteArray> nameBytes(const SaveBuffer &buffer, int slot);
 } // namespace saveslot
 
 // Writes the slot's values into the save file: twelve bytes (the weapon twice and one
-// byte cleared), nothing else. A message when the path is empty or the file could not be
-// written; nothing on success. The save file is backed up before its first write in a run.
+// byte cleared), nothing else, all or none of them (writeAllOrNothing). A message when the
+// path is empty or the file could not be written; nothing on success. The save file is backed
+// up before its first write in a run.
 std::optional<Message> CommitSlot(const QString &savePathText, int slot, const SlotValues &values,
                                   SaveBackups &backups);
 

@@ -199,7 +199,11 @@ void MainWindow::commitSlot()
 
 void MainWindow::editByte()
 {
-    showOutcome(m_session.editByte(m_byteOffsetBox->text(), m_byteValueBox->text()), m_byteEditButton);
+    const WriteOutcome outcome = m_session.editByte(m_byteOffsetBox->text(), m_byteValueBox->text());
+    showOutcome(outcome, m_byteEditButton);
+    // The edit touched the slot shown: it is shown again as the file now holds it.
+    if (outcome.slot)
+        showSlot(*outcome.slot);
 }
 
 void MainWindow::exitProgram()

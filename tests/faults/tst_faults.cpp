@@ -313,10 +313,11 @@ void TestFaults::slotLoad()
     QCOMPARE(values.has_value(), loads);
     if (loads)
         QCOMPARE(*values, FakeGame::slotValues(4));
-    // The checks when the path is set: a folder is called a folder, a file too short for the
-    // slot is named with its length; a pipe or device is never opened.
+    // The checks when the path is set: a folder is called a folder, a pipe or a device what it
+    // is (opened without waiting, never read), a file too short for the slot is named with its length.
     const std::optional<Message> check = savefilecheck::checkSavePath(spot.path());
-    QCOMPARE(check.has_value(), condition == Condition::FolderInPlace);
+    QCOMPARE(check.has_value(), condition == Condition::FolderInPlace || condition == Condition::Fifo
+                                    || condition == Condition::DeviceNode || condition == Condition::LinkToDevice);
     if (buffer)
         QCOMPARE(savefilecheck::slotTooShort(buffer->length, 4).has_value(), !loads);
     QVERIFY(before.changesTo(Snapshot(spot.root())).isEmpty());

@@ -7,6 +7,7 @@
 #include "faultspot.h"
 #include "recordinglauncher.h"
 #include "roster.h"
+#include "testbytes.h"
 #include "testfiles.h"
 
 #include <QDir>
@@ -16,6 +17,8 @@
 #include <functional>
 
 using namespace savelayout;
+
+Q_DECLARE_METATYPE(faults::Condition)
 
 namespace {
 
@@ -97,6 +100,15 @@ private slots:
     void gamePathProblemStopsGameOperations_data();
     void gamePathProblemStopsGameOperations();
     void keptCopiesListedAndRestored();
+
+    void unreadSlotIsNeverWritten_data();
+    void unreadSlotIsNeverWritten();
+    void modelFilesFollowTheShownOfficer_data();
+    void modelFilesFollowTheShownOfficer();
+    void byteEditIntoShownSlotIsKept_data();
+    void byteEditIntoShownSlotIsKept();
+    void writesNameWhatStandsInTheSavesPlace_data();
+    void writesNameWhatStandsInTheSavesPlace();
 
     void pathsRoundTrip();
 };
@@ -316,7 +328,11 @@ void TestSession::noteNamesTheBackupOnce()
     const WriteOutcome second = f.session.editByte(QStringLiteral("6a4"), QStringLiteral("2B"));
     QCOMPARE(second.note, QStringLiteral("已在地址 6A4 写入值 2B"));
     QCOMPARE(quint8(f.save()[0x6A4]), quint8(0x2B));
-    QCOMPARE(f.session.slotValues(), FakeGame::slotValues(1));   // kept until the next load
+    // 6A4 is slot 1's appearance: the slot is read again, so a commit keeps the edit.
+    SlotValues edited = FakeGame::slotValues(1);
+    edited[Appearance] = 0x2B;
+    QVERIFY(second.slot && !second.slot->tooShort);
+    QCOMPARE(f.session.slotValues(), edited);
 }
 
 void TestSession::nameCodes_data()
@@ -635,6 +651,229 @@ void TestSession::keptCopiesListedAndRestored()
 
     QCOMPARE(savebackuplist::differingSlots(original, original.left(1800)), (QList<int>{2, 3, 4}));
     QCOMPARE(savebackuplist::describe({1, 3}), QStringLiteral("自建武将1、3 不同"));
+}
+
+void TestSession::unreadSlotIsNeverWritten_data()
+{
+    QTest::addColumn<QString>("before");      // how the slot came to be chosen without being read
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("refusal");     // part of the message
+    const QString unread = QStringLiteral("自建武将1还没有从存档中读出");
+    for (const char *operation : {"commit", "name write"}) {
+        QTest::addRow("too short, then finished by the game: %s", operation) << "too short" << operation << unread;
+        QTest::addRow("missing when chosen, another slot shown: %s", operation) << "missing" << operation << unread;
+    }
+    QTest::newRow("too short, then finished by the game: weapon fix")
+        << "too short" << "weapon fix" << QStringLiteral("自建武将1没有读出，窗口上没有显示武将，不能修正武器位置");
+}
+
+// A slot the file could not give (too short, or missing at the choice) holds zeros or another
+// slot's values: once the file holds the slot, nothing of those reaches the save or the model
+// files; choosing the slot again reads it, and then it is written as the file holds it.
+void TestSession::unreadSlotIsNeverWritten()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, operation);
+    QFETCH(QString, refusal);
+    Fixture f;
+    const QByteArray full = f.save();
+    if (before == "too short") {
+        QVERIFY(writeAll(f.game.savePath(), full.left(1000)));
+        const std::optional<SlotShow> shown = f.session.chooseSlot(1);
+        QVERIFY(shown && shown->tooShort);
+    } else {
+        QVERIFY(f.session.chooseSlot(3));
+        QVERIFY(QFile::remove(f.game.savePath()));
+        QVERIFY(!f.session.chooseSlot(1));
+    }
+    QVERIFY(writeAll(f.game.savePath(), full));
+    f.session.changeNameBox(1, QStringLiteral("A"));
+    const faults::Snapshot models(f.game.root() + QStringLiteral("/media"));
+    RecordingLauncher launcher;
+    const auto run = [&] {
+        if (operation == "commit")
+            return f.session.commit(launcher);
+        if (operation == "name write")
+            return f.session.writeName();
+        return f.session.fixWeapon(launcher);
+    };
+
+    const WriteOutcome refused = run();
+    QVERIFY(refused.message);
+    QVERIFY2(refused.message->text.contains(refusal), qPrintable(refused.message->text));
+    QVERIFY(refused.note.isEmpty());
+    QCOMPARE(differences(full, f.save()), QList<qint64>());
+    const QList<faults::Snapshot::Change> changes = models.changesTo(faults::Snapshot(f.game.root() + QStringLiteral("/media")));
+    QVERIFY2(changes.isEmpty(), qPrintable(faults::Snapshot::describe(changes)));
+
+    // Chosen again, the slot is read from the file as it is now, and written as it holds it.
+    const std::optional<SlotShow> shown = f.session.chooseSlot(1);
+    QVERIFY(shown && shown->selectorsEnabled());
+    QCOMPARE(f.session.slotValues(), FakeGame::slotValues(1));
+    const WriteOutcome written = run();
+    QCOMPARE(written.message, std::nullopt);
+    if (operation == "commit") {
+        QByteArray expected = full;
+        expected[offsetOf(1, clearedByCommit)] = '\0';
+        QCOMPARE(differences(expected, f.save()), QList<qint64>());
+    }
+}
+
+void TestSession::modelFilesFollowTheShownOfficer_data()
+{
+    QTest::addColumn<QString>("kept");          // the value of slot 1 beyond its range, if any
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<bool>("modelsTouched");    // the weapon fix wrote, or the swap started
+    QTest::addColumn<QString>("message");       // part of it; empty: none
+    const QString noFix = QStringLiteral("超出范围，没有对应的模型文件，不能修正武器位置");
+    QTest::newRow("in range: weapon fix") << "" << "weapon fix" << true << "";
+    QTest::newRow("in range: commit with a costume") << "" << "commit" << true << "";
+    QTest::newRow("appearance 44: weapon fix") << "appearance 44" << "weapon fix" << false << QStringLiteral("武将外型 44 ") + noFix;
+    QTest::newRow("appearance 255: weapon fix") << "appearance 255" << "weapon fix" << false << QStringLiteral("武将外型 255 ") + noFix;
+    QTest::newRow("appearance 44: commit with a costume")
+        << "appearance 44" << "commit" << false << "武将外型 44 超出范围，没有对应的模型文件，不能更换服装；武将的其他修改已经写入存档";
+    QTest::newRow("weapon 200: weapon fix") << "weapon 200" << "weapon fix" << false << QStringLiteral("使用武器 200 ") + noFix;
+    // The swap changes the model files of the appearance; the weapon plays no part in it.
+    QTest::newRow("weapon 200: commit with a costume") << "weapon 200" << "commit" << true << "";
+}
+
+// The weapon fix and the costume swap act on the model files of the officer the window shows.
+// A kept value beyond range shows none: the stem and the positions are another slot's.
+void TestSession::modelFilesFollowTheShownOfficer()
+{
+    QFETCH(QString, kept);
+    QFETCH(QString, operation);
+    QFETCH(bool, modelsTouched);
+    QFETCH(QString, message);
+    Fixture f;
+    QByteArray save = f.save();
+    if (!kept.isEmpty()) {
+        const Entry entry = kept.startsWith(u'a') ? Appearance : Weapon;
+        save[offsetOf(1, valueFields[entry])] = char(kept.section(u' ', 1).toInt());
+    }
+    QVERIFY(writeAll(f.game.savePath(), save));
+    QVERIFY(f.session.chooseSlot(3));   // the selectors and the stem show slot 3 first
+    QVERIFY(f.session.chooseSlot(1));
+    f.session.select(selectors::Costume, 2);
+    const QString media = f.game.root() + QStringLiteral("/media");
+    const faults::Snapshot before(media);
+    RecordingLauncher launcher;
+
+    const WriteOutcome outcome = operation == "commit" ? f.session.commit(launcher) : f.session.fixWeapon(launcher);
+    if (message.isEmpty())
+        QCOMPARE(outcome.message, std::nullopt);
+    else
+        QVERIFY2(outcome.message && outcome.message->text.startsWith(message), qPrintable(outcome.message.value_or(Message{}).text));
+    const QList<faults::Snapshot::Change> changes = before.changesTo(faults::Snapshot(media));
+    if (operation == "weapon fix") {
+        QCOMPARE(!changes.isEmpty(), modelsTouched);
+        QCOMPARE(outcome.note.isEmpty(), !modelsTouched);
+        // Only the shown appearance's model file takes the shown weapon's code.
+        const QString model = OfficerRoster().at(FakeGame::slotValues(1)[Appearance]).modelStem + QStringLiteral(".ini");
+        for (const faults::Snapshot::Change &change : changes)
+            QVERIFY2(change.path.endsWith(u'/' + model), qPrintable(change.path));
+        QCOMPARE(f.save(), save);
+    } else {
+        QVERIFY2(changes.isEmpty(), qPrintable(faults::Snapshot::describe(changes)));
+        QCOMPARE(launcher.started.size(), modelsTouched ? 1 : 0);
+        // The values go in as shown, a kept value unchanged (the weapon in both its places).
+        QByteArray expected = save;
+        expected[offsetOf(1, clearedByCommit)] = '\0';
+        expected[offsetOf(1, weaponStatCopy)] = save[offsetOf(1, valueFields[Weapon])];
+        QCOMPARE(differences(expected, f.save()), QList<qint64>());
+        QVERIFY2(outcome.note.startsWith(QStringLiteral("已写入自建武将1的属性")), qPrintable(outcome.note));
+    }
+}
+
+void TestSession::byteEditIntoShownSlotIsKept_data()
+{
+    QTest::addColumn<qint64>("offset");
+    QTest::addColumn<bool>("readAgain");
+    QTest::newRow("slot 1's life") << offsetOf(1, valueFields[Life]) << true;
+    QTest::newRow("slot 1's item slots") << offsetOf(1, valueFields[ItemSlots]) << true;
+    QTest::newRow("slot 1's appearance") << offsetOf(1, valueFields[Appearance]) << true;
+    QTest::newRow("slot 1's gender") << offsetOf(1, valueFields[Gender]) << true;
+    QTest::newRow("slot 1's name") << offsetOf(1, nameField) + 1 << true;
+    QTest::newRow("slot 2's life") << offsetOf(2, valueFields[Life]) << false;
+    QTest::newRow("past the slots") << qint64(0x7F0) << false;
+}
+
+// A byte edit into the slot shown reads it again: the selectors show the new byte, and the
+// next commit writes it back as the file holds it instead of undoing the edit.
+void TestSession::byteEditIntoShownSlotIsKept()
+{
+    QFETCH(qint64, offset);
+    QFETCH(bool, readAgain);
+    Fixture f;
+    QVERIFY(f.session.chooseSlot(1));
+    const WriteOutcome edit = f.session.editByte(QString::number(offset, 16), QStringLiteral("1"));
+    QCOMPARE(edit.message, std::nullopt);
+    QCOMPARE(edit.slot.has_value(), readAgain);
+    const QByteArray edited = f.save();
+    const SlotValues held = *saveslot::values(*saveslot::read(f.game.savePath()), 1);
+    QCOMPARE(f.session.slotValues(), held);
+    if (readAgain) {
+        // The window moves the selectors as after a load.
+        for (const SelectorShow &s : edit.slot->selectors)
+            QCOMPARE(s.moveTo, std::optional<int>(f.session.position(s.selector)));
+    }
+
+    RecordingLauncher launcher;
+    QCOMPARE(f.session.commit(launcher).message, std::nullopt);
+    QByteArray expected = edited;
+    expected[offsetOf(1, clearedByCommit)] = '\0';
+    expected[offsetOf(1, weaponStatCopy)] = char(held[Weapon]);
+    QCOMPARE(differences(expected, f.save()), QList<qint64>());
+    QCOMPARE(f.save()[offset], '\1');
+}
+
+void TestSession::writesNameWhatStandsInTheSavesPlace_data()
+{
+    QTest::addColumn<faults::Condition>("condition");
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("message");
+    const QString pipe = QStringLiteral("这是一个管道或设备（不是普通文件），不是存档文件。");
+    const QString readOnly = QStringLiteral("存档文件无法写入（只读、是文件夹或被其他程序占用），没有写入任何内容！");
+    for (const char *operation : {"commit", "name write", "byte edit"}) {
+        QTest::addRow("FIFO: %s", operation) << faults::Condition::Fifo << operation << pipe;
+        QTest::addRow("device: %s", operation) << faults::Condition::DeviceNode << operation << pipe;
+        QTest::addRow("link to a device: %s", operation) << faults::Condition::LinkToDevice << operation << pipe;
+        QTest::addRow("immutable: %s", operation) << faults::Condition::Immutable << operation << readOnly;
+    }
+    // Only a save that is not there is "not found".
+    QTest::newRow("missing: commit") << faults::Condition::MissingFile << "commit" << "记录文件没有找到！";
+    QTest::newRow("missing: name write") << faults::Condition::MissingFile << "name write" << "找不到存档文件，没有写入任何内容！";
+    QTest::newRow("missing: byte edit") << faults::Condition::MissingFile << "byte edit" << "找不到存档文件，没有写入任何内容！";
+}
+
+// Every write into the save names what stands in its place, the same for all three writes.
+void TestSession::writesNameWhatStandsInTheSavesPlace()
+{
+    QFETCH(faults::Condition, condition);
+    QFETCH(QString, operation);
+    QFETCH(QString, message);
+    Fixture f;
+    faults::FaultSpot spot(condition, QStringLiteral("VARNOW00.SAV"), FakeGame::defaultSaveBytes());
+    if (!spot.skipReason().isEmpty())
+        QSKIP(qPrintable(spot.skipReason()));
+    QVERIFY(f.session.chooseSlot(2));
+    f.session.changeSavePath(spot.path());
+    f.session.changeNameBox(1, QStringLiteral("A"));
+    const faults::Snapshot before(spot.root());
+    RecordingLauncher launcher;
+
+    WriteOutcome outcome;
+    if (operation == "commit")
+        outcome = f.session.commit(launcher);
+    else if (operation == "name write")
+        outcome = f.session.writeName();
+    else
+        outcome = f.session.editByte(QStringLiteral("6A4"), QStringLiteral("2B"));
+    QVERIFY(outcome.message);
+    QCOMPARE(outcome.message->text, message);
+    QVERIFY(outcome.note.isEmpty());
+    const QList<faults::Snapshot::Change> changes = before.changesTo(faults::Snapshot(spot.root()));
+    QVERIFY2(changes.isEmpty(), qPrintable(faults::Snapshot::describe(changes)));
 }
 
 void TestSession::pathsRoundTrip()

@@ -126,9 +126,13 @@ void TestSaveFileCheck::checkSavePath_data()
     QTest::newRow("folder") << "folder" << "这是一个文件夹，不是存档文件。";
     QTest::newRow("link to a folder") << "link to folder" << "这是一个文件夹，不是存档文件。";
     QTest::newRow("JPEG") << "jpeg" << "这是一张 JPG 图片，不是存档文件。";
-    QTest::newRow("FIFO") << "fifo" << "";   // never opened: it would block
+    // Opened without waiting for a writer, and named for what it is.
+    const QString pipe = QStringLiteral("这是一个管道或设备（不是普通文件），不是存档文件。");
+    QTest::newRow("FIFO") << "fifo" << pipe;
+    QTest::newRow("device") << "device" << pipe;
+    QTest::newRow("link to a device") << "link to device" << pipe;
     // A picture when the check decides to open it, a FIFO with no writer at the open.
-    QTest::newRow("swapped for a FIFO before the open") << "swapped for fifo" << "";
+    QTest::newRow("swapped for a FIFO before the open") << "swapped for fifo" << pipe;
 }
 
 void TestSaveFileCheck::checkSavePath()
@@ -147,6 +151,10 @@ void TestSaveFileCheck::checkSavePath()
         QVERIFY(writeAll(path, FakeGame::pictureBytes(FakeGame::NewMaleBackground)));
     if (kind == "fifo")
         QVERIFY(makeFifo(path));
+    if (kind == "device" && !makeDeviceNode(path))
+        QSKIP("mknod needs root");
+    if (kind == "link to device" && !(makeDeviceNode(dir.filePath("node")) && QFile::link(dir.filePath("node"), path)))
+        QSKIP("mknod needs root");
     if (kind == "empty path")
         path.clear();
     bool swapped = false;

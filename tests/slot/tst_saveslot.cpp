@@ -4,6 +4,7 @@
 #include "fakeprefix.h"
 #include "paths.h"
 #include "faultfiles.h"
+#include "atomicwriter.h"
 #include "savebackup.h"
 #include "saveslot.h"
 #include "selectors.h"
@@ -15,6 +16,11 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace savelayout;
 
@@ -29,7 +35,45 @@ struct Fixture {
     SaveBackups backups{appDir.path()};
     QByteArray before = FakeGame::defaultSaveBytes();
     Fixture() { writeAll(save, before); }
+
+    // The save as a commit of `values` into `slot` leaves it.
+    QByteArray committedBytes(int slot, const SlotValues &values) const
+    {
+        QByteArray expected = before;
+        for (std::size_t e = 0; e < values.size(); ++e)
+            expected[offsetOf(slot, valueFields[e])] = char(values[e]);
+        expected[offsetOf(slot, weaponStatCopy)] = char(values[Weapon]);
+        expected[offsetOf(slot, clearedByCommit)] = '\0';
+        return expected;
+    }
 };
+
+struct stat statOf(const QString &path)
+{
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st;
+}
+
+// Runs the commit in a child process that is killed (SIGKILL) once the writer has passed
+// `steps` of its steps. True when it was killed there; false when it ended by itself first.
+bool commitKilledAfter(int steps, const QString &save, int slot, const SlotValues &values, const QString &appDir)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        int passed = 0;
+        setWriteStepHook([&](const char *) {
+            if (++passed == steps)
+                ::raise(SIGKILL);
+        });
+        SaveBackups backups(appDir);
+        ::_exit(CommitSlot(save, slot, values, backups) ? 1 : 0);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
 
 } // namespace
 
@@ -49,6 +93,10 @@ private slots:
     void commitSlotOneExactBytes();
     void commitRefuses_data();
     void commitRefuses();
+    void commitIsAllOrNothing_data();
+    void commitIsAllOrNothing();
+    void commitReplacesOrWritesInPlace_data();
+    void commitReplacesOrWritesInPlace();
 
     void editByte_data();
     void editByte();
@@ -219,7 +267,13 @@ void TestSaveSlot::commitRefuses_data()
     QTest::newRow("empty path") << "" << "请先填写游戏存档文件的路径！";
     QTest::newRow("missing file") << "missing.dat" << "记录文件没有找到！";
     QTest::newRow("missing folder") << "none/missing.dat" << "记录文件没有找到！";
-    QTest::newRow("a folder") << "folder" << "记录文件没有找到！";
+    // A file that is there but cannot be written is told so, in the words of the name write
+    // and the byte edit, never as "not found".
+    const QString unwritable = QStringLiteral("存档文件无法写入（只读、是文件夹或被其他程序占用），没有写入任何内容！");
+    QTest::newRow("a folder") << "folder" << unwritable;
+    QTest::newRow("a FIFO") << "fifo" << unwritable;
+    QTest::newRow("a device") << "device" << unwritable;
+    QTest::newRow("immutable save") << "save.dat" << unwritable;
 }
 
 void TestSaveSlot::commitRefuses()
@@ -229,12 +283,156 @@ void TestSaveSlot::commitRefuses()
     Fixture f;
     QVERIFY(QDir(f.game.path()).mkdir("folder"));
     const QString path = target.isEmpty() ? QString() : f.game.filePath(target);
+    QStringList entries{"folder", "save.dat"};
+    if (target == "fifo")
+        QVERIFY(makeFifo(path));
+    if (target == "device" && !makeDeviceNode(path))
+        QSKIP("mknod needs root");
+    if (target == "fifo" || target == "device")
+        entries.prepend(target);
+    if (target == "save.dat" && !setImmutable(path, true))
+        QSKIP("chattr +i is not possible here");
     const std::optional<Message> result = CommitSlot(path, 1, committed, f.backups);
+    if (target == "save.dat")
+        setImmutable(path, false);
     QVERIFY(result);
     QCOMPARE(result->text, message);
     QCOMPARE(result->title, QStringLiteral("错误"));
-    QCOMPARE(QDir(f.game.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"folder", "save.dat"}));
+    QCOMPARE(QDir(f.game.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden), entries);
     QVERIFY(QDir(f.game.filePath("folder")).isEmpty());
+    QCOMPARE(readAll(f.save), f.before);
+}
+
+void TestSaveSlot::commitIsAllOrNothing_data()
+{
+    QTest::addColumn<QString>("target");   // what the save path names
+    QTest::addColumn<int>("slot");
+    QTest::newRow("the save, slot 1") << "save" << 1;
+    QTest::newRow("the save, slot 4") << "save" << 4;
+    QTest::newRow("a link to the save") << "link" << 2;
+    QTest::newRow("another user's save, mode 0640") << "owned" << 3;
+}
+
+// The commit's bytes lie in two blocks apart. Killed after any step of its write, the save
+// holds the old bytes or the new ones, never a slot whose two weapon bytes disagree; its
+// name, owner and mode stay.
+void TestSaveSlot::commitIsAllOrNothing()
+{
+#ifdef Q_OS_WIN
+    QSKIP("kills a forked child");
+#endif
+    QFETCH(QString, target);
+    QFETCH(int, slot);
+    Fixture f;
+    QString path = f.save;
+    if (target == "link") {
+        path = f.game.filePath("link.dat");
+        QVERIFY(QFile::link(f.save, path));
+    }
+    if (target == "owned") {
+        if (::geteuid() != 0)
+            QSKIP("chown needs root");
+        QVERIFY(::chown(QFile::encodeName(f.save).constData(), 1234, 5678) == 0);
+        QVERIFY(::chmod(QFile::encodeName(f.save).constData(), 0640) == 0);
+    }
+    const struct stat owner = statOf(f.save);
+    const QByteArray after = f.committedBytes(slot, committed);
+
+    int kills = 0;
+    for (int steps = 1; steps < 20; ++steps) {
+        QVERIFY(writeAll(f.save, f.before));   // through the same inode: owner and mode stay
+        const bool killed = commitKilledAfter(steps, path, slot, committed, f.appDir.path());
+        const QByteArray left = readAll(f.save);
+        QVERIFY2(left == f.before || left == after,
+                 qPrintable(QStringLiteral("killed after step %1: bytes %2 of %3 changed")
+                                .arg(steps)
+                                .arg(differences(f.before, left).size())
+                                .arg(differences(f.before, after).size())));
+        QCOMPARE(QFileInfo(path).isSymLink(), target == "link");
+        const struct stat now = statOf(f.save);
+        QCOMPARE(now.st_uid, owner.st_uid);
+        QCOMPARE(now.st_gid, owner.st_gid);
+        QCOMPARE(now.st_mode, owner.st_mode);
+        if (!killed) {
+            QCOMPARE(left, after);   // a commit that was not cut off wrote it all
+            break;
+        }
+        ++kills;
+    }
+    QVERIFY2(kills >= 3, "the write has steps to be cut off at");
+    // What a kill can leave is a hidden copy that never took the save's name.
+    for (const QString &name : QDir(f.game.path()).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (name != "save.dat" && name != "link.dat")
+            QVERIFY2(name.startsWith(".save.dat.new-"), qPrintable(name));
+    }
+}
+
+void TestSaveSlot::commitReplacesOrWritesInPlace_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<bool>("replaced");   // a new file took the name; else the same inode was written
+    QTest::newRow("a plain save is replaced") << "plain" << true;
+    QTest::newRow("a save with a second name is written in place") << "hard link" << false;
+    QTest::newRow("a folder that refuses new files: in place") << "immutable folder" << false;
+    QTest::newRow("a sparse gigabyte is written in place") << "huge" << false;
+    QTest::newRow("a file put in the save's place meanwhile is left alone") << "swapped" << false;
+}
+
+// Where no copy can take the save's place, the commit still writes its twelve bytes, in place;
+// a save that is no longer the file that was read is not written at all.
+void TestSaveSlot::commitReplacesOrWritesInPlace()
+{
+    QFETCH(QString, place);
+    QFETCH(bool, replaced);
+    Fixture f;
+    if (place == "hard link")
+        QVERIFY(::link(QFile::encodeName(f.save).constData(), QFile::encodeName(f.game.filePath("second.dat")).constData()) == 0);
+    if (place == "huge") {
+        QVERIFY(QFile::resize(f.save, qint64(1) << 30));
+    }
+    if (place == "immutable folder" && !setImmutable(f.game.path(), true))
+        QSKIP("chattr +i is not possible here");
+    const QString other = f.game.filePath("other.dat");
+    const QByteArray otherBytes = FakeGame::defaultSaveBytes().left(1900);
+    if (place == "swapped") {
+        QVERIFY(writeAll(other, otherBytes));
+        setWriteStepHook([&](const char *step) {
+            if (QByteArray(step) == "copy flushed") {
+                QFile::rename(f.save, f.game.filePath("moved.dat"));
+                QFile::rename(other, f.save);
+            }
+        });
+    }
+    const struct stat old = statOf(f.save);
+    const std::optional<Message> result = CommitSlot(f.save, 2, committed, f.backups);
+    setWriteStepHook({});
+    if (place == "immutable folder")
+        setImmutable(f.game.path(), false);
+
+    const struct stat now = statOf(f.save);
+    if (place == "swapped") {
+        QVERIFY(result);
+        QCOMPARE(readAll(f.save), otherBytes);
+        QCOMPARE(readAll(f.game.filePath("moved.dat")), f.before);
+        QCOMPARE(QDir(f.game.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"moved.dat", "save.dat"}));
+        return;
+    }
+    QCOMPARE(result, std::nullopt);
+    QCOMPARE(now.st_ino != old.st_ino, replaced);
+    const QByteArray expected = f.committedBytes(2, committed);
+    if (place == "huge") {
+        QCOMPARE(QFileInfo(f.save).size(), qint64(1) << 30);
+        QCOMPARE(readAt(f.save, 0, expected.size()), expected);
+        QVERIFY(now.st_blocks < 64 * 1024);   // still sparse: no gigabyte was written
+    } else {
+        QCOMPARE(differences(readAll(f.save), expected), QList<qint64>());
+    }
+    if (place == "hard link")
+        QCOMPARE(readAll(f.game.filePath("second.dat")), expected);   // both names see the commit
+    QStringList names{"save.dat"};
+    if (place == "hard link")
+        names.append("second.dat");
+    QCOMPARE(QDir(f.game.path()).entryList(QDir::Files | QDir::Hidden), names);
 }
 
 void TestSaveSlot::editByte_data()

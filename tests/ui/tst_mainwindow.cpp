@@ -1,3 +1,4 @@
+#include "testbytes.h"
 #include "testfiles.h"
 #include "editorwindow.h"
 #include "charactertable.h"
@@ -81,6 +82,7 @@ private slots:
     void valueBeyondRangeIsMarkedAndKept();
     void shortFileLeavesValues();
     void appearanceSelectorFollowsPreviewAndStem();
+    void byteEditThroughWindow_data();
     void byteEditThroughWindow();
     void nameTypedIntoBoxesIsWritten();
     void characterTableWindowIsSingle();
@@ -541,18 +543,55 @@ void TestMainWindow::appearanceSelectorFollowsPreviewAndStem()
     QCOMPARE(e.get<QLabel>("Image1(5)")->pixmap().size(), QSize(288, 412));
 }
 
+void TestMainWindow::byteEditThroughWindow_data()
+{
+    QTest::addColumn<QString>("offset");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("selector");   // the selector that shows the byte; 0: none of slot 1
+    QTest::addColumn<QString>("label");  // its label after the edit
+    QTest::newRow("slot 1's appearance") << "6a4" << "2B" << int(selectors::Appearance) << "新女";
+    QTest::newRow("slot 1's life") << "4A9" << "11" << int(selectors::Life) << "17";
+    QTest::newRow("slot 1's life beyond range") << "4A9" << "F5" << int(selectors::Life) << "245！";
+    QTest::newRow("slot 2's life") << "4C1" << "11" << 0 << "";
+}
+
+// A byte edit into the slot shown moves its selector as a load would, and the next commit
+// keeps the byte instead of writing the old value back.
 void TestMainWindow::byteEditThroughWindow()
 {
+    QFETCH(QString, offset);
+    QFETCH(QString, value);
+    QFETCH(int, selector);
+    QFETCH(QString, label);
     Editor e;
     e.openOnGame();
+    const QList<int> before = e.selectorPositions();
     QByteArray expected = readAll(e.game.savePath());
-    QTest::keyClicks(e.text(12), "6a4");
-    QTest::keyClicks(e.text(11), "2B");
+    QTest::keyClicks(e.text(12), offset);
+    QTest::keyClicks(e.text(11), value);
     QTest::mouseClick(e.command(20), Qt::LeftButton);
-    expected[0x6A4] = 0x2B;
+    const qint64 at = offset.toLongLong(nullptr, 16);
+    expected[at] = char(value.toInt(nullptr, 16));
     QCOMPARE(readAll(e.game.savePath()), expected);
-    // The window keeps what it loaded until the slot is loaded again.
-    QCOMPARE(e.window->session().slotValues(), FakeGame::slotValues(1));
+
+    QList<int> positions = before;
+    if (selector && value.toInt(nullptr, 16) <= selectors::maximum(selector))
+        positions[selector - 1] = value.toInt(nullptr, 16);
+    QCOMPARE(e.selectorPositions(), positions);
+    if (selector) {
+        const QString labelName = QStringLiteral("Label%1").arg(selector == selectors::Life ? 12 : 1);
+        QCOMPARE(e.label(labelName)->text(), label);
+    }
+    if (selector == selectors::Appearance)
+        QCOMPARE(e.visibleImages(), QList<int>{0x2B});
+    // A byte beyond the selector's range is named, as after a load.
+    QCOMPARE(e.sink.messages.size(), label.endsWith(u'！') ? 1 : 0);
+
+    e.sink.messages.clear();
+    QTest::mouseClick(e.command(1), Qt::LeftButton);
+    QVERIFY(e.sink.messages.isEmpty());
+    expected[offsetOf(1, clearedByCommit)] = '\0';
+    QCOMPARE(differences(expected, readAll(e.game.savePath())), QList<qint64>());
 
     e.text(1)->setText(QString());
     e.sink.messages.clear();

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "inplacewriter.h"
+
+#include <functional>
+
+// The save file's writer for a change of several runs that belong together (a commit sets a
+// slot's stat block and its profile block, the weapon in both): the file holds either all of
+// the new bytes or none of them, whatever ends the program part-way.
+//
+// The save is small, so it is read whole through the opened file, the runs are applied in
+// memory, and a complete new copy is written beside it under a temporary name, flushed to the
+// disk, given the old file's owner and mode, and renamed over the old name, which still names
+// the file that was read. A rename either happened or did not. Where no copy can take the
+// old file's place, the runs are written in place (writeInPlace) instead, one after the other:
+// - the folder refuses a new file, or the disk has no room for a copy;
+// - the file has several names (hard links): a copy would take only this name and part them;
+// - the file is over replaceLimit, or would grow past it (a sparse test save of a gigabyte),
+//   so reading it whole is no way to change a few bytes;
+// - the copy cannot be given the old file's owner (another user's file that the player may
+//   write to): the file stays that user's.
+// Missing, NoAccess and Failed mean what they mean for writeInPlace; a file that stopped being
+// the one read before its copy could take its place is left alone and reported as Failed.
+WriteStatus writeAllOrNothing(const QString &programPath, const QList<ByteRun> &runs);
+
+// Above this the file is written in place. Far beyond any save the game writes.
+constexpr qint64 replaceLimit = 64 * 1024 * 1024;
+
+// Tests only: runs after each step of a replace ("copy created", "copy written", "copy
+// flushed", "renamed"), so a test can end the process there and look at what it left.
+void setWriteStepHook(std::function<void(const char *step)> hook);
