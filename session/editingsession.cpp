@@ -271,8 +271,9 @@ WriteOutcome EditingSession::editByte(const QString &offsetText, const QString &
     outcome.note = noteOfWrite(byteEditNote(written));
     // A byte of the slot shown is read back at once, as a load would read it: the selectors
     // then show what the file holds, and the next commit keeps the edit instead of writing
-    // the old value over it. A slot not read yet is read once the file holds it.
-    if (m_slot && (savelayout::ownsByte(m_slot, written.offset) || m_readSlot != m_slot))
+    // the old value over it. A slot not read yet is tried again when the edit lengthened the file.
+    const bool grew = written.lengthAfter > written.lengthBefore;
+    if (m_slot && (savelayout::ownsByte(m_slot, written.offset) || (m_readSlot != m_slot && grew)))
         outcome.slot = chooseSlot(m_slot);
     return outcome;
 }
