@@ -684,14 +684,14 @@ Message importPicture(const ImportPlan &plan)
     if (plan.refusal)
         return *plan.refusal;
     // The game's picture and the bytes about to be overwritten are kept before the archive
-    // changes, or the archive is not touched; the folder names its archive first.
-    if (const QFileInfo note(paths::fsPath(plan.notePath)); !note.exists() && !note.isSymLink()
-        && !writeOwnFile(plan.notePath, plan.archiveName.toUtf8() + '\n'))
-        return error(QStringLiteral("无法保存备份文件夹的说明：%1\n%2").arg(plan.notePath, nothingWritten));
+    // changes, and the folder names its archive, or the archive is not touched.
     if (plan.keptCopy && keepCopy(plan.keptCopyPath, *plan.keptCopy) == KeepResult::Failed)
         return error(QStringLiteral("无法保存原图备份：%1\n%2").arg(plan.keptCopyPath, nothingWritten));
     if (std::optional<Message> problem = keepOverwrittenBytes(plan))
         return *problem;
+    if (const QFileInfo note(paths::fsPath(plan.notePath)); !note.exists() && !note.isSymLink()
+        && !writeOwnFile(plan.notePath, plan.archiveName.toUtf8() + '\n'))
+        return error(QStringLiteral("无法保存备份文件夹的说明：%1\n%2").arg(plan.notePath, nothingWritten));
     const WriteStatus status = PatchArchive(plan.archivePath, regionOf(plan.region).base, plan.picture);
     if (status != WriteStatus::Ok)
         return writeProblem(status, plan.archivePath, true);
