@@ -100,6 +100,15 @@ int OpenFile::release()
 }
 #endif
 
+FileIdentity OpenFile::identity() const
+{
+#ifndef Q_OS_WIN
+    if (isOpen())
+        return {quint64(m_info.st_dev), quint64(m_info.st_ino)};
+#endif
+    return {};
+}
+
 bool OpenFile::handTo(QFile &file)
 {
     if (!isOpen())

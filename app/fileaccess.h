@@ -26,6 +26,15 @@ enum class OpenStatus {
 
 enum class Access { Read, ReadWrite };
 
+// What tells one file from another while both exist: the device and the file's number on it.
+// Both zero where the system does not say; such identities prove nothing either way.
+struct FileIdentity {
+    quint64 device = 0;
+    quint64 file = 0;
+    bool known() const { return device != 0 || file != 0; }
+    friend bool operator==(const FileIdentity &, const FileIdentity &) = default;
+};
+
 // One open regular file; closed when it goes, unless handed on.
 class OpenFile {
 public:
@@ -42,6 +51,8 @@ public:
     const QString &path() const { return m_path; }
     // The file's length when it was opened.
     qint64 size() const { return m_size; }
+    // Which file was opened (device and inode), for telling later whether a path still names it.
+    FileIdentity identity() const;
 #ifndef Q_OS_WIN
     int handle() const { return m_fd; }
     // What fstat said of the open file: its identity (device and inode tell whether a path

@@ -21,9 +21,14 @@ struct PictureRegion {
     std::string_view archive;    // relative to GameDir, as the game's platform writes it
     qint64 base;                 // offset of the picture's first byte
     qint64 room;                 // bytes up to the next picture; 0 where nothing is known
-    std::string_view keptCopy;   // appended to AppDir: the game's own picture, for restore
-    std::string_view undoRecord; // appended to AppDir: the bytes imports overwrote (undorecord.h)
+    std::string_view keptCopy;   // in the archive's folder (keptFolder): the game's own picture
+    std::string_view undoRecord; // in the archive's folder: the bytes imports overwrote (undorecord.h)
 };
+
+// Appended to AppDir: the folder that holds, in a folder of its own for each archive, the
+// kept copies and undo records of that archive. Versions before that kept the files of
+// whatever game was imported into directly here, under the same names.
+constexpr std::string_view keptFolder = "\\3";
 
 constexpr std::string_view backgroundArchive = "media\\data\\etc\\low\\charasel_dds.pd2";
 constexpr std::string_view portraitArchive = "media\\data\\common\\high\\face.pd2";
@@ -31,12 +36,10 @@ constexpr std::string_view portraitArchive = "media\\data\\common\\high\\face.pd
 // In each archive the new-male picture lies just below the new-female one, so its room
 // ends where the new-female picture begins. Nothing bounds the new-female pictures.
 constexpr std::array<PictureRegion, regionCount> regions = {{
-    {Region::NewFemaleBackground, Kind::Background, backgroundArchive, 0x61F3F0, 0, "\\3\\b.jpg", "\\3\\b.undo"},
-    {Region::NewMaleBackground, Kind::Background, backgroundArchive, 0x610580, 0x61F3F0 - 0x610580, "\\3\\c.jpg",
-     "\\3\\c.undo"},
-    {Region::NewFemalePortrait, Kind::Portrait, portraitArchive, 0x25B680, 0, "\\3\\a.bmp", "\\3\\a.undo"},
-    {Region::NewMalePortrait, Kind::Portrait, portraitArchive, 0x24D600, 0x25B680 - 0x24D600, "\\3\\d.bmp",
-     "\\3\\d.undo"},
+    {Region::NewFemaleBackground, Kind::Background, backgroundArchive, 0x61F3F0, 0, "b.jpg", "b.undo"},
+    {Region::NewMaleBackground, Kind::Background, backgroundArchive, 0x610580, 0x61F3F0 - 0x610580, "c.jpg", "c.undo"},
+    {Region::NewFemalePortrait, Kind::Portrait, portraitArchive, 0x25B680, 0, "a.bmp", "a.undo"},
+    {Region::NewMalePortrait, Kind::Portrait, portraitArchive, 0x24D600, 0x25B680 - 0x24D600, "d.bmp", "d.undo"},
 }};
 
 constexpr const PictureRegion &regionOf(Region region)
@@ -50,14 +53,14 @@ static_assert(regionOf(Region::NewFemalePortrait).base == 2471552 && regionOf(Re
 static_assert(regionOf(Region::NewMalePortrait).base == 2414080 && regionOf(Region::NewMalePortrait).base == 0x24D600);
 static_assert(regionOf(Region::NewMaleBackground).room == 61040 && regionOf(Region::NewMaleBackground).room == 0xEE70);
 static_assert(regionOf(Region::NewMalePortrait).room == 57472 && regionOf(Region::NewMalePortrait).room == 0xE080);
-static_assert(regionOf(Region::NewFemaleBackground).keptCopy == "\\3\\b.jpg" && regionOf(Region::NewMaleBackground).keptCopy == "\\3\\c.jpg");
-static_assert(regionOf(Region::NewFemalePortrait).keptCopy == "\\3\\a.bmp" && regionOf(Region::NewMalePortrait).keptCopy == "\\3\\d.bmp");
+static_assert(regionOf(Region::NewFemaleBackground).keptCopy == "b.jpg" && regionOf(Region::NewMaleBackground).keptCopy == "c.jpg");
+static_assert(regionOf(Region::NewFemalePortrait).keptCopy == "a.bmp" && regionOf(Region::NewMalePortrait).keptCopy == "d.bmp");
 static_assert([] {
     for (std::size_t i = 0; i < regions.size(); ++i) {
         if (std::size_t(regions[i].region) != i)
             return false;
         // Each region's undo record is named for its kept copy, and no two share one.
-        if (regions[i].undoRecord.substr(0, 4) != regions[i].keptCopy.substr(0, 4))
+        if (regions[i].undoRecord.substr(0, 2) != regions[i].keptCopy.substr(0, 2))
             return false;
         for (std::size_t j = 0; j < i; ++j) {
             if (regions[j].undoRecord == regions[i].undoRecord)

@@ -7,6 +7,7 @@
 #include "undorecord.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -225,7 +226,35 @@ bool writeOwnFile(const QString &programPath, const QByteArray &bytes)
            && textfile::replaceWithBytes(path, bytes) == textfile::WriteResult::Ok;
 }
 
-// ---- The kept copy: the game's own picture of a region, in AppDir\3 ----
+// ---- The archive's folder in AppDir\3 ----
+
+KeptFiles filesIn(const QString &folder, Region which)
+{
+    const PictureRegion &region = regionOf(which);
+    return {folder, folder + QStringLiteral("\\archive.txt"), folder + u'\\' + text(region.keptCopy),
+            folder + u'\\' + text(region.undoRecord), QString()};
+}
+
+// The note is UTF-8: a Linux path may hold characters that code page 936 lacks. A folder
+// whose note names another archive (two paths with the same short hash) is not this one's.
+bool noteNamesAnother(const KeptFiles &files)
+{
+    const std::optional<QByteArray> note = textfile::readAll(files.note, 64 * 1024);
+    return note && QString::fromUtf8(*note).trimmed() != files.archive;
+}
+
+fileaccess::FileIdentity archiveIdentity(const QString &archivePath)
+{
+    return fileaccess::openRegular(archivePath, fileaccess::Access::Read).identity();
+}
+
+QString nothingOfThisGame(const QString &archivePath, const QString &why)
+{
+    return texts::nothingToRestore + QStringLiteral("：%1\n%2\n原图备份和导入记录在第一次导入这个位置的图片时保存。\n%3")
+                                         .arg(why, archivePath, nothingWritten);
+}
+
+// ---- The kept copy: the game's own picture of a region, in the archive's folder ----
 
 // How long a kept copy may be: the region's room, or for a new-female region the window
 // the editor reads the game's picture from; a longer file is none the editor kept.
@@ -269,7 +298,7 @@ std::optional<QByteArray> validKeptCopy(const PictureRegion &region, const QStri
     return kept;
 }
 
-// ---- The undo record: every byte imports overwrote, in AppDir\3 ----
+// ---- The undo record: every byte imports overwrote, in the archive's folder ----
 
 enum class RecordState { None, Damaged, Read };
 
@@ -295,12 +324,74 @@ QString damagedRecordText(const QString &path)
     return QStringLiteral("导入记录无法读取或已损坏：%1").arg(path);
 }
 
+// What happened to the archive since the region's last import: the game (or another
+// program) wrote over the picture, or the file at the path is another one now (a copy put
+// in its place). A record that knows neither (version 1) counts as changed.
+enum class Change { None, Bytes, File, FileAndBytes };
+
+bool holdsRuns(const UndoRecord &record, const QString &archivePath)
+{
+    for (const ByteRun &run : record.runs) {
+        if (readArchive(archivePath, run.offset, run.bytes.size()) != run.bytes)
+            return false;
+    }
+    return true;
+}
+
+Change changeSinceImport(const UndoRecord &record, const QString &archivePath)
+{
+    const fileaccess::FileIdentity now = archiveIdentity(archivePath);
+    const bool sameFile = !record.archive.known() || !now.known() || record.archive == now;
+    const QByteArray there = readArchive(archivePath, record.base, record.lastWrittenLength);
+    const bool sameBytes = !record.lastWrittenHash.isEmpty() && there.size() == record.lastWrittenLength
+                           && undorecord::hashOfWritten(there) == record.lastWrittenHash;
+    if (!sameFile)
+        return sameBytes ? Change::File : Change::FileAndBytes;
+    // The file already holds the game's bytes again (restored, or the import never reached
+    // it): writing them changes nothing.
+    return sameBytes || holdsRuns(record, archivePath) ? Change::None : Change::Bytes;
+}
+
+QString changeText(Change change)
+{
+    const QString bytes = QStringLiteral("编辑器上次导入以后，游戏的图片文件在这个位置的内容又变了（游戏更新过，或被别的程序改过）。");
+    const QString file = QStringLiteral("游戏的图片文件已经不是编辑器上次导入时的那个文件了（被换成了另一个文件）。");
+    switch (change) {
+    case Change::Bytes:
+        return bytes;
+    case Change::File:
+        return file;
+    case Change::FileAndBytes:
+        return file + QStringLiteral("这个位置的内容也不是编辑器导入的。");
+    case Change::None:
+        break;
+    }
+    return QString();
+}
+
+// The record an older version kept directly in AppDir\3, for whichever game it was, when it
+// fits this archive: the archive is exactly as long as that record's last import left its
+// archive, and holds something else than the record's original bytes there. Anything else
+// (another game's record, a region already as the game had it, a damaged record) is unused.
+std::optional<UndoRecord> unnamedRecordFitting(Region which, const QString &archivePath, const QString &appDir)
+{
+    UndoRecord record;
+    if (readUndoRecord(unnamedKeptFiles(which, appDir).undoRecord, regionOf(which), &record) != RecordState::Read
+        || archiveLength(archivePath) != record.lastLength)
+        return std::nullopt;
+    if (holdsRuns(record, archivePath))
+        return std::nullopt;
+    return record;
+}
+
 // Before the archive changes, every byte of the game's archive that the picture is about to
 // overwrite and that the region's record does not hold yet is added to the record, which is
 // written whole before the archive is touched. Bytes past the archive's original end are not
 // the game's: a restore cuts them off. A new record starts from the archive's length and,
-// where a kept copy exists, from the kept copy: it is the game's own picture even when an
-// older version of the editor, which kept no record, has written over the region since.
+// where the archive's folder holds a kept copy, from the kept copy: it is the game's own
+// picture even when an older version of the editor, which kept no record, has written over
+// the region since; where an older version's record fits the archive, from that record.
+// The record names the archive file and what this import writes, for the restore to check.
 std::optional<Message> keepOverwrittenBytes(const ImportPlan &plan)
 {
     const PictureRegion &region = regionOf(plan.region);
@@ -310,9 +401,13 @@ std::optional<Message> keepOverwrittenBytes(const ImportPlan &plan)
     case RecordState::Damaged:
         return error(damagedRecordText(plan.undoRecordPath) + u'\n' + nothingWritten);
     case RecordState::None:
-        record = UndoRecord{region.base, length, length, {}};
-        if (const std::optional<QByteArray> kept = validKeptCopy(region, plan.keptCopyPath))
+        record = UndoRecord{region.base, length, length, {}, {}, 0, {}};
+        if (plan.unnamedRecord) {
+            record.originalLength = plan.unnamedRecord->originalLength;
+            record.runs = plan.unnamedRecord->runs;
+        } else if (const std::optional<QByteArray> kept = validKeptCopy(region, plan.keptCopyPath)) {
             undorecord::keep(record, {region.base, kept->left(std::max<qint64>(0, length - region.base))});
+        }
         break;
     case RecordState::Read:
         break;
@@ -326,6 +421,9 @@ std::optional<Message> keepOverwrittenBytes(const ImportPlan &plan)
         undorecord::keep(record, {from, bytes});
     }
     record.lastLength = std::max(length, end);
+    record.archive = archiveIdentity(plan.archivePath);
+    record.lastWrittenLength = plan.picture.size();
+    record.lastWrittenHash = undorecord::hashOfWritten(plan.picture);
     if (record.runs.size() > undorecord::maxRuns || !writeOwnFile(plan.undoRecordPath, undorecord::encode(record)))
         return error(QStringLiteral("无法保存导入记录：%1\n%2").arg(plan.undoRecordPath, nothingWritten));
     return std::nullopt;
@@ -362,23 +460,47 @@ QList<Message> pictureQuestions(Region which, const QByteArray &picture)
     return questions;
 }
 
-// The region's files in AppDir\3. The kept copy is taken from the archive when there is
-// none yet; where the archive holds no picture of the region's format, the player is asked,
-// since the base may not be where this archive keeps the picture.
+// The region's files in the archive's folder. The kept copy is taken from the archive before
+// the region's first import only; where the archive holds no picture of the region's format,
+// the player is asked, since the base may not be where this archive keeps the picture. An
+// archive changed since the last import is imported into only after a question: the restore
+// would write the game's old bytes over that change too.
 std::optional<Message> planUndo(ImportPlan &plan, const QString &appDir)
 {
     const PictureRegion &region = regionOf(plan.region);
-    plan.keptCopyPath = paths::appFile(appDir, text(region.keptCopy));
-    plan.undoRecordPath = paths::appFile(appDir, text(region.undoRecord));
+    const std::optional<KeptFiles> files = keptFilesOf(plan.region, plan.archivePath, appDir);
+    if (!files)
+        return error(QStringLiteral("无法确定游戏的图片文件的完整路径：%1\n%2").arg(plan.archivePath, nothingWritten));
+    if (noteNamesAnother(*files))
+        return error(QStringLiteral("编辑器为这个游戏的图片文件保存备份的文件夹记着另一个文件：%1\n%2").arg(files->note, nothingWritten));
+    plan.keptCopyPath = files->keptCopy;
+    plan.undoRecordPath = files->undoRecord;
+    plan.notePath = files->note;
+    plan.archiveName = files->archive;
     UndoRecord record;
-    if (readUndoRecord(plan.undoRecordPath, region, &record) == RecordState::Damaged) {
+    const RecordState state = readUndoRecord(plan.undoRecordPath, region, &record);
+    if (state == RecordState::Damaged) {
         return error(damagedRecordText(plan.undoRecordPath)
                      + QStringLiteral("\n在它上面继续导入会丢掉还原所需的原始内容。") + nothingWritten);
+    }
+    if (state == RecordState::Read) {
+        if (const Change change = changeSinceImport(record, plan.archivePath); change != Change::None) {
+            plan.questions.append({changeText(change)
+                                       + QStringLiteral("\n继续导入的话，“还原”仍会写回第一次导入以前的原样，这些改动也会被盖掉。\n仍然导入吗？"),
+                                   texts::questionTitle});
+        }
     }
     const QFileInfo kept(paths::fsPath(plan.keptCopyPath));
     if (kept.exists() || kept.isSymLink()) {
         if (!kept.isFile())
             return error(QStringLiteral("原图备份不是普通文件：%1\n%2").arg(plan.keptCopyPath, nothingWritten));
+        return std::nullopt;
+    }
+    // After the first import the archive holds the player's picture, not the game's.
+    if (state == RecordState::Read)
+        return std::nullopt;
+    if ((plan.unnamedRecord = unnamedRecordFitting(plan.region, plan.archivePath, appDir))) {
+        plan.keptCopy = validKeptCopy(region, unnamedKeptFiles(plan.region, appDir).keptCopy);
         return std::nullopt;
     }
     const QByteArray window = readArchive(plan.archivePath, region.base, keptCopyRoom(region));
@@ -397,13 +519,13 @@ std::optional<Message> planUndo(ImportPlan &plan, const QString &appDir)
 
 // Another region of the same archive whose record holds bytes at or past `length`: the
 // archive was written there after this region's import lengthened it.
-std::optional<Region> otherRegionPast(const PictureRegion &region, const QString &appDir, qint64 length)
+std::optional<Region> otherRegionPast(const PictureRegion &region, const QString &folder, qint64 length)
 {
     for (const PictureRegion &other : regions) {
         if (other.region == region.region || other.archive != region.archive)
             continue;
         UndoRecord record;
-        const RecordState state = readUndoRecord(paths::appFile(appDir, text(other.undoRecord)), other, &record);
+        const RecordState state = readUndoRecord(filesIn(folder, other.region).undoRecord, other, &record);
         if (state == RecordState::Damaged)
             return other.region;
         for (const ByteRun &run : record.runs) {
@@ -414,14 +536,31 @@ std::optional<Region> otherRegionPast(const PictureRegion &region, const QString
     return std::nullopt;
 }
 
-// The record's bytes go back as they are. The archive is cut back to its old length only
-// when the region's imports lengthened it; without a question only when nothing has changed
-// it since: its length is what the last import left and no other region was written past it.
-void planFromRecord(RestorePlan &plan, const UndoRecord &record, const QString &appDir)
+// The record's bytes go back as they are, without a question only into the file the last
+// import wrote and over what it wrote; into a file that changed since, after a question and
+// never with a cut; into another file that no longer holds the import, not at all. The
+// archive is cut back to its old length only when the region's imports lengthened it; without
+// a question only when nothing has changed it since: its length is what the last import left
+// and no other region was written past it.
+void planFromRecord(RestorePlan &plan, const UndoRecord &record, const QString &folder)
 {
     const PictureRegion &region = regionOf(plan.region);
-    plan.runs = record.runs;
     plan.archiveLength = archiveLength(plan.archivePath);
+    switch (const Change change = changeSinceImport(record, plan.archivePath)) {
+    case Change::None:
+        break;
+    case Change::FileAndBytes:
+        plan.refusal = error(nothingOfThisGame(plan.archivePath, changeText(change)));
+        return;
+    case Change::Bytes:
+    case Change::File:
+        plan.runs = record.runs;
+        plan.confirmation = Message{changeText(change)
+                                        + QStringLiteral("\n还原会把第一次导入以前的原样写回去，盖掉这些改动；文件长度不变。\n要还原吗？"),
+                                    texts::questionTitle};
+        return;
+    }
+    plan.runs = record.runs;
     if (record.lastLength <= record.originalLength || plan.archiveLength <= record.originalLength)
         return;
     plan.cutTo = record.originalLength;
@@ -430,7 +569,7 @@ void planFromRecord(RestorePlan &plan, const UndoRecord &record, const QString &
         changed = QStringLiteral("导入以后游戏的图片文件的长度又变了：导入后是 %1 字节，现在是 %2 字节。")
                       .arg(record.lastLength)
                       .arg(plan.archiveLength);
-    } else if (const std::optional<Region> other = otherRegionPast(region, appDir, record.originalLength)) {
+    } else if (const std::optional<Region> other = otherRegionPast(region, folder, record.originalLength)) {
         changed = QStringLiteral("之后导入的%1%2也写在要截掉的部分里。").arg(bodyName(*other), kindName(regionOf(*other).kind));
     } else {
         return;
@@ -442,23 +581,53 @@ void planFromRecord(RestorePlan &plan, const UndoRecord &record, const QString &
                             texts::questionTitle};
 }
 
-// An archive imported into before the editor kept records: the kept copy goes back, after
-// it has been checked.
-std::optional<Message> planFromKeptCopy(RestorePlan &plan, const QString &appDir)
+// The archive's folder holds a kept copy but no record (the record was removed): the kept
+// copy goes back, after it has been checked.
+std::optional<Message> planFromKeptCopy(RestorePlan &plan, const QString &keptPath)
 {
     const PictureRegion &region = regionOf(plan.region);
-    const QString keptPath = paths::appFile(appDir, text(region.keptCopy));
     QByteArray kept;
-    if (const ReadProblem problem = readWhole(keptPath, maxPictureBytes, &kept); problem != ReadProblem::None) {
-        QString reason = readProblemText(problem, QStringLiteral("原图备份"), keptPath);
-        if (problem == ReadProblem::Missing)
-            reason += QStringLiteral("\n原图备份在第一次导入这个位置的图片时保存。");
-        return error(reason + u'\n' + nothingWritten);
-    }
+    if (const ReadProblem problem = readWhole(keptPath, maxPictureBytes, &kept); problem != ReadProblem::None)
+        return error(readProblemText(problem, QStringLiteral("原图备份"), keptPath) + u'\n' + nothingWritten);
     if (std::optional<Message> problem = keptCopyProblem(region, kept, keptPath))
         return problem;
     plan.runs = {ByteRun{region.base, kept}};
     plan.archiveLength = archiveLength(plan.archivePath);
+    return std::nullopt;
+}
+
+// Nothing in the archive's folder: what an older version kept directly in AppDir\3 is
+// offered, after a question and never with a cut, only where it fits the archive (see
+// unnamedRecordFitting); a kept copy there without a record only where the archive holds
+// something else at the region.
+std::optional<Message> planFromUnnamed(RestorePlan &plan, const QString &appDir)
+{
+    const PictureRegion &region = regionOf(plan.region);
+    const KeptFiles unnamed = unnamedKeptFiles(plan.region, appDir);
+    plan.archiveLength = archiveLength(plan.archivePath);
+    const QString noGame = QStringLiteral("\n它没有记下是哪个游戏的。");
+    if (const std::optional<UndoRecord> record = unnamedRecordFitting(plan.region, plan.archivePath, appDir)) {
+        plan.runs = record->runs;
+        plan.confirmation = Message{
+            QStringLiteral("找到旧版编辑器的导入记录：%1").arg(unnamed.undoRecord) + noGame
+                + QStringLiteral("这个游戏的图片文件和它记下的一样长（%1 字节），这个位置也不是它记下的原样。"
+                                 "\n要把它记下的原样写回去吗？文件长度不变。")
+                      .arg(record->lastLength),
+            texts::questionTitle};
+        return std::nullopt;
+    }
+    const QString missingText = QStringLiteral("编辑器没有为这个游戏的图片文件保存过原图备份或导入记录。");
+    const QFileInfo record(paths::fsPath(unnamed.undoRecord));
+    if (record.exists() || record.isSymLink())
+        return error(nothingOfThisGame(plan.archivePath, missingText));
+    const std::optional<QByteArray> kept = validKeptCopy(region, unnamed.keptCopy);
+    if (!kept || readArchive(plan.archivePath, region.base, kept->size()) == *kept)
+        return error(nothingOfThisGame(plan.archivePath, missingText));
+    plan.runs = {ByteRun{region.base, *kept}};
+    plan.confirmation =
+        Message{QStringLiteral("找到旧版编辑器保存的原图备份：%1").arg(unnamed.keptCopy) + noGame
+                    + QStringLiteral("\n要把它写进这个游戏的图片文件吗？"),
+                texts::questionTitle};
     return std::nullopt;
 }
 
@@ -479,6 +648,25 @@ KeepResult keepCopy(const QString &keptCopyPathText, const QByteArray &bytes)
     return writeOwnFile(keptCopyPathText, bytes) ? KeepResult::Written : KeepResult::Failed;
 }
 
+std::optional<KeptFiles> keptFilesOf(Region which, const QString &archivePathText, const QString &appDir)
+{
+    const QString archive = QFileInfo(paths::fsPath(archivePathText)).canonicalFilePath();
+    if (archive.isEmpty())
+        return std::nullopt;
+    const QByteArray hash = QCryptographicHash::hash(archive.toUtf8(), QCryptographicHash::Sha256);
+    const QString name = QFileInfo(archive).completeBaseName() + u'-' + QString::fromLatin1(hash.left(6).toHex());
+    KeptFiles files = filesIn(paths::appFile(appDir, text(keptFolder) + u'\\' + name), which);
+    files.archive = archive;
+    return files;
+}
+
+KeptFiles unnamedKeptFiles(Region which, const QString &appDir)
+{
+    KeptFiles files = filesIn(paths::appFile(appDir, text(keptFolder)), which);
+    files.note.clear();
+    return files;
+}
+
 ImportPlan planImport(Region which, const QString &sourceText, const QString &gameText, const QString &appDir)
 {
     ImportPlan plan;
@@ -496,11 +684,14 @@ Message importPicture(const ImportPlan &plan)
     if (plan.refusal)
         return *plan.refusal;
     // The game's picture and the bytes about to be overwritten are kept before the archive
-    // changes, or the archive is not touched.
+    // changes, and the folder names its archive, or the archive is not touched.
     if (plan.keptCopy && keepCopy(plan.keptCopyPath, *plan.keptCopy) == KeepResult::Failed)
         return error(QStringLiteral("无法保存原图备份：%1\n%2").arg(plan.keptCopyPath, nothingWritten));
     if (std::optional<Message> problem = keepOverwrittenBytes(plan))
         return *problem;
+    if (const QFileInfo note(paths::fsPath(plan.notePath)); !note.exists() && !note.isSymLink()
+        && !writeOwnFile(plan.notePath, plan.archiveName.toUtf8() + '\n'))
+        return error(QStringLiteral("无法保存备份文件夹的说明：%1\n%2").arg(plan.notePath, nothingWritten));
     const WriteStatus status = PatchArchive(plan.archivePath, regionOf(plan.region).base, plan.picture);
     if (status != WriteStatus::Ok)
         return writeProblem(status, plan.archivePath, true);
@@ -519,18 +710,25 @@ RestorePlan planRestore(Region which, const QString &gameText, const QString &ap
     if ((plan.refusal = archiveProblem(plan.archivePath)))
         return plan;
 
-    const QString recordPath = paths::appFile(appDir, text(region.undoRecord));
+    const std::optional<KeptFiles> files = keptFilesOf(which, plan.archivePath, appDir);
+    if (!files || noteNamesAnother(*files)) {
+        plan.refusal = error(nothingOfThisGame(plan.archivePath, QStringLiteral("编辑器为这个图片文件保存备份的文件夹不是它的。")));
+        return plan;
+    }
     UndoRecord record;
-    switch (readUndoRecord(recordPath, region, &record)) {
+    switch (readUndoRecord(files->undoRecord, region, &record)) {
     case RecordState::Read:
-        planFromRecord(plan, record, appDir);
+        planFromRecord(plan, record, files->folder);
         break;
     case RecordState::Damaged:
-        plan.refusal = error(damagedRecordText(recordPath) + QStringLiteral("\n删除这个文件以后，还原会改为写回原图备份。")
-                             + nothingWritten);
+        plan.refusal = error(damagedRecordText(files->undoRecord)
+                             + QStringLiteral("\n删除这个文件以后，还原会改为写回原图备份。") + nothingWritten);
         break;
     case RecordState::None:
-        plan.refusal = planFromKeptCopy(plan, appDir);
+        if (const QFileInfo kept(paths::fsPath(files->keptCopy)); kept.exists() || kept.isSymLink())
+            plan.refusal = planFromKeptCopy(plan, files->keptCopy);
+        else
+            plan.refusal = planFromUnnamed(plan, appDir);
         break;
     }
     return plan;

@@ -3,6 +3,7 @@
 #include "inplacewriter.h"
 #include "message.h"
 #include "pictureregions.h"
+#include "undorecord.h"
 
 #include <QByteArray>
 #include <QList>
@@ -18,6 +19,27 @@ namespace pictures {
 // past the end lengthens it to end with the picture's last byte.
 WriteStatus PatchArchive(const QString &archivePathText, qint64 base, const QByteArray &picture);
 
+// What the editor keeps to restore one archive lies in a folder of AppDir\3 for that archive
+// alone: a kept copy and an undo record per region, and a note naming the archive's full
+// path. A folder rather than names inside the records, because a kept copy is a bare picture
+// that has no room for its archive's name, and both must belong to the same archive. The
+// folder is named from the archive's path without links: its stem and a short hash of it
+// (face-0123456789ab), so a second game, or the demo, never finds the first one's files.
+struct KeptFiles {
+    QString folder;
+    QString note;          // holds the archive's full path
+    QString keptCopy;      // the region's
+    QString undoRecord;    // the region's
+    QString archive;       // the archive's full path, without links
+};
+
+// The folder of an archive that exists; nothing when its path cannot be resolved.
+std::optional<KeptFiles> keptFilesOf(Region region, const QString &archivePathText, const QString &appDir);
+
+// Where versions before the folders kept a region's files: directly in AppDir\3, for
+// whichever game they were imported into. They are used only where they fit the archive.
+KeptFiles unnamedKeptFiles(Region region, const QString &appDir);
+
 // What an import will do, worked out before anything is written. The window asks every
 // question in order, stops at the first "no", and otherwise calls importPicture.
 struct ImportPlan {
@@ -32,6 +54,11 @@ struct ImportPlan {
     // archive changes; nothing when a kept copy exists or the archive holds no picture there.
     std::optional<QByteArray> keptCopy;
     QString undoRecordPath;
+    QString notePath;
+    QString archiveName;   // written into the note
+    // The record an older version kept directly in AppDir\3 when it fits this archive: the
+    // region's new record starts from it, since the archive already holds that import.
+    std::optional<UndoRecord> unnamedRecord;
 };
 
 ImportPlan planImport(Region region, const QString &sourceText, const QString &gameText, const QString &appDir);
@@ -43,9 +70,15 @@ Message importPicture(const ImportPlan &plan);
 
 // What a restore will do, worked out before anything is written. With an undo record the
 // archive is put back byte for byte; without one (a region imported by an older version of
-// the editor) the kept copy is written back, as it always was.
+// the editor) the kept copy is written back, as it always was. Only the archive's own
+// folder is used without asking: the files an older version kept for no named game are
+// offered only where they fit the archive, and never cut it.
 struct RestorePlan {
     std::optional<Message> refusal;   // set: show it, nothing is written
+    // Asked first when the archive is not as the last import left it (the game or another
+    // program changed the picture, or the file was replaced), or the bytes to write back
+    // come from files kept for no named game: "no" ends the restore, nothing is written.
+    std::optional<Message> confirmation;
     // Asked when cutting the archive back to its old length could also cut what was written
     // after the region's last import. "Yes" keeps cutTo; the window clears it on "no".
     std::optional<Message> question;
@@ -76,6 +109,8 @@ namespace texts {
 inline const QString imported = QStringLiteral("图片导入成功~！");
 inline const QString restored = QStringLiteral("图片还原成功~！");
 inline const QString questionTitle = QStringLiteral("请确认");
+// The start of the refusal when nothing the editor kept belongs to the game's archive.
+inline const QString nothingToRestore = QStringLiteral("没有这个游戏的原图可以还原");
 } // namespace texts
 
 } // namespace pictures

@@ -9,7 +9,8 @@ namespace pictures::undorecord {
 
 namespace {
 
-constexpr QByteArrayView magic("VRNUNDO1");
+constexpr QByteArrayView magic("VRNUNDO2");
+constexpr QByteArrayView magicVersion1("VRNUNDO1");
 constexpr qsizetype hashLength = 32;
 
 QByteArray hashOf(QByteArrayView bytes)
@@ -71,6 +72,11 @@ QByteArray encode(const UndoRecord &record)
     put<qint64>(out, record.base);
     put<qint64>(out, record.originalLength);
     put<qint64>(out, record.lastLength);
+    put<quint64>(out, record.archive.device);
+    put<quint64>(out, record.archive.file);
+    put<qint64>(out, record.lastWrittenLength);
+    // A hash that is not known is written as zeros and read back as not known.
+    out.append(record.lastWrittenHash.size() == hashLength ? record.lastWrittenHash : QByteArray(hashLength, '\0'));
     put<quint32>(out, quint32(record.runs.size()));
     for (const ByteRun &run : record.runs) {
         put<qint64>(out, run.offset);
@@ -83,7 +89,8 @@ QByteArray encode(const UndoRecord &record)
 
 std::optional<UndoRecord> decode(QByteArrayView bytes)
 {
-    if (bytes.size() < magic.size() + hashLength || !bytes.startsWith(magic))
+    const bool version1 = bytes.startsWith(magicVersion1);
+    if (bytes.size() < magic.size() + hashLength || !(version1 || bytes.startsWith(magic)))
         return std::nullopt;
     const QByteArrayView body = bytes.first(bytes.size() - hashLength);
     if (hashOf(body) != bytes.last(hashLength))
@@ -94,6 +101,16 @@ std::optional<UndoRecord> decode(QByteArrayView bytes)
     record.base = reader.take<qint64>();
     record.originalLength = reader.take<qint64>();
     record.lastLength = reader.take<qint64>();
+    if (!version1) {
+        record.archive.device = reader.take<quint64>();
+        record.archive.file = reader.take<quint64>();
+        record.lastWrittenLength = reader.take<qint64>();
+        record.lastWrittenHash = reader.take(hashLength);
+        if (record.lastWrittenHash == QByteArray(hashLength, '\0'))
+            record.lastWrittenHash.clear();
+        if (record.lastWrittenLength < 0 || (record.lastWrittenLength == 0) != record.lastWrittenHash.isEmpty())
+            return std::nullopt;
+    }
     const quint32 count = reader.take<quint32>();
     if (reader.failed() || record.base < 0 || record.originalLength < 0 || record.lastLength < 0 || count > maxRuns)
         return std::nullopt;
@@ -113,6 +130,11 @@ std::optional<UndoRecord> decode(QByteArrayView bytes)
     if (!reader.atEnd())
         return std::nullopt;
     return record;
+}
+
+QByteArray hashOfWritten(QByteArrayView bytes)
+{
+    return hashOf(bytes);
 }
 
 QList<std::pair<qint64, qint64>> notKept(const UndoRecord &record, qint64 from, qint64 to)

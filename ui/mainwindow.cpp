@@ -332,6 +332,9 @@ void MainWindow::importPicture(pictures::Region region)
 void MainWindow::restorePicture(pictures::Region region)
 {
     pictures::RestorePlan plan = m_session.planPictureRestore(region);
+    // "No" to writing into an archive that is not as the last import left it ends the restore.
+    if (!plan.refusal && plan.confirmation && !m_messages.ask(*plan.confirmation))
+        return;
     if (!plan.refusal && plan.question && !m_messages.ask(*plan.question))
         plan.cutTo.reset();
     m_messages.show(m_session.restorePicture(plan));

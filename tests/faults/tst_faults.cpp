@@ -217,6 +217,14 @@ QByteArray archiveBytes()
 }
 const QString archiveFile = QStringLiteral("media/data/etc/low/charasel_dds.pd2");
 
+// A file of the archive's own folder in AppDir/3 ("3/charasel_dds-…/c.jpg"), relative to
+// AppDir; empty when the archive cannot be resolved.
+QString keptFileOf(const QString &archive, const QString &name)
+{
+    const std::optional<pictures::KeptFiles> files = pictures::keptFilesOf(region, archive, QString());
+    return files ? files->folder.mid(1).replace(u'\\', u'/') + u'/' + name : QString();
+}
+
 // The roster a player's roster.txt gives: the built-in one with the first name changed.
 QByteArray playerRosterBytes()
 {
@@ -548,8 +556,11 @@ void TestFaults::pictureWrites()
     QVERIFY(picture.size() <= regionRoom);
     QVERIFY(writeAll(source, picture));
     const QByteArray kept = FakeGame::pictureBytes(FakeGame::NewMaleBackground);
-    if (restore)
-        QVERIFY(writeAll(appDir.filePath(QStringLiteral("3/c.jpg")), kept));
+    const QString keptCopy = keptFileOf(spot.path(), QStringLiteral("c.jpg"));
+    if (restore && !keptCopy.isEmpty()) {
+        QVERIFY(QDir(appDir.path()).mkpath(QFileInfo(keptCopy).path()));
+        QVERIFY(writeAll(appDir.filePath(keptCopy), kept));
+    }
     const Snapshot before(spot.root());
 
     std::optional<Message> message;
@@ -573,7 +584,7 @@ void TestFaults::pictureWrites()
     QCOMPARE(file.read(written.size()), written);
     // The game's own picture was kept before the first import changed it.
     if (!restore && archive.left(sizeBefore(condition)).size() > regionBase)
-        QCOMPARE(readAll(appDir.filePath(QStringLiteral("3/c.jpg"))), kept);
+        QCOMPARE(readAll(appDir.filePath(keptCopy)), kept);
 }
 
 void TestFaults::pictureKeptCopy_data()
@@ -589,22 +600,22 @@ void TestFaults::pictureKeptCopy_data()
     }
 }
 
-// The kept copy AppDir\3\c.jpg in a bad state, with no undo record: the restore writes the
-// archive only from a kept copy that is the whole picture.
+// The kept copy c.jpg of the archive's folder in AppDir\3 in a bad state, with no undo
+// record: the restore writes the archive only from a kept copy that is the whole picture.
 void TestFaults::pictureKeptCopy()
 {
     QFETCH(Condition, condition);
     QFETCH(Expect, expect);
     const QByteArray kept = FakeGame::pictureBytes(FakeGame::NewMaleBackground);
-    FaultSpot spot(condition, QStringLiteral("3/c.jpg"), kept);
-    if (!spot.skipReason().isEmpty())
-        QSKIP(qPrintable(spot.skipReason()));
     QTemporaryDir game;
     const QString archive = game.filePath(archiveFile);
     QVERIFY(QDir().mkpath(QFileInfo(archive).path()));
     QByteArray before = archiveBytes();
     before.replace(regionBase, regionRoom, QByteArray(regionRoom, '\x11'));   // a player's picture there
     QVERIFY(writeAll(archive, before));
+    FaultSpot spot(condition, keptFileOf(archive, QStringLiteral("c.jpg")), kept);
+    if (!spot.skipReason().isEmpty())
+        QSKIP(qPrintable(spot.skipReason()));
     const Snapshot appDir(spot.root());
 
     const Message result = pictures::restorePicture(
@@ -643,8 +654,8 @@ void TestFaults::pictureUndoRecord_data()
     }
 }
 
-// The undo record AppDir\3\c.undo in a bad state. It holds what an earlier import overwrote:
-// the game's picture at the region's base.
+// The undo record c.undo of the archive's folder in AppDir\3 in a bad state. It holds what an
+// earlier import overwrote: the game's picture at the region's base.
 void TestFaults::pictureUndoRecord()
 {
     QFETCH(Condition, condition);
@@ -652,16 +663,19 @@ void TestFaults::pictureUndoRecord()
     QFETCH(Expect, expect);
     const QByteArray game = FakeGame::pictureBytes(FakeGame::NewMaleBackground);
     const QByteArray original = archiveBytes();
-    const pictures::UndoRecord record{regionBase, original.size(), original.size(), {{regionBase, game}}};
-    FaultSpot spot(condition, QStringLiteral("3/c.undo"), pictures::undorecord::encode(record));
-    if (!spot.skipReason().isEmpty())
-        QSKIP(qPrintable(spot.skipReason()));
+    const QByteArray earlier(100, '\x11');   // an earlier import's picture
+    const pictures::UndoRecord record{regionBase, original.size(), original.size(), {{regionBase, game}},
+                                      {}, earlier.size(), pictures::undorecord::hashOfWritten(earlier)};
     QTemporaryDir gameDir;
     const QString archive = gameDir.filePath(archiveFile);
     QVERIFY(QDir().mkpath(QFileInfo(archive).path()));
     QByteArray before = original;
-    before.replace(regionBase, 100, QByteArray(100, '\x11'));   // an earlier import's picture
+    before.replace(regionBase, earlier.size(), earlier);
     QVERIFY(writeAll(archive, before));
+    const QString recordFile = keptFileOf(archive, QStringLiteral("c.undo"));
+    FaultSpot spot(condition, recordFile, pictures::undorecord::encode(record));
+    if (!spot.skipReason().isEmpty())
+        QSKIP(qPrintable(spot.skipReason()));
     const QString source = gameDir.filePath(QStringLiteral("picture.jpg"));
     const QByteArray picture = noise(200, 9);
     QVERIFY(writeAll(source, picture));
@@ -686,7 +700,7 @@ void TestFaults::pictureUndoRecord()
         // The record still holds the game's picture where the import wrote, or a new one the
         // bytes that were there.
         const std::optional<pictures::UndoRecord> after =
-            pictures::undorecord::decode(readAll(spot.folder() + QStringLiteral("/3/c.undo")));
+            pictures::undorecord::decode(readAll(spot.folder() + u'/' + recordFile));
         QVERIFY(after && !after->runs.isEmpty());
         QCOMPARE(after->runs[0].offset, regionBase);
         QCOMPARE(after->runs[0].bytes.left(picture.size()), (condition == Condition::MissingFile

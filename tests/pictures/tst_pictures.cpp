@@ -8,6 +8,7 @@
 #include "undorecord.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +19,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include <limits>
 
@@ -87,6 +89,17 @@ struct Immutable {
     }
 };
 
+// Writes a file, making its folder first.
+bool writeMaking(const QString &path, const QByteArray &bytes)
+{
+    return QDir().mkpath(QFileInfo(path).absolutePath()) && writeAll(path, bytes);
+}
+
+QString fsPathOf(const QString &programText)
+{
+    return QString(programText).replace(u'\\', u'/');
+}
+
 // A fake game, an AppDir and the path texts as the window would hold them.
 struct Fixture {
     QTemporaryDir root;
@@ -97,19 +110,22 @@ struct Fixture {
 
     QString archivePath(Region region) const { return game.regionArchivePath(fakeRegion(region)); }
     QByteArray archive(Region region) const { return readAll(archivePath(region)); }
-    QString keptCopyPath(Region region) const
+    // The files of the archive's own folder in AppDir/3.
+    pictures::KeptFiles kept(Region region) const
     {
-        return appDir.path() + QString::fromLatin1(regionOf(region).keptCopy.data()).replace(u'\\', u'/');
+        const std::optional<pictures::KeptFiles> files = pictures::keptFilesOf(region, archivePath(region), appDir.path());
+        return files ? *files : pictures::KeptFiles{};
     }
+    QString keptCopyPath(Region region) const { return fsPathOf(kept(region).keptCopy); }
+    QString recordPath(Region region) const { return fsPathOf(kept(region).undoRecord); }
+    // Where versions before the folders kept them, for whatever game.
+    QString unnamedKeptCopyPath(Region region) const { return fsPathOf(pictures::unnamedKeptFiles(region, appDir.path()).keptCopy); }
+    QString unnamedRecordPath(Region region) const { return fsPathOf(pictures::unnamedKeptFiles(region, appDir.path()).undoRecord); }
     QString source(const QString &name, const QByteArray &bytes)
     {
         const QString path = sources.filePath(name);
         writeAll(path, bytes);
         return QDir::toNativeSeparators(path);
-    }
-    QString recordPath(Region region) const
-    {
-        return appDir.path() + QString::fromLatin1(regionOf(region).undoRecord.data()).replace(u'\\', u'/');
     }
     Message import(Region region, const QString &sourceText)
     {
@@ -125,6 +141,8 @@ struct Fixture {
         const pictures::RestorePlan plan = planRestore(region);
         if (plan.question)
             return {QStringLiteral("unexpected question: ") + plan.question->text, QString()};
+        if (plan.confirmation)
+            return {QStringLiteral("unexpected question: ") + plan.confirmation->text, QString()};
         return pictures::restorePicture(plan);
     }
     bool setArchiveLength(Region region, qint64 length) const { return QFile::resize(archivePath(region), length); }
@@ -177,6 +195,12 @@ private slots:
     void restoreAsksWhenTheArchiveChanged_data();
     void restoreAsksWhenTheArchiveChanged();
     void olderImportWithoutRecord();
+    void picturesStayWithTheirGame_data();
+    void picturesStayWithTheirGame();
+    void restoreAsksWhenTheArchiveIsNotAsImported_data();
+    void restoreAsksWhenTheArchiveIsNotAsImported();
+    void filesOfOlderVersions_data();
+    void filesOfOlderVersions();
     void tamperedKeptCopy_data();
     void tamperedKeptCopy();
     void damagedUndoRecord_data();
@@ -276,11 +300,19 @@ void TestPictures::importChangesOnlyThePicture()
     QCOMPARE(record->runs[0].offset, regionOf(region).base);
     // Seeded with the kept copy, which covers the 41 bytes and more.
     QCOMPARE(record->runs[0].bytes, FakeGame::pictureBytes(fakeRegion(region)));
-    // Both are written through a temporary file that is renamed: nothing else stays.
-    QStringList expected{QFileInfo(f.keptCopyPath(region)).fileName(), QFileInfo(f.recordPath(region)).fileName()};
+    // Both lie in the archive's own folder, which names the archive, and are written through
+    // a temporary file that is renamed: nothing else stays.
+    const QString folder = fsPathOf(f.kept(region).folder);
+    QCOMPARE(QDir(f.appDir.filePath("3")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+             QStringList{QFileInfo(folder).fileName()});
+    QVERIFY2(QFileInfo(folder).fileName().startsWith(QFileInfo(f.archivePath(region)).completeBaseName() + u'-'),
+             qPrintable(folder));
+    QStringList expected{QStringLiteral("archive.txt"), QFileInfo(f.keptCopyPath(region)).fileName(),
+                         QFileInfo(f.recordPath(region)).fileName()};
     expected.sort();
-    QCOMPARE(QDir(f.appDir.filePath("3")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden, QDir::Name),
-             expected);
+    QCOMPARE(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden, QDir::Name), expected);
+    QCOMPARE(readAll(folder + QStringLiteral("/archive.txt")),
+             QFileInfo(f.archivePath(region)).canonicalFilePath().toUtf8() + '\n');
 }
 
 void TestPictures::gameFoldersAsPlayersWriteThem_data()
@@ -361,7 +393,7 @@ void TestPictures::restoreOfUntouchedRegionChangesNothing()
 {
     QFETCH(Region, region);
     Fixture f;
-    QVERIFY(writeAll(f.keptCopyPath(region), FakeGame::pictureBytes(fakeRegion(region))));
+    QVERIFY(writeMaking(f.keptCopyPath(region), FakeGame::pictureBytes(fakeRegion(region))));
     const QByteArray before = f.archive(region);
     // The source boxes play no part in a restore.
     QCOMPARE(f.restore(region), restoredMessage);
@@ -508,7 +540,7 @@ void TestPictures::keptCopyIsNeverOverwritten()
 {
     Fixture f;
     const Region region = Region::NewFemaleBackground;
-    QVERIFY(writeAll(f.keptCopyPath(region), "the player's own kept copy"));
+    QVERIFY(writeMaking(f.keptCopyPath(region), "the player's own kept copy"));
     const pictures::ImportPlan plan = pictures::planImport(region, f.source("p", noise(100, 9)), f.gameText, f.appDir.path());
     QVERIFY(!plan.keptCopy);
     QCOMPARE(pictures::importPicture(plan), importedMessage);
@@ -525,7 +557,9 @@ void TestPictures::noKeptCopyNoWrite()
     const pictures::ImportPlan plan = pictures::planImport(region, f.source("p", noise(100, 9)), f.gameText, f.appDir.path());
     QVERIFY(plan.keptCopy);
     const QByteArray before = f.archive(region);
-    const Immutable folder(f.appDir.filePath("3"));
+    // The folder names its archive already; only the kept copy cannot be written.
+    QVERIFY(writeMaking(fsPathOf(f.kept(region).note), f.kept(region).archive.toUtf8() + '\n'));
+    const Immutable folder(fsPathOf(f.kept(region).folder));
     if (!folder.made)
         QSKIP("chattr +i is not available here");
     const Message message = pictures::importPicture(plan);
@@ -539,7 +573,7 @@ void TestPictures::restoreRefusals_data()
     QTest::addColumn<QStringList>("says");
     QTest::newRow("empty game path") << 0 << QStringList{"请先填写游戏执行文件的路径！"};
     QTest::newRow("game path under 23 characters") << 1 << QStringList{"太短"};
-    QTest::newRow("no kept copy") << 2 << QStringList{"找不到原图备份", "第一次导入"};
+    QTest::newRow("no kept copy") << 2 << QStringList{pictures::texts::nothingToRestore, "第一次导入"};
     QTest::newRow("kept copy is a folder") << 3 << QStringList{"不是普通文件"};
     QTest::newRow("empty kept copy") << 4 << QStringList{"空文件"};
     QTest::newRow("missing archive") << 5 << QStringList{"找不到游戏的图片文件"};
@@ -555,7 +589,7 @@ void TestPictures::restoreRefusals()
     const Region region = Region::NewMaleBackground;
     QString gameText = f.gameText;
     const QString kept = f.keptCopyPath(region);
-    QVERIFY(writeAll(kept, FakeGame::pictureBytes(fakeRegion(region))));
+    QVERIFY(writeMaking(kept, FakeGame::pictureBytes(fakeRegion(region))));
     switch (bad) {
     case 0: gameText.clear(); break;
     case 1: gameText = QStringLiteral("D:\\Varnow.exe"); break;
@@ -772,9 +806,9 @@ void TestPictures::restoreAsksWhenTheArchiveChanged()
     }
 }
 
-// A region an older version of the editor wrote over: it kept the game's picture but no
-// record. The next import starts its record from the kept copy, so the restore puts the
-// game's picture back, not the older import's.
+// The archive's folder holds the game's picture but no record (it was removed when it was
+// found damaged), and something wrote over the region since. The next import starts its
+// record from the kept copy, so the restore puts the game's picture back, not what was there.
 void TestPictures::olderImportWithoutRecord()
 {
     Fixture f;
@@ -782,13 +816,306 @@ void TestPictures::olderImportWithoutRecord()
     const qint64 base = regionOf(region).base;
     const QByteArray game = FakeGame::pictureBytes(fakeRegion(region));
     const QByteArray before = f.archive(region);
-    QVERIFY(writeAll(f.keptCopyPath(region), game));
+    QVERIFY(writeMaking(f.keptCopyPath(region), game));
     const QByteArray older = noise(game.size() / 2, 31);
     QCOMPARE(pictures::PatchArchive(f.archivePath(region), base, older), WriteStatus::Ok);
 
     QCOMPARE(f.import(region, f.source("p", noise(game.size() + 2000, 32))), importedMessage);
     QCOMPARE(f.restore(region), restoredMessage);
     QCOMPARE(firstDifferences(f.archive(region), before), QList<qint64>());
+}
+
+namespace {
+
+enum class Step { ImportDemo, RestoreDemo, ImportOwn, RestoreOwn };
+
+} // namespace
+
+void TestPictures::picturesStayWithTheirGame_data()
+{
+    QTest::addColumn<Region>("region");
+    QTest::addColumn<qint64>("demoShorterBy");   // the demo's archive against the player's game
+    QTest::addColumn<QList<Step>>("steps");
+    const QList<Step> restoreOnOwn{Step::ImportDemo, Step::RestoreDemo, Step::RestoreOwn};
+    const QList<Step> demoStillImported{Step::ImportDemo, Step::RestoreOwn};
+    const QList<Step> demoThenOwn{Step::ImportDemo, Step::ImportOwn, Step::RestoreOwn};
+    QTest::newRow("restore on a game never imported into") << Region::NewFemalePortrait << qint64(0) << restoreOnOwn;
+    QTest::newRow("restore there while the demo holds its import")
+        << Region::NewMaleBackground << qint64(50000) << demoStillImported;
+    QTest::newRow("demo, then own game: shorter demo archive") << Region::NewFemaleBackground << qint64(60000) << demoThenOwn;
+    QTest::newRow("demo, then own game: same length") << Region::NewMalePortrait << qint64(0) << demoThenOwn;
+    QTest::newRow("demo, then own game, restore the demo too")
+        << Region::NewFemalePortrait << qint64(1000)
+        << QList<Step>{Step::ImportDemo, Step::ImportOwn, Step::RestoreOwn, Step::RestoreDemo};
+}
+
+// Two games on one AppDir: a demo with a picture and a length of its own, and the player's
+// game. What the editor kept of one game's archive never goes into the other's: a restore
+// there puts back only what an import there overwrote, or says there is nothing of that
+// game's to put back.
+void TestPictures::picturesStayWithTheirGame()
+{
+    QFETCH(Region, region);
+    QFETCH(qint64, demoShorterBy);
+    QFETCH(QList<Step>, steps);
+    Fixture demo;
+    const qint64 base = regionOf(region).base;
+    const bool background = regionOf(region).kind == pictures::Kind::Background;
+    QVERIFY(demo.setArchiveLength(region, demo.archive(region).size() - demoShorterBy));
+    const QByteArray demoPicture = picture(background ? "JPEG" : "BMP", background ? QSize(640, 480) : QSize(104, 138));
+    QCOMPARE(pictures::PatchArchive(demo.archivePath(region), base, demoPicture), WriteStatus::Ok);
+    const QByteArray demoBefore = demo.archive(region);
+
+    const FakeGame own(demo.root.filePath("own"));
+    QVERIFY(own.isValid());
+    const QString ownText = QDir::toNativeSeparators(own.executablePath());
+    const QString ownArchive = own.regionArchivePath(fakeRegion(region));
+    const QByteArray ownBefore = readAll(ownArchive);
+    QVERIFY(ownBefore != demoBefore);
+
+    bool ownImported = false;
+    quint32 seed = 40;
+    for (const Step step : steps) {
+        ++seed;
+        switch (step) {
+        case Step::ImportDemo:
+            QCOMPARE(demo.import(region, demo.source(QString::number(seed), noise(5000, seed))), importedMessage);
+            break;
+        case Step::RestoreDemo:
+            QCOMPARE(demo.restore(region), restoredMessage);
+            QCOMPARE(firstDifferences(demo.archive(region), demoBefore), QList<qint64>());
+            break;
+        case Step::ImportOwn: {
+            const pictures::ImportPlan plan =
+                pictures::planImport(region, demo.source(QString::number(seed), noise(3000, seed)), ownText, demo.appDir.path());
+            QVERIFY(!plan.refusal);
+            QCOMPARE(pictures::importPicture(plan), importedMessage);
+            ownImported = true;
+            break;
+        }
+        case Step::RestoreOwn: {
+            const pictures::RestorePlan plan = pictures::planRestore(region, ownText, demo.appDir.path());
+            QVERIFY2(!plan.question, qPrintable(plan.question ? plan.question->text : QString()));
+            const Message message = pictures::restorePicture(plan);
+            if (ownImported) {
+                QCOMPARE(message, restoredMessage);
+            } else {
+                QCOMPARE(message.title, QStringLiteral("错误"));
+                QVERIFY2(message.text.contains(QStringLiteral("没有这个游戏的")), qPrintable(message.text));
+            }
+            QCOMPARE(firstDifferences(readAll(ownArchive), ownBefore), QList<qint64>());
+            break;
+        }
+        }
+    }
+    QCOMPARE(firstDifferences(readAll(ownArchive), ownBefore), QList<qint64>());
+}
+
+namespace {
+
+enum class Afterwards { Nothing, GameRewrote, CopyInItsPlace, OtherFileInItsPlace };
+
+// Puts a copy of the file in its place: the same bytes under a new inode.
+bool replaceByCopy(const QString &path, const QByteArray &bytes)
+{
+    const QString copy = path + QStringLiteral(".new");
+    return writeAll(copy, bytes) && QFile::remove(path) && QFile::rename(copy, path);
+}
+
+} // namespace
+
+void TestPictures::restoreAsksWhenTheArchiveIsNotAsImported_data()
+{
+    QTest::addColumn<Afterwards>("afterwards");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<int>("outcome");   // 0: restored unasked, 1: asked first, 2: nothing of this game's
+    QTest::newRow("as imported") << Afterwards::Nothing << false << 0;
+    QTest::newRow("the game rewrote the picture: yes") << Afterwards::GameRewrote << true << 1;
+    QTest::newRow("the game rewrote the picture: no") << Afterwards::GameRewrote << false << 1;
+    QTest::newRow("a copy put in its place: yes") << Afterwards::CopyInItsPlace << true << 1;
+    QTest::newRow("a copy put in its place: no") << Afterwards::CopyInItsPlace << false << 1;
+    QTest::newRow("another file put in its place") << Afterwards::OtherFileInItsPlace << true << 2;
+}
+
+// The restore writes the game's old bytes unasked only into the file the last import wrote,
+// over what it wrote. Otherwise it asks ("no" writes nothing) and never cuts; a file that is
+// neither the one imported into nor holds the import is not the game's archive any more. The
+// next import asks too, since a restore after it would write over the change.
+void TestPictures::restoreAsksWhenTheArchiveIsNotAsImported()
+{
+    QFETCH(Afterwards, afterwards);
+    QFETCH(bool, answer);
+    QFETCH(int, outcome);
+    Fixture f;
+    const Region region = Region::NewFemaleBackground;
+    const qint64 base = regionOf(region).base;
+    QVERIFY(f.setArchiveLength(region, base + 3000));
+    const QByteArray before = f.archive(region);
+    const QByteArray imported = noise(5000, 51);   // lengthens the archive
+    QCOMPARE(f.import(region, f.source("p", imported)), importedMessage);
+    QByteArray changed = f.archive(region);
+    switch (afterwards) {
+    case Afterwards::Nothing:
+        break;
+    case Afterwards::GameRewrote:
+        changed.replace(base + 100, 50, noise(50, 52));
+        QVERIFY(writeAll(f.archivePath(region), changed));
+        break;
+    case Afterwards::CopyInItsPlace:
+        QVERIFY(replaceByCopy(f.archivePath(region), changed));
+        break;
+    case Afterwards::OtherFileInItsPlace:
+        changed = before;
+        QVERIFY(replaceByCopy(f.archivePath(region), changed));
+        break;
+    }
+
+    const pictures::ImportPlan again = pictures::planImport(region, f.source("q", imported), f.gameText, f.appDir.path());
+    QVERIFY(!again.refusal);
+    QCOMPARE(again.questions.size(), outcome == 0 ? 1 : 2);   // the first: 5000 bytes are no JPEG
+
+    pictures::RestorePlan plan = f.planRestore(region);
+    QVERIFY(!plan.question);
+    switch (outcome) {
+    case 0:
+        QVERIFY(!plan.confirmation);
+        QCOMPARE(pictures::restorePicture(plan), restoredMessage);
+        QCOMPARE(firstDifferences(f.archive(region), before), QList<qint64>());
+        return;
+    case 1: {
+        QVERIFY(plan.confirmation);
+        QCOMPARE(plan.confirmation->title, pictures::texts::questionTitle);
+        QVERIFY(!plan.cutTo);
+        if (!answer) {   // as the window does on "no"
+            QCOMPARE(f.archive(region), changed);
+            return;
+        }
+        QVERIFY(pictures::restorePicture(plan).text.startsWith(pictures::texts::restored));
+        QByteArray expected = changed;
+        expected.replace(0, before.size(), before);
+        QCOMPARE(firstDifferences(f.archive(region), expected), QList<qint64>());
+        return;
+    }
+    default:
+        QVERIFY(plan.refusal);
+        QVERIFY2(plan.refusal->text.startsWith(pictures::texts::nothingToRestore), qPrintable(plan.refusal->text));
+        QCOMPARE(pictures::restorePicture(plan), *plan.refusal);
+        QCOMPARE(f.archive(region), changed);
+    }
+}
+
+namespace {
+
+// A record as versions before the archive folders wrote it ("VRNUNDO1"), made here byte by
+// byte so that it does not depend on the encoder.
+QByteArray version1Record(const pictures::UndoRecord &record)
+{
+    QByteArray out("VRNUNDO1");
+    const auto put = [&out](auto value) {
+        char bytes[sizeof(value)];
+        qToLittleEndian(value, bytes);
+        out.append(bytes, qsizetype(sizeof(value)));
+    };
+    put(qint64(record.base));
+    put(qint64(record.originalLength));
+    put(qint64(record.lastLength));
+    put(quint32(record.runs.size()));
+    for (const ByteRun &run : record.runs) {
+        put(qint64(run.offset));
+        put(quint32(run.bytes.size()));
+        out.append(run.bytes);
+    }
+    return out + QCryptographicHash::hash(out, QCryptographicHash::Sha256);
+}
+
+enum class Older { RecordOfThisGame, RecordThenImport, RecordOfShorterGame, RecordOfUntouchedGame, KeptCopyAlone,
+                   KeptCopyAloneAlreadyThere };
+
+} // namespace
+
+void TestPictures::filesOfOlderVersions_data()
+{
+    QTest::addColumn<Older>("older");
+    QTest::addColumn<Region>("region");
+    QTest::addColumn<qint64>("archiveEnd");   // counted from the base; 0: as built
+    QTest::addColumn<int>("outcome");        // 0: restored unasked, 1: asked first, 2: nothing of this game's
+    QTest::newRow("record of this game") << Older::RecordOfThisGame << Region::NewMalePortrait << qint64(0) << 1;
+    QTest::newRow("record of this game, lengthened: no cut")
+        << Older::RecordOfThisGame << Region::NewFemaleBackground << qint64(1000) << 1;
+    QTest::newRow("record of this game, then an import here")
+        << Older::RecordThenImport << Region::NewFemalePortrait << qint64(0) << 0;
+    QTest::newRow("record of a game of another length")
+        << Older::RecordOfShorterGame << Region::NewMaleBackground << qint64(0) << 2;
+    QTest::newRow("record of a game of the same length, untouched here")
+        << Older::RecordOfUntouchedGame << Region::NewFemalePortrait << qint64(0) << 2;
+    QTest::newRow("kept copy alone") << Older::KeptCopyAlone << Region::NewMaleBackground << qint64(0) << 1;
+    QTest::newRow("kept copy alone, already in place")
+        << Older::KeptCopyAloneAlreadyThere << Region::NewMalePortrait << qint64(0) << 2;
+}
+
+// Files kept directly in AppDir/3 name no game. They are used only where they fit the
+// archive, after a question, and never to cut it; an import where one fits starts from it.
+void TestPictures::filesOfOlderVersions()
+{
+    QFETCH(Older, older);
+    QFETCH(Region, region);
+    QFETCH(qint64, archiveEnd);
+    QFETCH(int, outcome);
+    Fixture f;
+    const qint64 base = regionOf(region).base;
+    if (archiveEnd)
+        QVERIFY(f.setArchiveLength(region, base + archiveEnd));
+    const QByteArray game = f.archive(region);
+    const QByteArray gamePicture = FakeGame::pictureBytes(fakeRegion(region));
+
+    // What an older version left: its import in the archive and its files in AppDir/3.
+    const QByteArray olderPicture = noise(4000, 61);
+    QByteArray expected = game;   // after a restore
+    if (older == Older::KeptCopyAlone || older == Older::KeptCopyAloneAlreadyThere) {
+        QVERIFY(writeMaking(f.unnamedKeptCopyPath(region), gamePicture));
+        if (older == Older::KeptCopyAlone)
+            QCOMPARE(pictures::PatchArchive(f.archivePath(region), base, olderPicture), WriteStatus::Ok);
+    } else {
+        pictures::UndoRecord record{base, game.size(), std::max(game.size(), base + olderPicture.size()), {}, {}, 0, {}};
+        pictures::undorecord::keep(record, {base, game.mid(base, olderPicture.size())});
+        if (older == Older::RecordOfShorterGame)
+            record.lastLength -= 1000;
+        QVERIFY(writeMaking(f.unnamedRecordPath(region), version1Record(record)));
+        QVERIFY(writeMaking(f.unnamedKeptCopyPath(region), gamePicture));
+        if (older != Older::RecordOfUntouchedGame)
+            QCOMPARE(pictures::PatchArchive(f.archivePath(region), base, olderPicture), WriteStatus::Ok);
+        if (older == Older::RecordThenImport)
+            QCOMPARE(f.import(region, f.source("p", noise(6000, 62))), importedMessage);
+        else   // written back without the cut: the older picture's tail past the old end stays
+            expected = f.archive(region).replace(0, game.size(), game);
+    }
+    const QByteArray unnamedRecord = readAll(f.unnamedRecordPath(region));
+    const QByteArray unnamedKept = readAll(f.unnamedKeptCopyPath(region));
+    const QByteArray archive = f.archive(region);
+
+    pictures::RestorePlan plan = f.planRestore(region);
+    QVERIFY(!plan.question && !plan.cutTo);
+    switch (outcome) {
+    case 0:
+        QVERIFY(!plan.refusal && !plan.confirmation);
+        QCOMPARE(pictures::restorePicture(plan), restoredMessage);
+        break;
+    case 1:
+        QVERIFY(!plan.refusal && plan.confirmation);
+        QVERIFY2(plan.confirmation->text.contains(QStringLiteral("旧版编辑器")), qPrintable(plan.confirmation->text));
+        QCOMPARE(f.archive(region), archive);
+        QVERIFY(pictures::restorePicture(plan).text.startsWith(pictures::texts::restored));
+        break;
+    default:
+        QVERIFY(plan.refusal);
+        QVERIFY2(plan.refusal->text.startsWith(pictures::texts::nothingToRestore), qPrintable(plan.refusal->text));
+        QCOMPARE(pictures::restorePicture(plan), *plan.refusal);
+        expected = archive;
+    }
+    QCOMPARE(firstDifferences(f.archive(region), expected), QList<qint64>());
+    // The older files stay as they were.
+    QCOMPARE(readAll(f.unnamedRecordPath(region)), unnamedRecord);
+    QCOMPARE(readAll(f.unnamedKeptCopyPath(region)), unnamedKept);
 }
 
 namespace {
@@ -850,7 +1177,7 @@ void TestPictures::tamperedKeptCopy()
     QFETCH(QByteArray, kept);
     QFETCH(QStringList, says);
     Fixture f;
-    QVERIFY(writeAll(f.keptCopyPath(region), kept));
+    QVERIFY(writeMaking(f.keptCopyPath(region), kept));
     QByteArray expected = f.archive(region);
     const Message message = f.restore(region);
     if (says.isEmpty()) {
@@ -921,22 +1248,34 @@ void TestPictures::damagedUndoRecord()
 // The record reads back as written, and any change to it, any cut and any addition is found.
 void TestPictures::undoRecordFormat()
 {
-    pictures::UndoRecord record{0x25B680, 0x25B680 + 900, 0x25B680 + 5000, {}};
+    pictures::UndoRecord record{0x25B680, 0x25B680 + 900, 0x25B680 + 5000, {}, {}, 0, {}};
     pictures::undorecord::keep(record, {0x25B680, noise(40, 1)});
     pictures::undorecord::keep(record, {0x25B680 + 100, noise(30, 2)});
+    record.archive = {0x801, 123456789};
+    record.lastWrittenLength = 5000 - 900;
+    record.lastWrittenHash = pictures::undorecord::hashOfWritten(noise(4100, 3));
     const QByteArray bytes = pictures::undorecord::encode(record);
-    QVERIFY(bytes.startsWith("VRNUNDO1"));
-    QCOMPARE(bytes.size(), 8 + 24 + 4 + 2 * 12 + 70 + 32);
+    QVERIFY(bytes.startsWith("VRNUNDO2"));
+    QCOMPARE(bytes.size(), 8 + 24 + 16 + 8 + 32 + 4 + 2 * 12 + 70 + 32);
     const std::optional<pictures::UndoRecord> back = pictures::undorecord::decode(bytes);
     QVERIFY(back);
     QCOMPARE(back->base, record.base);
     QCOMPARE(back->originalLength, record.originalLength);
     QCOMPARE(back->lastLength, record.lastLength);
+    QCOMPARE(back->archive, record.archive);
+    QCOMPARE(back->lastWrittenLength, record.lastWrittenLength);
+    QCOMPARE(back->lastWrittenHash, record.lastWrittenHash);
     QCOMPARE(back->runs.size(), 2);
     for (int i = 0; i < 2; ++i) {
         QCOMPARE(back->runs[i].offset, record.runs[i].offset);
         QCOMPARE(back->runs[i].bytes, record.runs[i].bytes);
     }
+    // A record of the version before still reads, knowing neither the file nor the last import.
+    const std::optional<pictures::UndoRecord> first = pictures::undorecord::decode(version1Record(record));
+    QVERIFY(first);
+    QCOMPARE(first->lastLength, record.lastLength);
+    QCOMPARE(first->runs.size(), 2);
+    QVERIFY(!first->archive.known() && first->lastWrittenHash.isEmpty());
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         QByteArray changed = bytes;
         changed[i] = char(changed[i] ^ 0x01);
@@ -969,7 +1308,7 @@ void TestPictures::undoRecordRuns()
     QFETCH(Runs, kept);
     QFETCH(Runs, runs);
     QFETCH(Gaps, notKept);
-    pictures::UndoRecord record{50, 1000, 1000, {}};
+    pictures::UndoRecord record{50, 1000, 1000, {}, {}, 0, {}};
     for (const auto &[offset, bytes] : kept)
         pictures::undorecord::keep(record, {offset, bytes});
     Runs held;
@@ -1002,7 +1341,7 @@ void TestPictures::immutableArchive()
 {
     Fixture f;
     const Region region = Region::NewMaleBackground;
-    QVERIFY(writeAll(f.keptCopyPath(region), FakeGame::pictureBytes(fakeRegion(region))));
+    QVERIFY(writeMaking(f.keptCopyPath(region), FakeGame::pictureBytes(fakeRegion(region))));
     const QByteArray before = f.archive(region);
     const Immutable archive(f.archivePath(region));
     if (!archive.made)

@@ -1,5 +1,6 @@
 #include "editorwindow.h"
 #include "messagebox.h"
+#include "pictures.h"
 #include "testfiles.h"
 
 #include <QBuffer>
@@ -16,19 +17,19 @@
 
 namespace {
 
-// The rows of the window: import and restore button, source box, region and kept copy.
+// The rows of the window: import and restore button, source box, region.
 struct Row {
     int importButton;
     int restoreButton;
     int sourceBox;
     FakeGame::Region region;
-    const char *keptCopy;
+    pictures::Region pictureRegion;
 };
 constexpr std::array<Row, 4> rows = {{
-    {10, 13, 10, FakeGame::NewFemaleBackground, "3/b.jpg"},
-    {15, 16, 10, FakeGame::NewMaleBackground, "3/c.jpg"},
-    {7, 11, 9, FakeGame::NewFemalePortrait, "3/a.bmp"},
-    {18, 17, 9, FakeGame::NewMalePortrait, "3/d.bmp"},
+    {10, 13, 10, FakeGame::NewFemaleBackground, pictures::Region::NewFemaleBackground},
+    {15, 16, 10, FakeGame::NewMaleBackground, pictures::Region::NewMaleBackground},
+    {7, 11, 9, FakeGame::NewFemalePortrait, pictures::Region::NewFemalePortrait},
+    {18, 17, 9, FakeGame::NewMalePortrait, pictures::Region::NewMalePortrait},
 }};
 
 QByteArray encoded(const QImage &image, const char *format)
@@ -82,6 +83,8 @@ private slots:
     void importAndRestoreEveryRegion();
     void restoreAsksBeforeCuttingAChangedArchive_data();
     void restoreAsksBeforeCuttingAChangedArchive();
+    void restoreAsksWhenTheGameRewroteThePicture_data();
+    void restoreAsksWhenTheGameRewroteThePicture();
     void answerNoWritesNothing();
     void answerYesImports();
     void badInputShowsOnlyTheError_data();
@@ -110,7 +113,10 @@ void TestPictureWindow::importAndRestoreEveryRegion()
     for (const Row &row : rows) {
         const QByteArray picture = row.sourceBox == 10 ? background : portrait;
         QCOMPARE(e.archive(row.region).mid(FakeGame::regions[row.region].offset, picture.size()), picture);
-        QCOMPARE(readAll(e.appDir.filePath(row.keptCopy)), FakeGame::pictureBytes(row.region));
+        const std::optional<pictures::KeptFiles> kept =
+            pictures::keptFilesOf(row.pictureRegion, e.game.regionArchivePath(row.region), e.appDir.path());
+        QVERIFY(kept);
+        QCOMPARE(readAll(QString(kept->keptCopy).replace(u'\\', u'/')), FakeGame::pictureBytes(row.region));
     }
 
     e.sink.messages.clear();
@@ -169,6 +175,49 @@ void TestPictureWindow::restoreAsksBeforeCuttingAChangedArchive()
     QVERIFY(after.left(before.size()) == before);
 }
 
+void TestPictureWindow::restoreAsksWhenTheGameRewroteThePicture_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("yes: the game's picture goes back") << true;
+    QTest::newRow("no: nothing is written") << false;
+}
+
+// After the import the game put a picture of its own at the place (an update): the restore
+// would write the old picture over it, so it asks first, and "no" writes nothing.
+void TestPictureWindow::restoreAsksWhenTheGameRewroteThePicture()
+{
+    QFETCH(bool, answer);
+    Editor e;
+    const FakeGame::Region region = FakeGame::NewMalePortrait;
+    const qint64 base = FakeGame::regions[region].offset;
+    const QByteArray before = e.archive(region);
+    e.text(9)->setText(e.source("p.bmp", playerPortrait()));
+    e.click(18);
+    QCOMPARE(e.sink.messages, QList<Message>{imported});
+    QImage update(104, 138, QImage::Format_RGB32);
+    update.fill(qRgb(10, 10, 200));
+    const QByteArray updated = encoded(update, "BMP");
+    {
+        QFile archive(e.game.regionArchivePath(region));
+        QVERIFY(archive.open(QIODevice::ReadWrite) && archive.seek(base) && archive.write(updated) == updated.size());
+    }
+    QByteArray afterUpdate = e.archive(region);
+
+    e.sink.messages.clear();
+    e.sink.answer = answer;
+    e.click(17);
+    QCOMPARE(e.sink.questions.size(), 1);
+    QCOMPARE(e.sink.questions[0].title, QStringLiteral("请确认"));
+    if (answer) {
+        QCOMPARE(e.sink.messages.size(), 1);
+        QVERIFY(e.sink.messages[0].text.startsWith(restored.text));
+        QVERIFY(e.archive(region) == before);
+    } else {
+        QVERIFY(e.sink.messages.isEmpty());
+        QVERIFY(e.archive(region) == afterUpdate);
+    }
+}
+
 void TestPictureWindow::answerNoWritesNothing()
 {
     Editor e;
@@ -182,7 +231,7 @@ void TestPictureWindow::answerNoWritesNothing()
     QVERIFY(e.sink.questions[0].text.contains(QStringLiteral("PNG 图片，300 X 200")));
     QVERIFY(e.sink.messages.isEmpty());
     QCOMPARE(e.archive(FakeGame::NewFemaleBackground), before);
-    QVERIFY(!QFileInfo::exists(e.appDir.filePath("3/b.jpg")));
+    QCOMPARE(QDir(e.appDir.filePath("3")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 }
 
 void TestPictureWindow::answerYesImports()
@@ -209,7 +258,7 @@ void TestPictureWindow::badInputShowsOnlyTheError_data()
     QTest::newRow("empty game path, import") << 15 << "bg.jpg" << false << "请先填写游戏执行文件的路径！";
     QTest::newRow("empty game path, restore") << 16 << QString() << false << "请先填写游戏执行文件的路径！";
     QTest::newRow("blank-only source path") << 15 << "   " << true << "找不到背景图片";
-    QTest::newRow("restore without kept copy") << 17 << QString() << true << "找不到原图备份";
+    QTest::newRow("restore without kept copy") << 17 << QString() << true << pictures::texts::nothingToRestore;
     QTest::newRow("folder as source") << 18 << "." << true << "不是普通文件";
 }
 
