@@ -150,6 +150,7 @@ private:
     bool readSave();
     std::optional<SlotShow> takeSlot(int slot);
     SlotShow blankSlot(int slot);
+    // What a write that succeeded tells the player; prunes the save's older copies.
     QString noteOfWrite(const QString &what);
 
     QString m_appDir;
