@@ -81,6 +81,8 @@ private slots:
     void earlierVersionCopies();
     void largeSavesComparedAndRestored_data();
     void largeSavesComparedAndRestored();
+    void restoreWhereTheFolderTakesNoNewFile_data();
+    void restoreWhereTheFolderTakesNoNewFile();
 };
 
 // Twenty copies kept, the save changed since; one of them is put back. The chosen copy is
@@ -364,6 +366,39 @@ void TestSaveBackups::largeSavesComparedAndRestored()
     QCOMPARE(savebackuplist::describe(copies.first().differingSlots), QStringLiteral("自建武将2 不同"));
 
     const WriteOutcome outcome = restoreRun(appDir.path(), game.savePath(), copies.first().path);
+    QCOMPARE(outcome.message, std::nullopt);
+    const QList<Snapshot::Change> changes = before.changesTo(Snapshot(gameRoot.path()));
+    QVERIFY2(changes.isEmpty(), qPrintable(Snapshot::describe(changes)));
+}
+
+// The save's folder takes no new file (not even a temporary one), the save itself can be
+// written: the copy is put back through the save's own file, holes and length kept.
+void TestSaveBackups::restoreWhereTheFolderTakesNoNewFile_data()
+{
+    largeSavesComparedAndRestored_data();
+}
+
+void TestSaveBackups::restoreWhereTheFolderTakesNoNewFile()
+{
+    QFETCH(qint64, length);
+    QTemporaryDir gameRoot;
+    FakeGame game(gameRoot.path());
+    FakeAppDir appDir;
+    {
+        QFile save(game.savePath());
+        QVERIFY(save.open(QIODevice::ReadWrite) && save.resize(length));
+    }
+    const Snapshot before(gameRoot.path());
+    QVERIFY(!commitRun(appDir.path(), game.savePath()).note.isEmpty());
+    const QList<savebackuplist::KeptCopy> copies = keptCopies(appDir.path(), game.savePath());
+    QCOMPARE(copies.size(), 1);
+
+    const QString folder = QFileInfo(game.savePath()).path();
+    if (!setImmutable(folder, true))
+        QSKIP("cannot make a folder immutable here (chattr, root)");
+    const auto undo = qScopeGuard([&] { setImmutable(folder, false); });
+    const WriteOutcome outcome = restoreRun(appDir.path(), game.savePath(), copies.first().path);
+    setImmutable(folder, false);
     QCOMPARE(outcome.message, std::nullopt);
     const QList<Snapshot::Change> changes = before.changesTo(Snapshot(gameRoot.path()));
     QVERIFY2(changes.isEmpty(), qPrintable(Snapshot::describe(changes)));
