@@ -13,6 +13,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#else
+#include <io.h>
 #endif
 
 namespace fileaccess {
@@ -193,6 +195,29 @@ OpenFile openRegular(const QString &programPath, Access access)
     file.m_status = OpenStatus::Ok;
 #endif
     return file;
+}
+
+QString sameFileByName(const OpenFile &file)
+{
+    const QString canonical = QFileInfo(file.path()).canonicalFilePath();
+#ifndef Q_OS_WIN
+    struct stat st;
+    if (canonical.isEmpty() || ::stat(QFile::encodeName(canonical).constData(), &st) != 0
+        || st.st_dev != file.info().st_dev || st.st_ino != file.info().st_ino)
+        return QString();
+#endif
+    return canonical;
+}
+
+bool syncToDisk(QFile &file)
+{
+    if (!file.flush())
+        return false;
+#ifndef Q_OS_WIN
+    return ::fsync(file.handle()) == 0;
+#else
+    return ::_commit(file.handle()) == 0;
+#endif
 }
 
 void setBeforeOpenHook(std::function<void(const QString &fsPath)> hook)

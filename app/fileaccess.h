@@ -92,6 +92,14 @@ OpenFile openRegular(const QString &programPath, Access access);
 OpenFile openRegularFile(const QByteArray &fsPath, Access access);
 #endif
 
+// The path, without links, of the file that was opened: the name to rename new content to.
+// Empty when that name no longer leads to the same file.
+QString sameFileByName(const OpenFile &file);
+
+// Writes what the open file holds through to the disk (fsync): a file renamed into place
+// after this holds its whole content even if the machine stops right after.
+bool syncToDisk(QFile &file);
+
 // Tests only: runs with the file-system path after the program has decided to open it and
 // just before the open, so a test can swap the path for a pipe, a device or a link to one.
 void setBeforeOpenHook(std::function<void(const QString &fsPath)> hook);

@@ -8,10 +8,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#ifndef Q_OS_WIN
-#include <sys/stat.h>
-#endif
-
 namespace textfile {
 
 std::optional<QString> readFirstLine(const QString &programPath, qint64 limit, bool *cut)
@@ -45,9 +41,10 @@ std::optional<QByteArray> readAll(const QString &programPath, qint64 limit, bool
 {
     if (tooLong)
         *tooLong = false;
-    QFile file(paths::fsPath(programPath));
-    // isFile() follows links: a link to a regular file is read, a link to a device or FIFO is not.
-    if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly))
+    // A link to a regular file is read; a pipe, a device or a link to one is refused after an
+    // open that never waits on it.
+    QFile file;
+    if (!fileaccess::openRegular(programPath, fileaccess::Access::Read).handTo(file))
         return std::nullopt;
     // One byte beyond the limit tells a file that is too long, whatever its size claims.
     QByteArray bytes = file.read(limit + 1);
@@ -85,20 +82,6 @@ WriteResult rewriteInPlace(fileaccess::OpenFile opened, const QByteArray &bytes)
     return file.resize(bytes.size()) ? WriteResult::Ok : WriteResult::Failed;
 }
 
-// The path, without links, of the file that was opened: the name the new content is renamed
-// to. Empty when that name no longer leads to the same file.
-QString sameFileByName(const fileaccess::OpenFile &file)
-{
-    const QString canonical = QFileInfo(file.path()).canonicalFilePath();
-#ifndef Q_OS_WIN
-    struct stat st;
-    if (canonical.isEmpty() || ::stat(QFile::encodeName(canonical).constData(), &st) != 0
-        || st.st_dev != file.info().st_dev || st.st_ino != file.info().st_ino)
-        return QString();
-#endif
-    return canonical;
-}
-
 } // namespace
 
 WriteResult replaceWithLine(const QString &programPath, const QString &line)
@@ -120,7 +103,7 @@ WriteResult replaceWithBytes(const QString &programPath, const QByteArray &bytes
     QString target;
     switch (existing.status()) {
     case fileaccess::OpenStatus::Ok:
-        target = sameFileByName(existing);
+        target = fileaccess::sameFileByName(existing);
         if (target.isEmpty())
             return WriteResult::Failed;
         break;

@@ -217,8 +217,11 @@ QString EditingSession::labelToolTip(int selector) const
 QString EditingSession::noteOfWrite(const QString &what)
 {
     QString text = what;
-    if (const QString copy = m_backups.takeNewCopy(); !copy.isEmpty())
+    const QString copy = m_backups.takeNewCopy();
+    if (!copy.isEmpty())
         text += QStringLiteral("\n写入前的存档已备份到：%1\n（可用“存档备份…”按钮查看和还原）").arg(QDir::toNativeSeparators(copy));
+    // The write has landed: only now may the save's oldest copies go.
+    m_backups.prune(m_savePath, {copy});
     return text;
 }
 
@@ -334,7 +337,7 @@ std::optional<Message> EditingSession::costumeBackupQuestion(const costume::Scri
 
 QList<savebackuplist::KeptCopy> EditingSession::keptCopies() const
 {
-    return savebackuplist::list(m_backups.backupDir(), m_savePath);
+    return savebackuplist::list(m_backups, m_savePath);
 }
 
 WriteOutcome EditingSession::restoreKeptCopy(const QString &copyPath)

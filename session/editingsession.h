@@ -160,6 +160,7 @@ private:
     std::optional<Message> unreadSlotProblem(const QString &notWritten) const;
     // Why an operation on the model files cannot follow what the window shows.
     std::optional<Message> shownOfficerProblem(bool weaponToo, const QString &notDone) const;
+    // What a write that succeeded tells the player; prunes the save's older copies.
     QString noteOfWrite(const QString &what);
 
     QString m_appDir;

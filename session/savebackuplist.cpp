@@ -1,13 +1,12 @@
 #include "savebackuplist.h"
 
-#include "paths.h"
+#include "fileaccess.h"
 #include "savebackup.h"
 #include "savelayout.h"
-#include "textfile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -15,14 +14,54 @@ namespace savebackuplist {
 
 namespace {
 
-// No save comes near this; a bigger file in the backup folder is no copy of one.
-constexpr qint64 readLimit = 64 * 1024 * 1024;
+// The bytes the comparison looks at end with the last slot's profile block: only the head of
+// a save is read, however long the file (a sparse gigabyte is compared by its first 2 KiB).
+constexpr qint64 compareLength = std::max(savelayout::blockBase(savelayout::slotCount, savelayout::Block::Stat) + savelayout::statStride,
+                                          savelayout::blockBase(savelayout::slotCount, savelayout::Block::Profile) + savelayout::profileStride);
 
 QByteArray slotBytes(const QByteArray &save, int slot)
 {
     using namespace savelayout;
     return save.mid(blockBase(slot, Block::Stat), statStride) + '|'
          + save.mid(blockBase(slot, Block::Profile), profileStride);
+}
+
+struct Head {
+    qint64 size = 0;
+    QByteArray bytes;   // up to compareLength
+};
+
+// A file's length and head, read from an open that never waits (a copy or a save swapped for
+// a pipe is refused, not waited on); nothing when it cannot be read.
+std::optional<Head> readHead(const QString &path)
+{
+    fileaccess::OpenFile opened = fileaccess::openRegular(path, fileaccess::Access::Read);
+    const qint64 size = opened.size();
+    QFile file;
+    if (!opened.handTo(file))
+        return std::nullopt;
+    Head head{size, file.read(compareLength)};
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return head;
+}
+
+QString unusable(const std::optional<Head> &head, bool knownOrigin, qint64 currentSize)
+{
+    if (!head)
+        return QStringLiteral("无法读取");
+    if (head->size == 0)
+        return QStringLiteral("空文件");
+    // An earlier version wrote its copies straight under their final names: one cut short by a
+    // run that was stopped looks like any other copy but for its length.
+    if (!knownOrigin && head->size < currentSize)
+        return QStringLiteral("比当前存档短，可能不完整");
+    return QString();
+}
+
+bool samePath(const QString &a, const QString &b)
+{
+    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
 }
 
 } // namespace
@@ -37,38 +76,24 @@ QList<int> differingSlots(const QByteArray &a, const QByteArray &b)
     return differing;
 }
 
-QList<KeptCopy> list(const QString &backupDir, const QString &savePathText)
+QList<KeptCopy> list(const SaveBackups &backups, const QString &savePathText)
 {
     QList<KeptCopy> copies;
     if (savePathText.isEmpty())
         return copies;
-    const QString name = QFileInfo(paths::fsPath(savePathText)).fileName();
-    const QByteArray current = textfile::readAll(savePathText, readLimit).value_or(QByteArray());
-    // The names SaveBackups gives: "<file name>.<yyyyMMdd-HHmmss>", "-2" and on within a second.
-    static const QRegularExpression stamp(QStringLiteral("^\\.(\\d{8}-\\d{6})(?:-(\\d{1,9}))?$"));
-    const QDir dir(backupDir);
-    for (const QFileInfo &info : dir.entryInfoList(QDir::Files, QDir::Name)) {
-        // The match keeps pointing into the string it was given, so the name must outlive it.
-        const QString fileName = info.fileName();
-        if (!fileName.startsWith(name))
-            continue;
-        const QRegularExpressionMatch match = stamp.match(QStringView(fileName).mid(name.size()));
-        if (!match.hasMatch())
-            continue;
+    const std::optional<Head> current = readHead(savePathText);
+    for (const SaveBackups::Kept &kept : backups.copiesOf(savePathText)) {
+        const std::optional<Head> head = readHead(kept.path);
         KeptCopy copy;
-        copy.path = info.filePath();
-        copy.time = QDateTime::fromString(match.captured(1), QStringLiteral("yyyyMMdd-HHmmss"));
-        copy.size = info.size();
-        if (const std::optional<QByteArray> bytes = textfile::readAll(info.filePath(), readLimit))
-            copy.differingSlots = differingSlots(*bytes, current);
+        copy.path = kept.path;
+        copy.time = kept.time;
+        copy.knownOrigin = kept.knownOrigin;
+        copy.size = head ? head->size : 0;
+        copy.unusable = unusable(head, kept.knownOrigin, current ? current->size : 0);
+        if (head)
+            copy.differingSlots = differingSlots(head->bytes, current ? current->bytes : QByteArray());
         copies.append(copy);
     }
-    // Newest first; within a second the later number ("-10" after "-2").
-    std::stable_sort(copies.begin(), copies.end(), [](const KeptCopy &a, const KeptCopy &b) {
-        if (a.time != b.time)
-            return a.time > b.time;
-        return a.path.size() != b.path.size() ? a.path.size() > b.path.size() : a.path > b.path;
-    });
     return copies;
 }
 
@@ -83,19 +108,35 @@ Restored restore(const QString &copyPath, const QString &savePathText, SaveBacku
         result.message = messages::emptySavePath;
         return result;
     }
-    const std::optional<QByteArray> bytes = textfile::readAll(copyPath, readLimit);
-    if (!bytes)
-        return fail(QStringLiteral("无法读取备份文件 %1").arg(QDir::toNativeSeparators(copyPath)));
+    const QString copyName = QDir::toNativeSeparators(copyPath);
+    const QList<KeptCopy> copies = list(backups, savePathText);
+    const auto chosen = std::find_if(copies.begin(), copies.end(), [&](const KeptCopy &c) { return samePath(c.path, copyPath); });
+    if (chosen == copies.end())
+        return fail(QStringLiteral("无法读取备份文件 %1（不是当前存档的备份）").arg(copyName));
+    if (!chosen->unusable.isEmpty())
+        return fail(QStringLiteral("备份文件 %1 不能还原（%2）").arg(copyName, chosen->unusable));
+
+    // The copy stays open from here on: what goes into the save is the file that was checked.
+    fileaccess::OpenFile opened = fileaccess::openRegular(copyPath, fileaccess::Access::Read);
+    const qint64 length = opened.size();
+    QFile source;
+    if (!opened.handTo(source) || length != chosen->size)
+        return fail(QStringLiteral("无法读取备份文件 %1").arg(copyName));
     if (std::optional<Message> refused = backups.keepNow(savePathText)) {
         result.message = refused;
         return result;
     }
+    // A save that keepNow could not open for writing cannot be written either.
     const QString keptNow = backups.takeNewCopy();
-    if (textfile::replaceWithBytes(savePathText, *bytes) != textfile::WriteResult::Ok)
+    if (keptNow.isEmpty())
         return fail(QStringLiteral("无法写入存档文件 %1").arg(savePathText));
+    if (const QString problem = savecopy::replaceSave(source, length, savePathText, keptNow); !problem.isEmpty())
+        return fail(QStringLiteral("无法写入存档文件 %1（%2）").arg(savePathText, problem));
+    // Only now that the save holds the copy may older copies go; neither the one read from
+    // nor the one just kept.
+    backups.prune(savePathText, {keptNow, copyPath});
     result.note = QStringLiteral("已用备份 %1 还原存档").arg(QFileInfo(copyPath).fileName());
-    if (!keptNow.isEmpty())
-        result.note += QStringLiteral("\n还原前的存档已备份到：%1").arg(QDir::toNativeSeparators(keptNow));
+    result.note += QStringLiteral("\n还原前的存档已备份到：%1").arg(QDir::toNativeSeparators(keptNow));
     return result;
 }
 

@@ -17,18 +17,24 @@ struct KeptCopy {
     QDateTime time;          // when it was kept, from its name
     qint64 size = 0;
     QList<int> differingSlots;   // slots 1..4 whose bytes differ from the current save
+    // False for a copy an earlier version kept by the file name alone: it may be another
+    // save's of the same name.
+    bool knownOrigin = true;
+    // Why it cannot be put back (unreadable, empty, shorter than the save); empty when it can.
+    QString unusable;
 };
 
 // The copies of the save named by the path text, newest first; empty when there are none.
-QList<KeptCopy> list(const QString &backupDir, const QString &savePathText);
+QList<KeptCopy> list(const SaveBackups &backups, const QString &savePathText);
 
 // The slots whose stat or profile bytes differ between two saves (a slot one of them is too
 // short for differs when the other holds it).
 QList<int> differingSlots(const QByteArray &a, const QByteArray &b);
 
 // Puts the copy back: the save as it is now is kept as a copy first, then the whole save is
-// replaced by the copy's bytes. The note on success names both; a message on failure, and
-// then the save is as it was.
+// replaced by the copy's bytes. Only a copy the list offers for this save is put back. The
+// note on success names both; a message on failure, and then the save is as it was and the
+// chosen copy still there.
 struct Restored {
     QString note;
     std::optional<Message> message;

@@ -55,6 +55,7 @@ SaveBackupWindow::SaveBackupWindow(EditingSession &session, MessageSink &message
     : QWidget(parent, Qt::Window)
     , m_session(session)
     , m_messages(messages)
+    , m_owner(new QLabel(this))
     , m_list(new QTreeWidget(this))
     , m_restoreButton(new QPushButton(QStringLiteral("还原所选备份(&R)"), this))
     , m_note(nullptr)
@@ -76,12 +77,17 @@ SaveBackupWindow::SaveBackupWindow(EditingSession &session, MessageSink &message
     // What the backup keeper does: one copy per save and run, before its first write, and one
     // before each restore; not a copy before every write.
     auto *heading = new QLabel(QStringLiteral("每次启动编辑器后，第一次写入某个存档之前，会先把它备份到程序目录的 backup 文件夹。\n"
-                                              "还原备份之前，也会先备份当前的存档。每个存档最多保留最近的 %1 份备份。")
-                                   .arg(SaveBackups::keptPerName),
+                                              "还原备份之前，也会先备份当前的存档。每个存档最多保留最近的 %1 份备份；"
+                                              "较早版本只按文件名保存的备份标为“来源不明”，不会自动删除。")
+                                   .arg(SaveBackups::keptPerSave),
                                this);
     heading->setObjectName(QStringLiteral("BackupHeading"));
     heading->setWordWrap(true);
     layout->addWidget(heading);
+    m_owner->setObjectName(QStringLiteral("BackupOwner"));
+    m_owner->setWordWrap(true);
+    m_owner->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(m_owner);
     layout->addWidget(m_list);
     layout->addLayout(buttons);
     resize(560, 320);
@@ -95,18 +101,34 @@ SaveBackupWindow::SaveBackupWindow(EditingSession &session, MessageSink &message
 
 void SaveBackupWindow::refresh()
 {
+    // The copies belong to one save, by its full path: saves of one name elsewhere have their own.
+    const QString owner = SaveBackups::ownerOf(m_session.savePath());
+    m_owner->setText(QStringLiteral("备份所属存档：%1")
+                         .arg(owner.isEmpty() ? QStringLiteral("（存档文件不存在）") : QDir::toNativeSeparators(owner)));
     m_list->clear();
+    QTreeWidgetItem *newestUsable = nullptr;
     for (const savebackuplist::KeptCopy &copy : m_session.keptCopies()) {
-        auto *item = new QTreeWidgetItem(m_list, {copy.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                                                  sizeText(copy.size), savebackuplist::describe(copy.differingSlots)});
+        const QString time = copy.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        auto *item = new QTreeWidgetItem(m_list, {copy.knownOrigin ? time : time + QStringLiteral("（来源不明）"), sizeText(copy.size),
+                                                  copy.unusable.isEmpty() ? savebackuplist::describe(copy.differingSlots)
+                                                                          : QStringLiteral("不能还原：%1").arg(copy.unusable)});
         item->setData(0, Qt::UserRole, copy.path);
-        item->setToolTip(0, QDir::toNativeSeparators(copy.path));
+        item->setData(0, Qt::UserRole + 1, time);
+        QString tip = QDir::toNativeSeparators(copy.path);
+        if (!copy.knownOrigin)
+            tip += QStringLiteral("\n较早版本只按文件名保存的备份，可能来自另一个同名存档。");
+        item->setToolTip(0, tip);
+        // A copy that cannot be put back is shown, but cannot be chosen.
+        if (!copy.unusable.isEmpty())
+            item->setFlags(item->flags() & ~(Qt::ItemIsSelectable | Qt::ItemIsEnabled));
+        else if (!newestUsable)
+            newestUsable = item;
     }
     m_restoreButton->setEnabled(false);
     if (m_list->topLevelItemCount() == 0)
         new QTreeWidgetItem(m_list, {QStringLiteral("当前存档还没有备份")});
-    else
-        m_list->setCurrentItem(m_list->topLevelItem(0));   // the newest copy, ready to put back
+    else if (newestUsable)
+        m_list->setCurrentItem(newestUsable);   // the newest copy that can be put back, ready
 }
 
 void SaveBackupWindow::restoreChosen()
@@ -115,7 +137,7 @@ void SaveBackupWindow::restoreChosen()
     const QString path = item ? item->data(0, Qt::UserRole).toString() : QString();
     if (path.isEmpty())
         return;
-    const Message question{QStringLiteral("用 %1 的备份替换当前存档吗？\n替换前，当前存档也会先备份。").arg(item->text(0)),
+    const Message question{QStringLiteral("用 %1 的备份替换当前存档吗？\n替换前，当前存档也会先备份。").arg(item->data(0, Qt::UserRole + 1).toString()),
                            QStringLiteral("还原存档")};
     if (!m_messages.ask(question))
         return;

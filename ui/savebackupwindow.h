@@ -6,6 +6,7 @@
 
 class EditingSession;
 class MessageSink;
+class QLabel;
 class QLineEdit;
 class QTreeWidget;
 class QPushButton;
@@ -35,6 +36,7 @@ private:
 
     EditingSession &m_session;
     MessageSink &m_messages;
+    QLabel *m_owner;
     QTreeWidget *m_list;
     QPushButton *m_restoreButton;
     WriteNote *m_note;

@@ -806,7 +806,7 @@ void TestApp::swappedBeforeOpen_data()
     QTest::addColumn<QString>("operation");
     const QList<std::pair<const char *, bool>> nodes = {
         {"fifo", false}, {"device", false}, {"fifo", true}, {"device", true}};
-    for (const char *operation : {"write in place", "replace whole file", "read first line", "keep a save backup"}) {
+    for (const char *operation : {"write in place", "replace whole file", "read first line", "read whole file", "keep a save backup"}) {
         for (const auto &[node, viaLink] : nodes)
             QTest::addRow("%s, %s%s", operation, viaLink ? "link to " : "", node) << node << viaLink << operation;
     }
@@ -864,6 +864,8 @@ void TestApp::swappedBeforeOpen()
             return !backups.beforeWrite(path) && backups.takeNewCopy().isEmpty()
                    && QDir(dir.filePath("app/backup")).isEmpty();
         }
+        if (operation == "read whole file")
+            return !textfile::readAll(path, 1024).has_value();
         return !textfile::readFirstLine(path).has_value();
     });
     if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
@@ -923,11 +925,17 @@ void TestApp::backupKeepsOldBytesOncePerRun()
     QVERIFY(writeAll(save, "second"));
     QCOMPARE(backups.beforeWrite(save), std::nullopt);   // the same run: no second copy
 
-    const QDir backupDir(appDir.filePath("backup"));
-    const QStringList copies = backupDir.entryList(QDir::Files);
+    const QList<SaveBackups::Kept> copies = backups.copiesOf(save);
     QCOMPARE(copies.size(), 1);
-    QVERIFY(copies.first().startsWith("save.dat."));
-    QCOMPARE(readAll(backupDir.filePath(copies.first())), QByteArray("first"));
+    QVERIFY(copies.first().knownOrigin);
+    QVERIFY(QFileInfo(copies.first().path).fileName().startsWith("save.dat."));
+    QCOMPARE(readAll(copies.first().path), QByteArray("first"));
+    // The save's own folder in backup, which names the save by its full path.
+    const QString folder = QFileInfo(copies.first().path).path();
+    QCOMPARE(QFileInfo(folder).path(), appDir.filePath("backup"));
+    QVERIFY(QFileInfo(folder).fileName().startsWith("save.dat-"));
+    QCOMPARE(readAll(QDir(folder).filePath(SaveBackups::ownerFileName)),
+             QDir::toNativeSeparators(QFileInfo(save).canonicalFilePath()).toUtf8() + "\r\n");
     QVERIFY(QDir(game.path()).entryList(QDir::Files).size() == 1);   // nothing beside the game's file
 
     // A missing save needs no copy; the writer reports it.
@@ -966,30 +974,55 @@ void TestApp::backupKeepsHoles()
     QVERIFY2(copied.st_blocks <= saved.st_blocks + 16, qPrintable(QString::number(copied.st_blocks)));
 }
 
+namespace {
+
+// The folder of the save's own copies, made by a first copy that is then removed.
+QString copiesFolder(const QString &appDir, const QString &save)
+{
+    SaveBackups first(appDir);
+    if (first.beforeWrite(save))
+        return QString();
+    const QString copy = first.takeNewCopy();
+    QFile::remove(copy);
+    return QFileInfo(copy).path();
+}
+
+} // namespace
+
 void TestApp::backupKeepsNewestCopies()
 {
     QTemporaryDir appDir, game;
     const QString save = game.filePath("save.dat");
     QVERIFY(writeAll(save, "now"));
+    const QDir folder(copiesFolder(appDir.path(), save));
+    QVERIFY(folder.exists());
     const QDir backupDir(appDir.filePath("backup"));
-    QVERIFY(backupDir.mkpath("."));
-    for (int day = 1; day <= 25; ++day)
-        QVERIFY(writeAll(backupDir.filePath(QStringLiteral("save.dat.200001%1-000000").arg(day, 2, 10, QChar('0'))), "old"));
+    for (int day = 1; day <= 25; ++day) {
+        const QString name = QStringLiteral("save.dat.200001%1-000000").arg(day, 2, 10, QChar('0'));
+        QVERIFY(writeAll(folder.filePath(name), "old"));
+        QVERIFY(writeAll(backupDir.filePath(name), "earlier version"));
+    }
     QVERIFY(writeAll(backupDir.filePath("other.dat.20000101-000000"), "other"));
 
     SaveBackups backups(appDir.path());
     QCOMPARE(backups.beforeWrite(save), std::nullopt);
-    const QStringList copies = backupDir.entryList({"save.dat.*"}, QDir::Files, QDir::Name);
-    QCOMPARE(copies.size(), SaveBackups::keptPerName);
+    const QString fresh = backups.takeNewCopy();
+    // Copying removes nothing; the write that follows, once it succeeded, prunes.
+    QCOMPARE(folder.entryList({"save.dat.*"}, QDir::Files).size(), 26);
+    backups.prune(save, {fresh});
+    const QStringList copies = folder.entryList({"save.dat.*"}, QDir::Files, QDir::Name);
+    QCOMPARE(copies.size(), SaveBackups::keptPerSave);
     QVERIFY(!copies.contains("save.dat.20000106-000000"));   // the oldest went
-    QVERIFY(copies.contains("save.dat.20000125-000000"));
-    QCOMPARE(readAll(backupDir.filePath(copies.last())), QByteArray("now"));
-    QVERIFY(backupDir.exists("other.dat.20000101-000000"));   // other names are not touched
+    QVERIFY(copies.contains("save.dat.20000107-000000"));
+    QCOMPARE(readAll(folder.filePath(copies.last())), QByteArray("now"));
+    // An earlier version's copies by file name alone are of unknown origin: never removed.
+    QCOMPARE(backupDir.entryList({"save.dat.*"}, QDir::Files).size(), 25);
+    QVERIFY(backupDir.exists("other.dat.20000101-000000"));
 }
 
 void TestApp::backupPrunesOldestByTimeInName_data()
 {
-    QTest::addColumn<QStringList>("existing");   // copies of save.dat in the backup folder
+    QTest::addColumn<QStringList>("existing");   // copies of save.dat in its folder
     QTest::addColumn<QStringList>("removed");    // those the new copy pushes out
     const auto copies = [](const QString &stamp, int from, int to) {
         QStringList names;
@@ -998,9 +1031,13 @@ void TestApp::backupPrunesOldestByTimeInName_data()
         return names;
     };
     QStringList ahead;   // made while the clock was years ahead: their names sort after today's
-    for (int second = 0; second < SaveBackups::keptPerName; ++second)
+    for (int second = 0; second < SaveBackups::keptPerSave; ++second)
         ahead.append(QStringLiteral("save.dat.20990101-0000%1").arg(second, 2, 10, QChar(u'0')));
     QTest::newRow("clock was ahead") << ahead << QStringList{ahead.first()};
+    // Taken at their word, copies dated ahead would outlive the real ones forever, and each
+    // run's own copy would be the next to go.
+    const QStringList aheadAndReal = ahead.mid(1) + QStringList{"save.dat.20000101-000000"};
+    QTest::newRow("clock was ahead, one real copy") << aheadAndReal << QStringList{ahead.at(1)};
     // Two copies in one second get "-2", "-3", ...: "-10" is newer than "-2".
     QTest::newRow("-10 after -2") << copies(QStringLiteral("20000101-000000"), 2, 21)
                                   << QStringList{"save.dat.20000101-000000-2"};
@@ -1018,23 +1055,24 @@ void TestApp::backupPrunesOldestByTimeInName()
     QTemporaryDir appDir, game;
     const QString save = game.filePath("save.dat");
     QVERIFY(writeAll(save, "now"));
-    const QDir backupDir(appDir.filePath("backup"));
-    QVERIFY(backupDir.mkpath("."));
+    const QDir folder(copiesFolder(appDir.path(), save));
+    QVERIFY(folder.exists());
     for (const QString &name : existing)
-        QVERIFY(writeAll(backupDir.filePath(name), "old"));
+        QVERIFY(writeAll(folder.filePath(name), "old"));
 
     SaveBackups backups(appDir.path());
     QCOMPARE(backups.beforeWrite(save), std::nullopt);
     // The copy just made stays, whatever the names beside it: the write note names it.
     const QString fresh = backups.takeNewCopy();
     QCOMPARE(readAll(fresh), QByteArray("now"));
+    backups.prune(save, {fresh});
 
     QStringList expected = existing;
     for (const QString &name : removed)
         expected.removeOne(name);
     expected.append(QFileInfo(fresh).fileName());
     expected.sort();
-    QCOMPARE(backupDir.entryList(QDir::Files, QDir::Name), expected);
+    QCOMPARE(folder.entryList({"save.dat.*"}, QDir::Files, QDir::Name), expected);
 }
 
 void TestApp::backupFailureIsReported()
@@ -1059,7 +1097,7 @@ void TestApp::backupMatchesNamesLiterally()
     QVERIFY(writeAll(save, "star"));
     const QDir backupDir(appDir.filePath("backup"));
     QVERIFY(backupDir.mkpath("."));
-    for (int day = 1; day <= SaveBackups::keptPerName; ++day)
+    for (int day = 1; day <= SaveBackups::keptPerSave; ++day)
         QVERIFY(writeAll(backupDir.filePath(QStringLiteral("xy.sav.200001%1-000000").arg(day, 2, 10, QChar('0'))), "xy"));
 
     SaveBackups backups(appDir.path());
@@ -1067,7 +1105,8 @@ void TestApp::backupMatchesNamesLiterally()
     const QString copy = backups.takeNewCopy();
     QVERIFY(QFileInfo(copy).fileName().startsWith("x*.sav."));
     QCOMPARE(readAll(copy), QByteArray("star"));
-    QCOMPARE(backupDir.entryList({"xy.sav.*"}, QDir::Files).size(), SaveBackups::keptPerName);
+    QCOMPARE(backupDir.entryList({"xy.sav.*"}, QDir::Files).size(), SaveBackups::keptPerSave);
+    QCOMPARE(backups.copiesOf(save).size(), 1);
     QVERIFY(backups.takeNewCopy().isEmpty());   // taken once
 }
 

@@ -364,13 +364,15 @@ void TestFaults::saveWrites()
         return;
 
     // A write keeps the save as it was in the backup folder; a refusal makes no copy of it.
-    const QStringList copies = QDir(backups.backupDir()).entryList(QDir::Files);
+    const QList<SaveBackups::Kept> copies = backups.copiesOf(spot.path());
     if (expect == Expect::Writes && condition != Condition::Empty) {
         QCOMPARE(copies.size(), 1);
         if (condition != Condition::Sparse1GiB)
-            QCOMPARE(readAll(QDir(backups.backupDir()).filePath(copies[0])), saveBytes.left(sizeBefore(condition)));
+            QCOMPARE(readAll(copies[0].path), saveBytes.left(sizeBefore(condition)));
     } else if (expect == Expect::Refused) {
-        QVERIFY2(copies.isEmpty(), qPrintable(copies.join(u' ')));
+        // Not even a folder for the save's copies.
+        const QStringList made = QDir(backups.backupDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+        QVERIFY2(made.isEmpty(), qPrintable(made.join(u' ')));
     }
 }
 

@@ -270,10 +270,9 @@ void TestName::writeNameBacksUpFirst()
     QCOMPARE(namewrite::writeName(save, 1, codes, backups), std::nullopt);
 
     // One copy per run, holding the file as it was before the editor touched it.
-    const QDir backupDir(backups.backupDir());
-    const QStringList copies = backupDir.entryList(QDir::Files);
+    const QList<SaveBackups::Kept> copies = backups.copiesOf(save);
     QCOMPARE(copies.size(), 1);
-    QCOMPARE(readAll(backupDir.filePath(copies.first())), saveImage());
+    QCOMPARE(readAll(copies.first().path), saveImage());
     QCOMPARE(readAll(save).mid(savelayout::offsetOf(1, savelayout::nameField), 2), QByteArray("\x82\x81"));
 }
 

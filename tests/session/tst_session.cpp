@@ -320,9 +320,9 @@ void TestSession::noteNamesTheBackupOnce()
     QVERIFY(f.session.chooseSlot(1));
     RecordingLauncher launcher;
     const WriteOutcome first = f.session.commit(launcher);
-    const QStringList copies = QDir(f.appDir.filePath("backup")).entryList(QDir::Files);
+    const QList<savebackuplist::KeptCopy> copies = f.session.keptCopies();
     QCOMPARE(copies.size(), 1);
-    QVERIFY2(first.note.contains(QStringLiteral("\n写入前的存档已备份到：")) && first.note.contains(copies.first()),
+    QVERIFY2(first.note.contains(QStringLiteral("\n写入前的存档已备份到：")) && first.note.contains(QDir::toNativeSeparators(copies.first().path)),
              qPrintable(first.note));
 
     const WriteOutcome second = f.session.editByte(QStringLiteral("6a4"), QStringLiteral("2B"));

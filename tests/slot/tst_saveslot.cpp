@@ -255,9 +255,9 @@ void TestSaveSlot::commitSlotOneExactBytes()
     QCOMPARE(after.size(), f.before.size());
 
     // The first write of the run kept the old file.
-    const QStringList copies = QDir(f.appDir.filePath("backup")).entryList(QDir::Files);
+    const QList<SaveBackups::Kept> copies = f.backups.copiesOf(f.save);
     QCOMPARE(copies.size(), 1);
-    QCOMPARE(readAll(f.appDir.filePath("backup/" + copies.first())), f.before);
+    QCOMPARE(readAll(copies.first().path), f.before);
 }
 
 void TestSaveSlot::commitRefuses_data()

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -29,6 +30,8 @@ private slots:
     void otherFileNamedOnceAndNotWritten();
     void backupWindowRestores_data();
     void backupWindowRestores();
+    void backupWindowShowsOwnerAndOrigin_data();
+    void backupWindowShowsOwnerAndOrigin();
 };
 
 void TestGuard::selectorKeys_data()
@@ -240,6 +243,56 @@ void TestGuard::backupWindowRestores()
     QCOMPARE(readAll(e.game.savePath()), original);
     QCOMPARE(list->topLevelItemCount(), 2);   // the save as it was is kept too
     QCOMPARE(e.scroll(5)->value(), int(FakeGame::slotValues(1)[savelayout::Life]));   // read again
+}
+
+// The window names the save its copies belong to, marks an earlier version's copy (kept by
+// the file name alone) as of unknown origin, and never offers one that cannot be put back.
+void TestGuard::backupWindowShowsOwnerAndOrigin_data()
+{
+    QTest::addColumn<qint64>("length");      // of the earlier version's copy; -1: the whole save
+    QTest::addColumn<QString>("compared");   // its row's last column
+    QTest::newRow("whole") << qint64(-1) << QStringLiteral("与当前存档相同");
+    QTest::newRow("empty") << qint64(0) << QStringLiteral("不能还原：空文件");
+    QTest::newRow("cut short") << qint64(100) << QStringLiteral("不能还原：比当前存档短，可能不完整");
+}
+
+void TestGuard::backupWindowShowsOwnerAndOrigin()
+{
+    QFETCH(qint64, length);
+    QFETCH(QString, compared);
+    EditorWindow e;
+    e.openOnGame();
+    const QByteArray original = readAll(e.game.savePath());
+    e.scroll(5)->setValue(3);
+    e.click(1);   // the commit keeps the first copy
+    const QByteArray committed = readAll(e.game.savePath());
+    QVERIFY(committed != original);
+    // Dated ahead of the run's own copy, so first in the list.
+    const QString earlier = e.appDir.filePath("backup/VARNOW00.SAV.20300101-000000");
+    QVERIFY(writeAll(earlier, length < 0 ? committed : committed.left(length)));
+
+    QTest::mouseClick(e.get<QPushButton>(QStringLiteral("SaveBackupsButton")), Qt::LeftButton);
+    auto *window = e.window->findChild<SaveBackupWindow *>();
+    QVERIFY(window && window->isVisible());
+    auto *owner = window->findChild<QLabel *>(QStringLiteral("BackupOwner"));
+    QVERIFY(owner);
+    QCOMPARE(owner->text(), QStringLiteral("备份所属存档：") + QDir::toNativeSeparators(QFileInfo(e.game.savePath()).canonicalFilePath()));
+    auto *list = window->findChild<QTreeWidget *>(QStringLiteral("BackupList"));
+    QCOMPARE(list->topLevelItemCount(), 2);
+    QTreeWidgetItem *first = list->topLevelItem(0);
+    QCOMPARE(first->text(0), QStringLiteral("2030-01-01 00:00:00（来源不明）"));
+    QCOMPARE(first->text(2), compared);
+    QVERIFY(!list->topLevelItem(1)->text(0).contains(QStringLiteral("来源不明")));
+    QCOMPARE(list->topLevelItem(1)->text(2), QStringLiteral("自建武将1 不同"));
+    // The newest copy that can be put back is the one chosen; a copy that cannot is not offered.
+    const bool usable = length < 0;
+    QCOMPARE(first->flags().testFlag(Qt::ItemIsEnabled), usable);
+    QCOMPARE(list->currentItem(), list->topLevelItem(usable ? 0 : 1));
+
+    e.sink.answer = true;
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("RestoreBackup")), Qt::LeftButton);
+    QCOMPARE(readAll(e.game.savePath()), usable ? committed : original);
+    QCOMPARE(readAll(earlier), length < 0 ? committed : committed.left(length));
 }
 
 QTEST_MAIN(TestGuard)

@@ -337,10 +337,9 @@ void TestMainWindow::editLoadCommitReload()
     QCOMPARE(e.selectorPositions(), positionsOf(expected));
 
     // The first write of the run kept the save as it was.
-    const QDir backups(e.appDir.filePath("backup"));
-    const QStringList copies = backups.entryList(QDir::Files);
+    const QList<savebackuplist::KeptCopy> copies = e.window->session().keptCopies();
     QCOMPARE(copies.size(), 1);
-    QCOMPARE(readAll(backups.filePath(copies.first())), before);
+    QCOMPARE(readAll(copies.first().path), before);
 }
 
 void TestMainWindow::typingMissingPathWarnsOnceDone()
@@ -769,9 +768,9 @@ void TestMainWindow::writeNoteFadesWithoutFocus()
     QVERIFY(e.sink.messages.isEmpty());
     QVERIFY(note->isVisible());
     QVERIFY2(note->text().contains("自建武将1"), qPrintable(note->text()));
-    const QStringList copies = QDir(e.appDir.filePath("backup")).entryList(QDir::Files);
+    const QList<savebackuplist::KeptCopy> copies = e.window->session().keptCopies();
     QCOMPARE(copies.size(), 1);
-    QVERIFY2(note->text().contains(copies.first()), qPrintable(note->text()));   // where the backup is
+    QVERIFY2(note->text().contains(QDir::toNativeSeparators(copies.first().path)), qPrintable(note->text()));   // where the backup is
     QCOMPARE(QApplication::focusWidget(), e.command(1));
     QVERIFY(note->focusPolicy() == Qt::NoFocus && note->testAttribute(Qt::WA_TransparentForMouseEvents));
     QVERIFY(e.window->rect().contains(note->geometry()));
