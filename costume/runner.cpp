@@ -266,11 +266,7 @@ void planFolder(const ScriptLine &line, const runner::AllowedFolders &allowed, P
         reporter.fail(line.target, QStringLiteral("目标文件夹不存在"));
         return;
     }
-#ifndef Q_OS_WIN
-    if (!allowed.contains(target.folder->handle())) {
-#else
-    if (!allowed.contains(target.folder->path())) {
-#endif
+    if (!allowed.contains(*target.folder)) {
         reporter.fail(line.target, linkedOutside());
         return;
     }

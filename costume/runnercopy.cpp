@@ -452,7 +452,7 @@ QString copyInto(const Source &from, TargetFolder &folder, const QByteArray &nam
     }
     if (!folder.isOpen())
         return QStringLiteral("目标文件夹不存在");
-    if (!allowed.contains(folder.handle()))
+    if (!allowed.contains(folder))
         return QStringLiteral("目标文件夹是符号链接（或在链接的文件夹中），指向允许的文件夹以外，没有复制");
 
     // A name the folder did not hold: written unnamed, else through a temporary file that is
@@ -490,6 +490,11 @@ AllowedFolders::AllowedFolders(const QStringList &programPaths)
         if (fd >= 0)
             ::close(fd);
     }
+}
+
+bool AllowedFolders::contains(const TargetFolder &folder) const
+{
+    return contains(folder.handle());
 }
 
 bool AllowedFolders::contains(int folderHandle) const
@@ -552,6 +557,11 @@ AllowedFolders::AllowedFolders(const QStringList &programPaths)
     }
 }
 
+bool AllowedFolders::contains(const TargetFolder &folder) const
+{
+    return contains(folder.path());
+}
+
 bool AllowedFolders::contains(const QString &folderPath) const
 {
     const QString canonical = QFileInfo(folderPath).canonicalFilePath();
@@ -573,7 +583,7 @@ QString copyInto(const Source &sourceFile, TargetFolder &folder, const QByteArra
         return QStringLiteral("源文件是符号链接（或在链接的文件夹中），指向允许的文件夹以外，没有复制");
     if (!folder.isOpen())
         return QStringLiteral("目标文件夹不存在");
-    if (!allowed.contains(folder.path()))
+    if (!allowed.contains(folder))
         return QStringLiteral("目标文件夹是符号链接（或在链接的文件夹中），指向允许的文件夹以外，没有复制");
     QFileInfo target(folder.path() + u'/' + QFile::decodeName(name));
     if (!target.exists() && !folder.otherCase(name).isEmpty())

@@ -61,6 +61,7 @@ private:
 class AllowedFolders {
 public:
     explicit AllowedFolders(const QStringList &programPaths);
+    bool contains(const TargetFolder &folder) const;
 #ifndef Q_OS_WIN
     bool contains(int folderHandle) const;
 #else
