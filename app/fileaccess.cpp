@@ -1,6 +1,7 @@
 #include "fileaccess.h"
 
 #include "paths.h"
+#include "stringview.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +11,7 @@
 
 #ifndef Q_OS_WIN
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,7 +58,69 @@ OpenStatus statusOfErrno(int error)
         return OpenStatus::NoAccess;
     }
 }
+
+// The entry of an open folder whose name differs from name only in case; empty when none.
+QByteArray otherCaseIn(int folder, const QByteArray &name)
+{
+    const int listing = ::dup(folder);
+    DIR *dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (!dir) {
+        if (listing >= 0)
+            ::close(listing);
+        return QByteArray();
+    }
+    const QString wanted = QFile::decodeName(name).toCaseFolded();
+    QByteArray found;
+    while (const struct dirent *entry = ::readdir(dir)) {
+        if (QFile::decodeName(entry->d_name).toCaseFolded() == wanted) {
+            found = entry->d_name;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
+// Opens name in folder with flags, taking an entry of another case when the name is missing
+// as written; *opened receives the name that was tried last. -1 with errno on failure.
+int openIn(int folder, const QByteArray &name, int flags, QByteArray *opened)
+{
+    *opened = name;
+    int fd = ::openat(folder, name.constData(), flags);
+    if (fd < 0 && errno == ENOENT) {
+        const QByteArray other = otherCaseIn(folder, name);
+        if (!other.isEmpty()) {
+            *opened = other;
+            fd = ::openat(folder, other.constData(), flags);
+        }
+        if (fd < 0 && other.isEmpty())
+            errno = ENOENT;
+    }
+    return fd;
+}
+
+// Whether the entry is a symbolic link: an open with O_NOFOLLOW that failed on it.
+bool isLink(int folder, const QByteArray &name)
+{
+    struct stat st;
+    return ::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+}
 #endif
+
+// The names below root, or nothing when programPath is not below root or steps back out of
+// it with "..".
+std::optional<QStringList> namesBelow(const QString &root, const QString &programPath)
+{
+    if (!programPath.startsWith(root))
+        return std::nullopt;
+    QString rest = programPath.sliced(root.size());
+    rest.replace(u'\\', u'/');
+    QStringList names = rest.split(u'/', Qt::SkipEmptyParts);
+    names.removeAll(QStringLiteral("."));
+    if (names.contains(QStringLiteral("..")))
+        return std::nullopt;
+    return names;
+}
 
 } // namespace
 
@@ -130,11 +194,11 @@ bool OpenFile::handTo(QFile &file)
 }
 
 #ifndef Q_OS_WIN
-OpenFile openRegularFile(const QByteArray &fsPath, Access access)
+// What an open gave: the file when it is a regular one.
+OpenFile openedRegular(int fd, Access access)
 {
     OpenFile file;
     file.m_access = access;
-    const int fd = ::open(fsPath.constData(), openFlags(access));
     if (fd < 0) {
         file.m_status = statusOfErrno(errno);
         return file;
@@ -148,6 +212,48 @@ OpenFile openRegularFile(const QByteArray &fsPath, Access access)
     file.m_size = qint64(file.m_info.st_size);
     file.m_status = OpenStatus::Ok;
     return file;
+}
+
+OpenFile openRegularFile(const QByteArray &fsPath, Access access)
+{
+    return openedRegular(::open(fsPath.constData(), openFlags(access)), access);
+}
+
+OpenFile openRegularAt(int folder, const QByteArray &name, Access access)
+{
+    OpenFile file = openedRegular(::openat(folder, name.constData(), openFlags(access) | O_NOFOLLOW), access);
+    if (file.m_status == OpenStatus::NoAccess && isLink(folder, name))
+        file.m_status = OpenStatus::NotRegular;
+    return file;
+}
+
+int openFolderBelow(const QString &rootProgramPath, const QString &programPath, QString *link)
+{
+    link->clear();
+    const std::optional<QStringList> names = namesBelow(rootProgramPath, programPath);
+    if (!names) {
+        errno = EINVAL;
+        return -1;
+    }
+    // The root as the player named it: links there are followed.
+    QString path = rootProgramPath.isEmpty() ? QStringLiteral(".") : paths::plainPath(rootProgramPath);
+    int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+        path = paths::fsPath(rootProgramPath);
+        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    for (qsizetype i = 0; fd >= 0 && i < names->size(); ++i) {
+        QByteArray name;
+        const int next = openIn(fd, QFile::encodeName(names->at(i)), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, &name);
+        const int error = errno;
+        if (next < 0 && isLink(fd, name))
+            *link = path + u'/' + QFile::decodeName(name);
+        ::close(fd);
+        errno = error;
+        fd = next;
+        path += u'/' + QFile::decodeName(name);
+    }
+    return fd;
 }
 #endif
 
@@ -217,6 +323,70 @@ bool syncToDisk(QFile &file)
     return ::fsync(file.handle()) == 0;
 #else
     return ::_commit(file.handle()) == 0;
+#endif
+}
+
+QString confinedRoot(const QString &programPath)
+{
+    QString text = programPath;
+    text.replace(u'/', u'\\');
+    const QString data = u'\\' + toQString(paths::gameDataFolder);
+    const qsizetype game = text.lastIndexOf(data, -1, Qt::CaseInsensitive);
+    if (game >= 0)
+        return programPath.first(game + 1);
+    // Not in the game: the folder that holds the path.
+    const qsizetype separator = text.lastIndexOf(u'\\');
+    return separator < 0 ? QString() : programPath.first(separator);
+}
+
+OpenFile openRegularBelow(const QString &rootProgramPath, const QString &programPath, Access access)
+{
+    OpenFile file;
+    file.m_access = access;
+    std::optional<QStringList> names = namesBelow(rootProgramPath, programPath);
+    if (!names || names->isEmpty()) {
+        file.m_status = OpenStatus::NotRegular;
+        return file;
+    }
+    const QString name = names->takeLast();
+#ifndef Q_OS_WIN
+    QString folderText = rootProgramPath;
+    for (const QString &folder : std::as_const(*names))
+        folderText += u'/' + folder;
+    const int folder = openFolderBelow(rootProgramPath, folderText, &file.m_link);
+    if (folder < 0) {
+        file.m_status = file.m_link.isEmpty() ? statusOfErrno(errno) : OpenStatus::NotRegular;
+        return file;
+    }
+    QByteArray opened;
+    runHook(paths::fsPath(programPath));
+    const int fd = openIn(folder, QFile::encodeName(name), openFlags(access) | O_NOFOLLOW, &opened);
+    const int error = errno;
+    const bool link = fd < 0 && isLink(folder, opened);
+    ::close(folder);
+    errno = error;
+    file = openedRegular(fd, access);
+    if (link) {
+        file.m_status = OpenStatus::NotRegular;
+        file.m_link = paths::fsPath(programPath);
+    }
+    file.m_path = paths::fsPath(programPath);
+    return file;
+#else
+    // Every folder below the root and the file itself, looked at before the open: a link or
+    // a junction there is refused.
+    QString path = paths::fsPath(rootProgramPath);
+    names->append(name);
+    for (const QString &part : std::as_const(*names)) {
+        path += u'/' + part;
+        const QFileInfo info(path);
+        if (info.isSymLink() || info.isJunction()) {
+            file.m_status = OpenStatus::NotRegular;
+            file.m_link = path;
+            return file;
+        }
+    }
+    return openRegular(programPath, access);
 #endif
 }
 

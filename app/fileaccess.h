@@ -65,14 +65,21 @@ public:
     // it. False (and the file closed) when Qt would not take it.
     bool handTo(QFile &file);
     void close();
+    // For a file opened below a root: the symbolic link (or junction) met below the root,
+    // as a file-system path, when that was why the file was refused (NotRegular).
+    const QString &refusedLink() const { return m_link; }
 
 private:
     friend OpenFile openRegular(const QString &, Access);
+    friend OpenFile openRegularBelow(const QString &, const QString &, Access);
 #ifndef Q_OS_WIN
     friend OpenFile openRegularFile(const QByteArray &, Access);
+    friend OpenFile openRegularAt(int, const QByteArray &, Access);
+    friend OpenFile openedRegular(int, Access);
 #endif
     OpenStatus m_status = OpenStatus::Missing;
     QString m_path;
+    QString m_link;
     qint64 m_size = 0;
 #ifndef Q_OS_WIN
     int m_fd = -1;
@@ -99,6 +106,28 @@ QString sameFileByName(const OpenFile &file);
 // Writes what the open file holds through to the disk (fsync): a file renamed into place
 // after this holds its whole content even if the machine stops right after.
 bool syncToDisk(QFile &file);
+
+// Where the program's walk to a file of the game or of AppDir starts: the folder the player
+// chose. For a path under the game's data folder (GameDir + "media\data\") that is GameDir;
+// for any other path the folder that holds it (AppDir for AppDir\1). A link up to there is
+// the player's own and is followed; every name below it is one the program forms, and a link
+// there could lead a write out of the game or of AppDir.
+QString confinedRoot(const QString &programPath);
+
+// openRegular for a file below root (a program path that programPath begins with): no
+// symbolic link (nor junction) below root is followed, neither a folder on the way nor the
+// file itself. Such a link is refused as NotRegular and named by refusedLink(). A name that
+// is missing as written is looked up without regard to case, one folder at a time.
+OpenFile openRegularBelow(const QString &rootProgramPath, const QString &programPath, Access access);
+
+#ifndef Q_OS_WIN
+// A regular file in an open folder, by its name there, byte for byte; a link is not followed.
+OpenFile openRegularAt(int folder, const QByteArray &name, Access access);
+
+// The folder programPath, below root as for openRegularBelow: its handle (the caller closes
+// it), or -1 with *link naming a link met on the way (empty when something else failed).
+int openFolderBelow(const QString &rootProgramPath, const QString &programPath, QString *link);
+#endif
 
 // Tests only: runs with the file-system path after the program has decided to open it and
 // just before the open, so a test can swap the path for a pipe, a device or a link to one.

@@ -68,13 +68,9 @@ std::optional<WriteStatus> refusal(fileaccess::OpenStatus status)
     return std::nullopt;
 }
 
-} // namespace
-
-WriteStatus writeInPlace(const QString &programPath, const QList<ByteRun> &runs)
+// The runs written into a file opened for them; closed here.
+WriteStatus writeOpened(fileaccess::OpenFile file, const QList<ByteRun> &runs)
 {
-    // Opened without creating or cutting, then checked: only a regular file is written to,
-    // never a folder, a device or a pipe, even one swapped in for the path a moment ago.
-    fileaccess::OpenFile file = fileaccess::openRegular(programPath, fileaccess::Access::ReadWrite);
     if (const std::optional<WriteStatus> refused = refusal(file.status()))
         return *refused;
 #ifdef Q_OS_WIN
@@ -86,6 +82,22 @@ WriteStatus writeInPlace(const QString &programPath, const QList<ByteRun> &runs)
         status = WriteStatus::Failed;
     return status;
 #endif
+}
+
+} // namespace
+
+WriteStatus writeInPlace(const QString &programPath, const QList<ByteRun> &runs)
+{
+    // Opened without creating or cutting, then checked: only a regular file is written to,
+    // never a folder, a device or a pipe, even one swapped in for the path a moment ago.
+    return writeOpened(fileaccess::openRegular(programPath, fileaccess::Access::ReadWrite), runs);
+}
+
+WriteStatus writeGameFile(const QString &programPath, const QList<ByteRun> &runs)
+{
+    return writeOpened(fileaccess::openRegularBelow(fileaccess::confinedRoot(programPath), programPath,
+                                                    fileaccess::Access::ReadWrite),
+                       runs);
 }
 
 std::optional<Message> saveWriteMessage(WriteStatus status)

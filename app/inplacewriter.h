@@ -26,6 +26,12 @@ enum class WriteStatus {
 
 WriteStatus writeInPlace(const QString &programPath, const QList<ByteRun> &runs);
 
+// writeInPlace for a file of the game (a model file, a picture archive): from the game's
+// folder down (fileaccess::confinedRoot) no symbolic link is followed, neither a folder on
+// the way nor the file itself, so a link planted in the game's folders cannot lead the write
+// to a file elsewhere. Such a link is refused as NoAccess, with nothing written.
+WriteStatus writeGameFile(const QString &programPath, const QList<ByteRun> &runs);
+
 // What the player is told when a write to the save file did not happen; nothing for Ok.
 std::optional<Message> saveWriteMessage(WriteStatus status);
 

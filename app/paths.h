@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <string_view>
 
 class QProcessEnvironment;
 
@@ -39,6 +40,10 @@ QStringList handedWinePrefixes(const QProcessEnvironment &environment);
 // missing, spares every file access a walk of the path. A path from a drive letter is
 // fsPath's own: taken as it stands it would be a folder "C:" of the current folder.
 QString plainPath(const QString &programPath);
+
+// The game's data folder, after GameDir: every game file the program writes (the model files,
+// the picture archives) lies below it.
+inline constexpr std::u16string_view gameDataFolder = u"media\\data\\";
 
 // A program file: AppDir directly followed by a name that begins with a backslash.
 inline QString appFile(const QString &appDir, const QString &name) { return appDir + name; }

@@ -2,6 +2,7 @@
 
 #include "codepage.h"
 #include "costumerule.h"
+#include "fileaccess.h"
 #include "inplacewriter.h"
 #include "paths.h"
 #include "scriptlauncher.h"
@@ -115,6 +116,14 @@ std::optional<Message> WeaponFix(const QString &gameExecutableText, int appearan
 
     const QString model = *GameDir(gameExecutableText) + toQString(costume::modelFolder) + modelStem
                           + toQString(costume::iniEnding);
+    // A link in the game's folders could lead the four bytes into any file of the player's;
+    // the write refuses it too, this names it.
+    if (const QString link = fileaccess::openRegularBelow(fileaccess::confinedRoot(model), model, fileaccess::Access::Read)
+                                 .refusedLink();
+        !link.isEmpty()) {
+        return error(QStringLiteral("模型文件或它所在的文件夹是符号链接，修改器不通过链接写入游戏文件（链接可能指向游戏以外的文件），没有修改：\n%1\n链接：%2")
+                         .arg(model, link));
+    }
     const QFileInfo info(paths::fsPath(model));
     // The fix changes a field of an existing model file; it never makes one up.
     if (!info.exists())
@@ -131,7 +140,7 @@ std::optional<Message> WeaponFix(const QString &gameExecutableText, int appearan
     QByteArray field(4, '\0');
     field[0] = char(costume::weaponCodes[std::size_t(weapon)]);
     const ByteRun run{costume::weaponCodeOffset, field};
-    switch (writeInPlace(model, {run})) {
+    switch (writeGameFile(model, {run})) {
     case WriteStatus::Ok:
         if (written)
             *written = {model, costume::weaponCodes[std::size_t(weapon)]};
@@ -139,7 +148,7 @@ std::optional<Message> WeaponFix(const QString &gameExecutableText, int appearan
     case WriteStatus::Missing:
         return error(QStringLiteral("找不到模型文件，没有修改：\n%1").arg(model));
     case WriteStatus::NoAccess:
-        return error(QStringLiteral("模型文件无法写入（只读或被其他程序占用），没有修改：\n%1").arg(model));
+        return error(QStringLiteral("模型文件无法写入（只读、是符号链接或被其他程序占用），没有修改：\n%1").arg(model));
     case WriteStatus::Failed:
         break;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "paths.h"
 #include "selectors.h"
 
 #include <QtGlobal>
@@ -26,6 +27,8 @@ constexpr std::u16string_view iniEnding = targetEndings[0];
 constexpr std::u16string_view copyCommand = u"copy ";
 // The game's model folder, after GameDir: the live model files of every stem.
 constexpr std::u16string_view modelFolder = u"media\\data\\model\\";
+// The writes into the game stop at links from GameDir down, which they find by this folder.
+static_assert(modelFolder.starts_with(paths::gameDataFolder));
 // Every file of a folder, for the command interpreter's copy.
 constexpr std::u16string_view allFiles = u"*.*";
 

@@ -187,12 +187,16 @@ private:
     QHash<QString, size_t> m_index;
 };
 
-// The names of the regular files directly in a folder (links to one included), sorted; not
-// the hidden ones, which the copy command of the game's platform leaves out of "*.*" too
-// (and among which a temporary file of a runner that was killed would be). Nothing when the
-// folder cannot be read. path receives the folder's file-system path.
-std::optional<QList<QByteArray>> regularFilesIn(const QString &programFolder, QByteArray *path)
+// The names of the regular files directly in a folder (links to one included: the copy
+// decides whether it may follow them), sorted; not the hidden ones, which the copy command of
+// the game's platform leaves out of "*.*" too (and among which a temporary file of a runner
+// that was killed would be). Nothing when the folder cannot be read, or when it is reached
+// through a link that leads out of the allowed folders (*outside is then set). path receives
+// the folder's file-system path.
+std::optional<QList<QByteArray>> regularFilesIn(const QString &programFolder, const runner::AllowedFolders &allowed,
+                                                QByteArray *path, bool *outside)
 {
+    *outside = false;
     QList<QByteArray> names;
 #ifndef Q_OS_WIN
     *path = QFile::encodeName(paths::plainPath(programFolder));
@@ -200,6 +204,11 @@ std::optional<QList<QByteArray>> regularFilesIn(const QString &programFolder, QB
     if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
         *path = QFile::encodeName(paths::fsPath(programFolder));
         fd = ::open(path->constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    if (fd >= 0 && !allowed.contains(fd)) {
+        *outside = true;
+        ::close(fd);
+        return std::nullopt;
     }
     DIR *dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
     if (!dir) {
@@ -226,25 +235,39 @@ std::optional<QList<QByteArray>> regularFilesIn(const QString &programFolder, QB
     const QDir dir(folder);
     if (!dir.exists())
         return std::nullopt;
+    if (!allowed.contains(folder)) {
+        *outside = true;
+        return std::nullopt;
+    }
     for (const QString &name : dir.entryList(QDir::Files, QDir::Name))
         names.append(QFile::encodeName(name));
 #endif
     return names;
 }
 
+QString linkedOutside()
+{
+    return QStringLiteral("文件夹是符号链接（或在链接的文件夹中），指向允许的文件夹以外，没有复制");
+}
+
 // A "*.*" line: every regular file directly in the source folder, onto the file of the same
 // name in the target folder.
-void planFolder(const ScriptLine &line, Plan &plan, Reporter &reporter)
+void planFolder(const ScriptLine &line, const runner::AllowedFolders &allowed, Plan &plan, Reporter &reporter)
 {
     QByteArray sourceFolder;
-    const std::optional<QList<QByteArray>> names = regularFilesIn(line.source, &sourceFolder);
+    bool outside = false;
+    const std::optional<QList<QByteArray>> names = regularFilesIn(line.source, allowed, &sourceFolder, &outside);
     if (!names) {
-        reporter.fail(line.source, QStringLiteral("源文件夹不存在"));
+        reporter.fail(line.source, outside ? linkedOutside() : QStringLiteral("源文件夹不存在"));
         return;
     }
     FolderCopies &target = plan.into(line.target);
     if (!target.folder->isOpen()) {
         reporter.fail(line.target, QStringLiteral("目标文件夹不存在"));
+        return;
+    }
+    if (!allowed.contains(*target.folder)) {
+        reporter.fail(line.target, linkedOutside());
         return;
     }
     for (const QByteArray &name : *names) {
@@ -266,7 +289,7 @@ void planFile(const ScriptLine &line, Plan &plan)
                           line.target});
 }
 
-void copyAll(Plan &plan, Reporter &reporter)
+void copyAll(Plan &plan, const runner::AllowedFolders &allowed, Reporter &reporter)
 {
     int left = plan.fileCount();
     for (FolderCopies &folder : plan.folders()) {
@@ -275,7 +298,7 @@ void copyAll(Plan &plan, Reporter &reporter)
                 reporter.fail(copy.shown, QStringLiteral("复制已停止，这个文件和其后的 %1 个文件都没有复制").arg(left - 1));
                 return;
             }
-            const QString problem = runner::copyInto(copy.source, *folder.folder, copy.name);
+            const QString problem = runner::copyInto(copy.source, *folder.folder, copy.name, allowed);
             if (problem.isEmpty())
                 reporter.send(costume::copiedLine(copy.shown));
             else
@@ -318,16 +341,17 @@ int main(int argc, char *argv[])
     }
 
     // Everything is planned next, so the editor learns how many files there are to copy.
+    const runner::AllowedFolders allowed(arguments->allowedFolders);
     Plan plan;
     for (const ScriptLine &line : std::as_const(lines)) {
         if (line.wildcard)
-            planFolder(line, plan, reporter);
+            planFolder(line, allowed, plan, reporter);
         else
             planFile(line, plan);
     }
     reporter.send(costume::totalLine(plan.fileCount()));
     reporter.flush();
-    copyAll(plan, reporter);
+    copyAll(plan, allowed, reporter);
     reporter.flush();
     return reporter.failures() == 0 ? 0 : 1;
 }

@@ -17,6 +17,7 @@
 #include <unistd.h>
 #else
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <filesystem>
 #endif
@@ -72,27 +73,18 @@ bool leftByEndedRunner(const char *name)
     return isTemporaryName(name, &pid) && pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH;
 }
 
-// Where one file goes: a name in an open folder. A link in the target folder is followed,
-// as a copy onto it writes the file it leads to; then the folder is the link's.
+// Where one file goes: a name in an open folder.
 struct Destination {
     int folder = -1;
     QByteArray name;
-    int ownFolder = -1;   // the link's folder, opened for this copy only
-
-    Destination() = default;
-    Destination(const Destination &) = delete;
-    Destination &operator=(const Destination &) = delete;
-    ~Destination()
-    {
-        if (ownFolder >= 0)
-            ::close(ownFolder);
-    }
 };
 
-// The target as it is now: missing, or a regular file (a link to one is followed) that may
-// be replaced. Fills existing when there is one.
-QString inspectTarget(TargetFolder &folder, const QByteArray &name, Destination &destination, struct stat *existing,
-                      bool *exists)
+// The target as it is now: missing, or a regular file that may be replaced. Fills existing
+// when there is one. A link at the target's name is not written through: it could lead the
+// copy to any file of the player's. Only a link to the source itself is let be, as there is
+// nothing to copy (a model file linked to its own backup).
+QString inspectTarget(TargetFolder &folder, const QByteArray &name, const struct stat &source,
+                      Destination &destination, struct stat *existing, bool *exists)
 {
     destination.folder = folder.handle();
     destination.name = name;
@@ -111,24 +103,14 @@ QString inspectTarget(TargetFolder &folder, const QByteArray &name, Destination 
         return QStringLiteral("无法查看目标文件：%1").arg(systemError(errno));
     }
     if (S_ISLNK(existing->st_mode)) {
-        // Rare: resolve the link once, and work in the folder of the file it leads to.
-        char resolved[PATH_MAX];
-        const QByteArray path = QFile::encodeName(folder.path()) + '/' + destination.name;
-        if (!::realpath(path.constData(), resolved)) {
-            if (errno == ENOENT)
-                return QStringLiteral("目标是一个指向不存在的文件的链接");
-            return QStringLiteral("无法解析目标链接：%1").arg(systemError(errno));
+        struct stat led;
+        if (::fstatat(folder.handle(), destination.name.constData(), &led, 0) == 0 && led.st_dev == source.st_dev
+            && led.st_ino == source.st_ino) {
+            *existing = led;
+            *exists = true;
+            return QString();
         }
-        const QByteArray target(resolved);
-        const qsizetype slash = target.lastIndexOf('/');
-        const QByteArray dir = slash <= 0 ? QByteArray("/") : target.first(slash);
-        destination.ownFolder = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (destination.ownFolder < 0)
-            return QStringLiteral("无法打开目标链接所在的文件夹：%1").arg(systemError(errno));
-        destination.folder = destination.ownFolder;
-        destination.name = target.sliced(slash + 1);
-        if (::fstatat(destination.folder, destination.name.constData(), existing, AT_SYMLINK_NOFOLLOW) != 0)
-            return QStringLiteral("无法查看目标文件：%1").arg(systemError(errno));
+        return QStringLiteral("目标是符号链接，没有复制：修改器不通过链接写入（链接可能指向游戏或修改器文件夹以外的文件）");
     }
     // Only a regular file is replaced: renaming over a device, a pipe or a folder would put a
     // model file where something else belongs.
@@ -141,9 +123,20 @@ QString inspectTarget(TargetFolder &folder, const QByteArray &name, Destination 
     return QString();
 }
 
-// A new temporary file beside the target, with the permissions the target will keep: those
-// of the file it replaces, or for a new file the usual ones (less the umask), read-only when
-// the source is.
+// The permissions of a copy: a new one takes the source's (the umask applies when it is
+// created), so a file only its owner may read is not copied into one that anyone may read;
+// a replaced file keeps its own for its owner and loses what the source does not grant
+// others.
+mode_t copyMode(const struct stat &source, const struct stat *replaced)
+{
+    const mode_t from = source.st_mode & 0777;
+    if (!replaced)
+        return from;
+    return mode_t((replaced->st_mode & 0700) | (replaced->st_mode & from & 0077));
+}
+
+// A new temporary file beside the target, with the permissions the target will have (less
+// the umask).
 int makeTemporary(const Destination &destination, mode_t mode, QByteArray *temporary)
 {
     static int serial = 0;
@@ -322,7 +315,8 @@ QString copyOnce(const fileaccess::OpenFile &source, TargetFolder &folder, const
     if (presumedNew) {
         destination.folder = folder.handle();
         destination.name = name;
-    } else if (QString problem = inspectTarget(folder, name, destination, &existing, &replacing); !problem.isEmpty()) {
+    } else if (QString problem = inspectTarget(folder, name, source.info(), destination, &existing, &replacing);
+               !problem.isEmpty()) {
         return problem;
     }
     // The same file by device and inode (a backup folder that is the model folder itself, a
@@ -330,15 +324,14 @@ QString copyOnce(const fileaccess::OpenFile &source, TargetFolder &folder, const
     if (replacing && existing.st_dev == source.info().st_dev && existing.st_ino == source.info().st_ino)
         return QString();
 
-    const mode_t mode = replacing ? mode_t(existing.st_mode & 07777)
-                                  : ((source.info().st_mode & S_IWUSR) ? mode_t(0666) : mode_t(0444));
+    const mode_t mode = copyMode(source.info(), replacing ? &existing : nullptr);
     QByteArray temporary;
     const int out = makeTemporary(destination, mode, &temporary);
     if (out < 0)
         return QStringLiteral("无法在目标文件夹中建立临时文件：%1").arg(systemError(errno));
 
     QString problem;
-    // A new file takes the umask like any other; a replaced one keeps its mode exactly.
+    // A new file takes the umask like any other; a replaced one gets its mode exactly.
     if (replacing && (mode & processUmask()) != 0 && ::fchmod(out, mode) != 0)
         problem = QStringLiteral("无法设置临时文件的权限：%1").arg(systemError(errno));
     if (problem.isEmpty())
@@ -369,7 +362,7 @@ QString copyAsNew(const fileaccess::OpenFile &source, int folder, const QByteArr
 {
     *retry = false;
     *unsupported = false;
-    const mode_t mode = (source.info().st_mode & S_IWUSR) ? mode_t(0666) : mode_t(0444);
+    const mode_t mode = copyMode(source.info(), nullptr);
     const int out = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (out < 0) {
         *unsupported = true;
@@ -396,20 +389,57 @@ QString copyAsNew(const fileaccess::OpenFile &source, int folder, const QByteArr
 
 } // namespace
 
-QString copyInto(const Source &from, TargetFolder &folder, const QByteArray &name)
+namespace {
+
+// The source, opened where it really lies: a link (in its name or a folder on the way) is
+// followed only to a file directly in an allowed folder. *problem says why it was not opened
+// when the status does not.
+fileaccess::OpenFile openSource(const QByteArray &path, const AllowedFolders &allowed, QString *problem)
+{
+    char resolved[PATH_MAX];
+    if (!::realpath(path.constData(), resolved)) {
+        if (errno != ENOENT && errno != ENOTDIR)
+            *problem = QStringLiteral("无法读取源文件：%1：%2").arg(QFile::decodeName(path), systemError(errno));
+        return {};
+    }
+    const QByteArray real(resolved);
+    const qsizetype slash = real.lastIndexOf('/');
+    const QByteArray dir = slash <= 0 ? QByteArray("/") : real.first(slash);
+    const int folder = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        *problem = QStringLiteral("无法读取源文件：%1：%2").arg(QFile::decodeName(path), systemError(errno));
+        return {};
+    }
+    fileaccess::OpenFile file;
+    if (allowed.contains(folder)) {
+        file = fileaccess::openRegularAt(folder, real.sliced(slash + 1), fileaccess::Access::Read);
+    } else {
+        *problem = QStringLiteral("源文件是符号链接（或在链接的文件夹中），指向允许的文件夹以外的 %1，没有复制")
+                       .arg(QFile::decodeName(real));
+    }
+    ::close(folder);
+    return file;
+}
+
+} // namespace
+
+QString copyInto(const Source &from, TargetFolder &folder, const QByteArray &name, const AllowedFolders &allowed)
 {
     if (stopping)
         return QStringLiteral("复制已停止");
     QByteArray sourcePath = from.path;
-    fileaccess::OpenFile source = fileaccess::openRegularFile(sourcePath, fileaccess::Access::Read);
-    if (source.status() == fileaccess::OpenStatus::Missing && !from.programPath.isEmpty()) {
+    QString refused;
+    fileaccess::OpenFile source = openSource(sourcePath, allowed, &refused);
+    if (refused.isEmpty() && source.status() == fileaccess::OpenStatus::Missing && !from.programPath.isEmpty()) {
         // A path the script names is looked up without regard to case only when it is missing.
         const QByteArray found = QFile::encodeName(paths::fsPath(from.programPath));
         if (found != sourcePath) {
             sourcePath = found;
-            source = fileaccess::openRegularFile(sourcePath, fileaccess::Access::Read);
+            source = openSource(sourcePath, allowed, &refused);
         }
     }
+    if (!refused.isEmpty())
+        return refused;
     switch (source.status()) {
     case fileaccess::OpenStatus::Ok:
         break;
@@ -422,6 +452,8 @@ QString copyInto(const Source &from, TargetFolder &folder, const QByteArray &nam
     }
     if (!folder.isOpen())
         return QStringLiteral("目标文件夹不存在");
+    if (!allowed.contains(folder))
+        return QStringLiteral("目标文件夹是符号链接（或在链接的文件夹中），指向允许的文件夹以外，没有复制");
 
     // A name the folder did not hold: written unnamed, else through a temporary file that is
     // renamed without replacing. When the name was taken meanwhile, or the file system allows
@@ -445,6 +477,30 @@ QString copyInto(const Source &from, TargetFolder &folder, const QByteArray &nam
         problem = copyOnce(source, folder, name, false, &retry);
     }
     return problem;
+}
+
+AllowedFolders::AllowedFolders(const QStringList &programPaths)
+{
+    for (const QString &path : programPaths) {
+        QString link;
+        const int fd = fileaccess::openFolderBelow(fileaccess::confinedRoot(path), path, &link);
+        struct stat st;
+        if (fd >= 0 && ::fstat(fd, &st) == 0)
+            m_folders.append({quint64(st.st_dev), quint64(st.st_ino)});
+        if (fd >= 0)
+            ::close(fd);
+    }
+}
+
+bool AllowedFolders::contains(const TargetFolder &folder) const
+{
+    return contains(folder.handle());
+}
+
+bool AllowedFolders::contains(int folderHandle) const
+{
+    struct stat st;
+    return ::fstat(folderHandle, &st) == 0 && m_folders.contains(QPair<quint64, quint64>(st.st_dev, st.st_ino));
 }
 
 void stopOnSignals()
@@ -484,7 +540,35 @@ QByteArray TargetFolder::otherCase(const QByteArray &name)
     return m_byFoldedName.value(QFile::decodeName(name).toCaseFolded());
 }
 
-QString copyInto(const Source &sourceFile, TargetFolder &folder, const QByteArray &name)
+AllowedFolders::AllowedFolders(const QStringList &programPaths)
+{
+    for (const QString &path : programPaths) {
+        // Every folder below the root as it is, no link or junction among them.
+        const QString root = fileaccess::confinedRoot(path);
+        QString walked = paths::fsPath(root);
+        bool plain = path.startsWith(root);
+        for (const QString &part : QString(path).sliced(plain ? root.size() : 0).split(QRegularExpression(QStringLiteral("[\\\\/]")), Qt::SkipEmptyParts)) {
+            walked += u'/' + part;
+            const QFileInfo info(walked);
+            plain = plain && !info.isSymLink() && !info.isJunction();
+        }
+        if (plain)
+            m_folders.append(QFileInfo(walked).canonicalFilePath());
+    }
+}
+
+bool AllowedFolders::contains(const TargetFolder &folder) const
+{
+    return contains(folder.path());
+}
+
+bool AllowedFolders::contains(const QString &folderPath) const
+{
+    const QString canonical = QFileInfo(folderPath).canonicalFilePath();
+    return !canonical.isEmpty() && m_folders.contains(canonical, Qt::CaseInsensitive);
+}
+
+QString copyInto(const Source &sourceFile, TargetFolder &folder, const QByteArray &name, const AllowedFolders &allowed)
 {
     if (stopping)
         return QStringLiteral("复制已停止");
@@ -495,11 +579,17 @@ QString copyInto(const Source &sourceFile, TargetFolder &folder, const QByteArra
         return QStringLiteral("源文件不存在：%1").arg(from);
     if (!source.isFile())
         return QStringLiteral("源文件不是普通文件：%1").arg(from);
+    if (!allowed.contains(QFileInfo(source.canonicalFilePath()).absolutePath()))
+        return QStringLiteral("源文件是符号链接（或在链接的文件夹中），指向允许的文件夹以外，没有复制");
     if (!folder.isOpen())
         return QStringLiteral("目标文件夹不存在");
+    if (!allowed.contains(folder))
+        return QStringLiteral("目标文件夹是符号链接（或在链接的文件夹中），指向允许的文件夹以外，没有复制");
     QFileInfo target(folder.path() + u'/' + QFile::decodeName(name));
     if (!target.exists() && !folder.otherCase(name).isEmpty())
         target = QFileInfo(folder.path() + u'/' + QFile::decodeName(folder.otherCase(name)));
+    if (target.isSymLink() || target.isJunction())
+        return QStringLiteral("目标是符号链接，没有复制：修改器不通过链接写入（链接可能指向游戏或修改器文件夹以外的文件）");
     if (target.exists() && !target.isFile())
         return QStringLiteral("目标不是普通文件");
     if (target.exists() && !target.isWritable())
@@ -523,7 +613,7 @@ QString copyInto(const Source &sourceFile, TargetFolder &folder, const QByteArra
     }
     if (!out.flush())
         return QStringLiteral("写入时出错：%1").arg(out.errorString());
-    out.setPermissions(target.exists() ? target.permissions() : source.permissions());
+    out.setPermissions(target.exists() ? target.permissions() & source.permissions() : source.permissions());
     out.setFileTime(source.lastModified(), QFileDevice::FileModificationTime);
     out.close();
     if (out.error() != QFileDevice::NoError)

@@ -18,6 +18,7 @@ struct RunState {
     int copied = 0;
     QList<RunnerJob::Failure> failures;
     bool stopped = false;   // the player stopped it
+    bool cutOff = false;    // the runner was killed: copied counts the files known to be copied
 };
 
 RunState stateOf(const RunnerJob &job);
@@ -28,7 +29,8 @@ QString runName(RunnerJob::Run run);
 QString progressText(const RunState &state);
 // The copy window's heading after a run that did not copy everything. A backup with any
 // failure (a whole folder included, whose files were never counted) is incomplete; a swap
-// leaves the files it did not copy as the game had them.
+// leaves the files it did not copy as the game had them. A run cut off says so and gives
+// the files known to be copied, as the last ones may not have been reported.
 QString failureSummary(const RunState &state);
 // The note after a run, successful or not.
 QString finishedNote(const RunState &state);

@@ -59,11 +59,15 @@ void RunnerJob::stop()
 
 void RunnerJob::processEnded(int exitCode, bool crashed)
 {
+    // What the runner wrote before it ended is read to the end first, so the counts are all
+    // it reported; a runner that ended on its own (or stopped when asked) reported everything.
     readOutput();
-    // A runner that ended badly without saying why still counts as a failure.
-    if ((crashed || exitCode != 0) && m_failures.isEmpty()) {
-        m_failures.append({runnerFileName(), crashed ? QStringLiteral("复制程序异常结束")
-                                                     : QStringLiteral("复制程序以错误码 %1 结束").arg(exitCode)});
+    m_cutOff = crashed;
+    if (crashed) {
+        m_failures.append({runnerFileName(), QStringLiteral("复制程序被强行结束或异常结束：它最后复制的几个文件可能已经复制，但没有来得及报告")});
+    } else if (exitCode != 0 && m_failures.isEmpty()) {
+        // A runner that ended badly without saying why still counts as a failure.
+        m_failures.append({runnerFileName(), QStringLiteral("复制程序以错误码 %1 结束").arg(exitCode)});
     }
     m_running = false;
     emit finished();

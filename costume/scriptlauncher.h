@@ -38,6 +38,10 @@ public:
     // the run then ends as a failure.
     void stop();
     bool stopWasAsked() const { return m_stopAsked; }
+    // The runner was killed or crashed: it gathers its reports and writes them a few times a
+    // second, so files it copied last may be missing from copied(), which then counts the
+    // files known to be copied.
+    bool wasCutOff() const { return m_cutOff; }
 
 signals:
     void progressed();
@@ -55,6 +59,7 @@ private:
     QList<Failure> m_failures;
     Run m_run = Run::Swap;
     bool m_stopAsked = false;
+    bool m_cutOff = false;
 };
 
 // Starts the generated scripts beside the editor, which never waits for them.

@@ -635,7 +635,7 @@ std::optional<Message> planFromUnnamed(RestorePlan &plan, const QString &appDir)
 
 WriteStatus PatchArchive(const QString &archivePathText, qint64 base, const QByteArray &picture)
 {
-    return writeInPlace(archivePathText, {ByteRun{base, picture}});
+    return writeGameFile(archivePathText, {ByteRun{base, picture}});
 }
 
 KeepResult keepCopy(const QString &keptCopyPathText, const QByteArray &bytes)

@@ -140,6 +140,8 @@ private slots:
     void swappedBeforeOpen_data();
     void swappedBeforeOpen();
     void caseLookupOnlyWhenMissing();
+    void gameFileWriteFollowsNoLink_data();
+    void gameFileWriteFollowsNoLink();
 
     void backupKeepsOldBytesOncePerRun();
     void backupKeepsNewestCopies();
@@ -1123,6 +1125,67 @@ void TestApp::backupSkipsUnwritableSave()
     QCOMPARE(backups.beforeWrite(save), std::nullopt);
     QVERIFY(backups.takeNewCopy().isEmpty());
     QVERIFY(QDir(appDir.filePath("backup")).entryList(QDir::Files).isEmpty());
+}
+
+void TestApp::gameFileWriteFollowsNoLink_data()
+{
+    // A game under base/game (its folders in other case than the program forms them), a file
+    // outside it at base/victim, and what the row puts on the way to the model file.
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<WriteStatus>("status");
+    QTest::addColumn<QString>("link");   // refusedLink() ends so; empty: none
+    QTest::newRow("no link") << "" << WriteStatus::Ok << "";
+    // The game's folder is the player's choice: a link to it is followed.
+    QTest::newRow("the game folder a link") << "game link" << WriteStatus::Ok << "";
+    QTest::newRow("the file a link outside") << "file link" << WriteStatus::NoAccess << "/M.INI";
+    QTest::newRow("a folder on the way a link outside") << "folder link" << WriteStatus::NoAccess << "/Data";
+    QTest::newRow("the file a link beside it") << "sibling link" << WriteStatus::NoAccess << "/M.INI";
+    QTest::newRow("the file missing") << "missing" << WriteStatus::Missing << "";
+}
+
+void TestApp::gameFileWriteFollowsNoLink()
+{
+    QFETCH(QString, change);
+    QFETCH(WriteStatus, status);
+    QFETCH(QString, link);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString model = dir.filePath(QStringLiteral("game/Media/Data/Model"));
+    QVERIFY(QDir().mkpath(model));
+    QVERIFY(writeAll(model + QStringLiteral("/M.INI"), QByteArray(8, 'm')));
+    const QString victim = dir.filePath(QStringLiteral("victim"));
+    QVERIFY(writeAll(victim, QByteArray(8, 'v')));
+    QString gameDir = dir.filePath(QStringLiteral("game"));
+    if (change == u"game link") {
+        QVERIFY(QFile::link(gameDir, dir.filePath(QStringLiteral("chosen"))));
+        gameDir = dir.filePath(QStringLiteral("chosen"));
+    } else if (change == u"file link" || change == u"sibling link") {
+        QVERIFY(QFile::remove(model + QStringLiteral("/M.INI")));
+        const QString to = change == u"file link" ? victim : model + QStringLiteral("/other.ini");
+        if (to != victim)
+            QVERIFY(writeAll(to, QByteArray(8, 'o')));
+        QVERIFY(QFile::link(to, model + QStringLiteral("/M.INI")));
+    } else if (change == u"folder link") {
+        QVERIFY(QDir().rename(dir.filePath(QStringLiteral("game/Media/Data")), dir.filePath(QStringLiteral("data"))));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("data")), dir.filePath(QStringLiteral("game/Media/Data"))));
+    } else if (change == u"missing") {
+        QVERIFY(QFile::remove(model + QStringLiteral("/M.INI")));
+    }
+    const QString path = gameDir + QStringLiteral("\\media\\data\\model\\m.ini");
+    QCOMPARE(fileaccess::confinedRoot(path), gameDir + u'\\');
+    const QByteArray before = readAll(victim);
+
+    QCOMPARE(writeGameFile(path, {{2, "ab"}}), status);
+    QCOMPARE(readAll(victim), before);
+    const fileaccess::OpenFile opened = fileaccess::openRegularBelow(fileaccess::confinedRoot(path), path,
+                                                                     fileaccess::Access::Read);
+    QVERIFY2(link.isEmpty() ? opened.refusedLink().isEmpty() : opened.refusedLink().endsWith(link),
+             qPrintable(opened.refusedLink()));
+    if (status == WriteStatus::Ok)
+        QCOMPARE(readAll(model + QStringLiteral("/M.INI")), QByteArray("mmabmmmm"));
+    // ".." never leads out of the root, even where it would come back in.
+    QCOMPARE(writeGameFile(gameDir + QStringLiteral("\\media\\data\\..\\data\\model\\m.ini"), {{0, "x"}}),
+             WriteStatus::NoAccess);
 }
 
 QTEST_APPLESS_MAIN(TestApp)

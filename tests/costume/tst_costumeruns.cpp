@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 using costume::RunnerJob;
@@ -115,6 +116,8 @@ private slots:
     void exitDuringCopy_data();
     void exitDuringCopy();
     void stoppedRunnerLeavesTargetsWhole();
+    void endOfRunCount_data();
+    void endOfRunCount();
 };
 
 void TestCostumeRuns::summary_data()
@@ -398,6 +401,61 @@ void TestCostumeRuns::stoppedRunnerLeavesTargetsWhole()
     QVERIFY(job->copied() < job->total());
     QVERIFY(!job->failures().isEmpty());
     QVERIFY2(job->failures().last().why.contains(QStringLiteral("复制已停止")), qPrintable(job->failures().last().why));
+}
+
+void TestCostumeRuns::endOfRunCount_data()
+{
+    // A runner in place of the real one: it reports, then ends as the row says. What it
+    // wrote last is still in the pipe when the editor learns that it ended.
+    QTest::addColumn<QByteArray>("ending");
+    QTest::addColumn<QStringList>("summaryHas");
+    QTest::addColumn<QStringList>("summaryLacks");
+    const QStringList exact{"更换服装没有完成", "已复制 2 / 3 个文件", "1 项"};
+    QTest::newRow("ends with a failed copy") << QByteArray("printf 'failed C:/G/c.xft\\t源文件不存在\\n'; exit 1")
+                                             << exact << QStringList{"被中断", "可能"};
+    // Killed, it may have copied files whose reports it had not yet written: the window says
+    // the run was cut off and gives the files known to be copied, never a count that reads
+    // as final.
+    QTest::newRow("killed") << QByteArray("kill -KILL $$")
+                            << QStringList{"更换服装被中断", "已确认复制 2 / 3 个文件", "没有来得及报告", "1 项"}
+                            << QStringList{"没有完成"};
+    QTest::newRow("crashed") << QByteArray("kill -SEGV $$")
+                             << QStringList{"更换服装被中断", "已确认复制 2 / 3 个文件"} << QStringList{"没有完成"};
+}
+
+void TestCostumeRuns::endOfRunCount()
+{
+    QFETCH(QByteArray, ending);
+    QFETCH(QStringList, summaryHas);
+    QFETCH(QStringList, summaryLacks);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString fake = dir.filePath(QStringLiteral("varnow-runner"));
+    QVERIFY(writeAll(fake, "#!/bin/sh\nprintf 'total 3\\ncopied C:/G/a.ini\\ncopied C:/G/b.xkm\\n'\n" + ending
+                               + "\n"));
+    QVERIFY(QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    costume::RunnerLauncher launcher(fake, nullptr);
+    QPointer<RunnerJob> job;
+    QPointer<CostumeProgress> window;
+    QObject::connect(&launcher, &costume::ScriptLauncher::jobStarted, &launcher, [&](RunnerJob *started) {
+        job = started;
+        window = CostumeProgress::watch(started, nullptr);
+    });
+    QCOMPARE(launcher.startCopying({}, {}), std::nullopt);
+    QVERIFY(job && window);
+    QVERIFY(launcher.waitForJobs(30000));
+    QVERIFY(job && !job->isRunning());
+
+    const auto *status = window->findChild<QLabel *>(QStringLiteral("CostumeProgressStatus"));
+    QVERIFY(status && window->isVisible());
+    for (const QString &part : summaryHas)
+        QVERIFY2(status->text().contains(part), qPrintable(status->text()));
+    for (const QString &part : summaryLacks)
+        QVERIFY2(!status->text().contains(part), qPrintable(status->text()));
+    const auto *failures = window->findChild<QListWidget *>(QStringLiteral("CostumeProgressFailures"));
+    QVERIFY(failures && failures->count() == 1);
+    delete window;
 }
 
 QTEST_MAIN(TestCostumeRuns)

@@ -118,6 +118,8 @@ private slots:
     void stoppedRunLeavesWholeFiles();
     void otherCase();
     void wineDriveGamePath();
+    void linksAndModes_data();
+    void linksAndModes();
 };
 
 void TestRunner::backupCopiesBothFolders()
@@ -577,6 +579,138 @@ void TestRunner::otherCase()
     QVERIFY2(job->succeeded(), qPrintable(failuresOf(job)));
     QCOMPARE(readAll(upper), FakeGame::modelFileContent(stem + QStringLiteral("1.ini")));
     QCOMPARE(filesIn(install.game->modelDir()), before);
+}
+
+namespace {
+
+// A file's bytes and permission bits, to show that nothing reached it.
+struct Seen {
+    QByteArray bytes;
+    mode_t mode = 0;
+    bool operator==(const Seen &) const = default;
+};
+
+Seen seen(const QString &path)
+{
+    struct stat st {};
+    const bool found = ::stat(QFile::encodeName(path).constData(), &st) == 0;
+    return {readAll(path), found ? mode_t(st.st_mode & 07777) : mode_t(0)};
+}
+
+bool makeLink(const QString &target, const QString &link)
+{
+    if (QFileInfo(link).isDir() && !QFileInfo(link).isSymLink())
+        return QDir().rename(link, target) && QFile::link(target, link);
+    return (!QFileInfo::exists(link) || QFile::remove(link)) && QFile::link(target, link);
+}
+
+} // namespace
+
+void TestRunner::linksAndModes_data()
+{
+    // Paths are relative to the install's base: game/… is the game, editor/… AppDir, and
+    // outside/… lies in neither. A link leads a copy out of the folders only when followed.
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<bool>("backup");           // or a swap to costume 3
+    QTest::addColumn<QStringList>("unchanged"); // files whose bytes and mode must stay
+    QTest::addColumn<QString>("failed");        // a failure's target ends so; empty: the run succeeds
+    QTest::addColumn<QString>("absent");        // a file the run must not make
+    QTest::addColumn<int>("mode");              // the mode of the copy at "copy", 0: not checked
+    const QString model = QStringLiteral("game/media/data/model/");
+    const QString stem = OfficerRoster().at(5).modelStem;
+    const QString secret = QStringLiteral("outside/secret.ini");
+    QTest::newRow("swap onto a model file linked to a file outside")
+        << "target file link" << false << QStringList{secret} << stem + ".ini" << "" << 0;
+    QTest::newRow("swap into a model folder linked to a folder outside")
+        << "target folder link" << false << QStringList{"outside/model/" + stem + ".ini", "outside/model/" + stem + ".xkm"}
+        << stem + ".ini" << "" << 0;
+    // Refused too: a copy through the link would change the other file, which may be
+    // another officer's, and the player sees why in the copy window.
+    QTest::newRow("swap onto a model file linked to a file beside it")
+        << "target sibling link" << false << QStringList{model + "other.ini"} << stem + ".ini" << "" << 0;
+    QTest::newRow("swap from a backup file linked to a file outside")
+        << "source file link" << false << QStringList{secret, model + stem + ".ini"} << stem + ".ini" << "" << 0;
+    QTest::newRow("swap from AppDir\\1 linked to a folder outside")
+        << "source folder link" << false << QStringList{model + stem + ".ini", model + stem + ".xkm"} << stem + ".ini"
+        << "" << 0;
+    QTest::newRow("backup of a model file linked to a file outside")
+        << "model file link" << true << QStringList{secret} << "linked.ini" << "editor/1/linked.ini" << 0;
+    QTest::newRow("backup of a model folder linked to a folder outside")
+        << "target folder link" << true << QStringList{"outside/model/" + stem + ".ini"} << "model"
+        << "editor/1/" + stem + ".ini" << 0;
+    QTest::newRow("backup of a 0600 file") << "0600 source" << true << QStringList{} << "" << "" << 0600;
+    QTest::newRow("backup of a 0600 file over a 0644 copy") << "0600 over 0644" << true << QStringList{} << "" << "" << 0600;
+}
+
+// A symbolic link in the game's folders or in AppDir\1 never leads a copy to or from a file
+// outside the allowed folders, and a copy is never more open than its source.
+void TestRunner::linksAndModes()
+{
+    QFETCH(QString, fixture);
+    QFETCH(bool, backup);
+    QFETCH(QStringList, unchanged);
+    QFETCH(QString, failed);
+    QFETCH(QString, absent);
+    QFETCH(int, mode);
+    Install install;
+    QVERIFY(install.isValid());
+    const QString base = install.base + u'/';
+    const QString model = install.game->modelDir() + u'/';
+    const QString backup1 = install.appDir + QStringLiteral("/1/");
+    const QString stem = install.stem();
+    const QString secret = base + QStringLiteral("outside/secret.ini");
+    QVERIFY(QDir().mkpath(base + QStringLiteral("outside")));
+    QVERIFY(writeAll(secret, "the player's own file"));
+    QVERIFY(QFile::setPermissions(secret, QFile::ReadOwner | QFile::WriteOwner));
+    for (const char *ending : {"1.ini", "1.xkm", "1.xft"})
+        QVERIFY(writeAll(backup1 + stem + QLatin1String(ending), "costume 3 " + QByteArray(ending)));
+    const QString copy = backup1 + stem + QStringLiteral(".xkm");
+
+    if (fixture == u"target file link") {
+        QVERIFY(makeLink(secret, model + stem + QStringLiteral(".ini")));
+    } else if (fixture == u"target folder link") {
+        QVERIFY(makeLink(base + QStringLiteral("outside/model"), install.game->modelDir()));
+    } else if (fixture == u"target sibling link") {
+        QVERIFY(writeAll(model + QStringLiteral("other.ini"), "another officer's file"));
+        QVERIFY(makeLink(model + QStringLiteral("other.ini"), model + stem + QStringLiteral(".ini")));
+    } else if (fixture == u"source file link") {
+        QVERIFY(makeLink(secret, backup1 + stem + QStringLiteral("1.ini")));
+    } else if (fixture == u"source folder link") {
+        QVERIFY(makeLink(base + QStringLiteral("outside/one"), install.appDir + QStringLiteral("/1")));
+    } else if (fixture == u"model file link") {
+        QVERIFY(makeLink(secret, model + QStringLiteral("linked.ini")));
+    } else if (fixture == u"0600 source" || fixture == u"0600 over 0644") {
+        QVERIFY(QFile::setPermissions(model + stem + QStringLiteral(".xkm"), QFile::ReadOwner | QFile::WriteOwner));
+        if (fixture == u"0600 over 0644") {
+            QVERIFY(writeAll(copy, "an older copy"));
+            QVERIFY(QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        }
+    }
+    QMap<QString, Seen> before;
+    for (const QString &path : unchanged)
+        before.insert(path, seen(base + path));
+
+    costume::RunnerJob *job = backup ? install.backup() : install.swap(3);
+    QVERIFY(job);
+    if (failed.isEmpty()) {
+        QVERIFY2(job->succeeded(), qPrintable(failuresOf(job)));
+    } else {
+        const QList<costume::RunnerJob::Failure> &failures = job->failures();
+        QVERIFY2(std::any_of(failures.cbegin(), failures.cend(),
+                             [&](const costume::RunnerJob::Failure &f) { return f.what.endsWith(failed); }),
+                 qPrintable(failuresOf(job)));
+    }
+    for (const QString &path : unchanged)
+        QVERIFY2(seen(base + path) == before.value(path), qPrintable(path));
+    if (!absent.isEmpty())
+        QVERIFY2(!QFileInfo::exists(base + absent) && !QFileInfo(base + absent).isSymLink(), qPrintable(absent));
+    if (mode != 0) {
+        QCOMPARE(readAll(copy), readAll(model + stem + QStringLiteral(".xkm")));
+        QCOMPARE(int(seen(copy).mode), mode);
+    }
+    // The links are still links: nothing was renamed over them.
+    if (fixture.endsWith(u"link") && fixture.startsWith(u"target file"))
+        QVERIFY(QFileInfo(model + stem + QStringLiteral(".ini")).isSymLink());
 }
 
 QTEST_GUILESS_MAIN(TestRunner)

@@ -26,7 +26,8 @@ void TestRunnerCopy::targetAppearsAfterListing_data()
     QTest::addColumn<bool>("copied");
     QTest::newRow("nothing") << QString() << true;
     QTest::newRow("regular file") << QStringLiteral("file") << true;
-    QTest::newRow("link to a file") << QStringLiteral("link") << true;
+    // A link is never written through, even one that appears after the listing.
+    QTest::newRow("link to a file") << QStringLiteral("link") << false;
     QTest::newRow("folder") << QStringLiteral("folder") << false;
     QTest::newRow("FIFO") << QStringLiteral("fifo") << false;
 }
@@ -58,11 +59,15 @@ void TestRunnerCopy::targetAppearsAfterListing()
     } else if (appears == u"fifo") {
         QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
     }
-    const QString problem = runner::copyInto({QFile::encodeName(source), QString()}, folder, "model.xkm");
+    const runner::AllowedFolders allowed({dir.path(), into});
+    const QString problem = runner::copyInto({QFile::encodeName(source), QString()}, folder, "model.xkm", allowed);
     QCOMPARE(problem.isEmpty(), copied);
     const QFileInfo after(target);
     if (copied) {
         QCOMPARE(readAll(target), QByteArray("new bytes"));
+    } else if (appears == u"link") {
+        QCOMPARE(readAll(target), QByteArray("old"));
+        QVERIFY(QFileInfo(into + QStringLiteral("/model.xkm")).isSymLink());
     } else {
         // Still the folder or the FIFO, and nothing was read from or written to it.
         QCOMPARE(after.isDir(), appears == u"folder");

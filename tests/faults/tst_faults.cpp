@@ -295,6 +295,8 @@ private slots:
     void runnerSource();
     void rosterFile_data();
     void rosterFile();
+    void gameWritesThroughLinks_data();
+    void gameWritesThroughLinks();
 };
 
 void TestFaults::slotLoad_data()
@@ -892,6 +894,69 @@ void TestFaults::rosterFile()
     QCOMPARE(first == u"甲乙丙", used);
     QCOMPARE(message.has_value(), reported);
     QVERIFY(before.changesTo(Snapshot(spot.root())).isEmpty());
+}
+
+void TestFaults::gameWritesThroughLinks_data()
+{
+    // The file a write into the game aims at (in game/), and a symbolic link put on its way:
+    // the file itself linked to a file outside the game, a folder on the way linked to a
+    // folder outside, or the file linked to another file beside it. The file behind the link
+    // (the victim, 0600) must keep its bytes and its mode.
+    QTest::addColumn<bool>("weaponFix");   // or a picture written into its archive
+    QTest::addColumn<QString>("link");
+    for (bool weaponFix : {true, false}) {
+        for (const char *link : {"file outside", "folder outside", "file beside"})
+            QTest::addRow("%s, %s", weaponFix ? "weapon fix" : "picture archive", link) << weaponFix << QString::fromLatin1(link);
+    }
+}
+
+void TestFaults::gameWritesThroughLinks()
+{
+    QFETCH(bool, weaponFix);
+    QFETCH(QString, link);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString game = dir.filePath(QStringLiteral("game"));
+    const QString file = weaponFix ? modelFile(QStringLiteral(".ini")) : archiveFile;
+    const QByteArray bytes = weaponFix ? modelBytes : QByteArray(regionBase + 16, 'A');
+    const QString target = game + u'/' + file;
+    QVERIFY(QDir().mkpath(QFileInfo(target).path()));
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("outside"))));
+    QVERIFY(writeAll(game + u'/' + FakeGame::executableName, "exe"));
+
+    QString victim;
+    if (link == u"file outside") {
+        victim = dir.filePath(QStringLiteral("outside/victim"));
+        QVERIFY(writeAll(victim, bytes));
+        QVERIFY(QFile::link(victim, target));
+    } else if (link == u"folder outside") {
+        // media/data is the link; the file lies behind it, outside the game.
+        QVERIFY(writeAll(target, bytes));
+        QVERIFY(QDir().rename(game + QStringLiteral("/media/data"), dir.filePath(QStringLiteral("outside/data"))));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("outside/data")), game + QStringLiteral("/media/data")));
+        victim = dir.filePath(QStringLiteral("outside/data/")) + file.sliced(QStringLiteral("media/data/").size());
+    } else {
+        victim = QFileInfo(target).path() + QStringLiteral("/beside");
+        QVERIFY(writeAll(victim, bytes));
+        QVERIFY(QFile::link(victim, target));
+    }
+    QVERIFY(QFile::setPermissions(victim, QFile::ReadOwner | QFile::WriteOwner));
+    const QFileInfo victimBefore(victim);
+    const QFile::Permissions modeBefore = victimBefore.permissions();
+
+    if (weaponFix) {
+        const std::optional<Message> message = WeaponFix(game + u'/' + FakeGame::executableName, appearance, stem(), 8);
+        QVERIFY(message);
+        // It names the model file and says why.
+        QVERIFY2(message->text.contains(stem() + QStringLiteral(".ini")) && message->text.contains(QStringLiteral("符号链接")),
+                 qPrintable(message->text));
+    } else {
+        const QString archive = game + u'/' + QString(archiveFile).replace(u'/', u'\\');
+        QCOMPARE(pictures::PatchArchive(archive, regionBase, "picture"), WriteStatus::NoAccess);
+    }
+    QCOMPARE(readAll(victim), bytes);
+    QCOMPARE(QFileInfo(victim).permissions(), modeBefore);
+    QVERIFY(QFileInfo(link == u"folder outside" ? game + QStringLiteral("/media/data") : target).isSymLink());
 }
 
 QTEST_GUILESS_MAIN(TestFaults)
