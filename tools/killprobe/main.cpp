@@ -5,7 +5,8 @@
 //   varnow-killprobe commit <dir> [count]   commits b's and a's slot 1 values in turn (count, else forever)
 //   varnow-killprobe restore <dir> [count]  puts back a kept copy that differs from the save, in turn
 //   varnow-killprobe check <dir>            the save is a or b as a whole, and every kept copy listed
-//                                           is a or b as a whole; exit 1 with what is wrong otherwise
+//                                           that can be chosen is a or b as a whole; exit 1 with what
+//                                           is wrong otherwise
 #include "editingsession.h"
 #include "fakegame.h"
 #include "recordinglauncher.h"
@@ -107,7 +108,7 @@ int restoreLoop(const QString &dir, qint64 count)
         const QByteArray current = readFile(savePath(dir));
         QString chosen;
         for (const savebackuplist::KeptCopy &copy : s.session.keptCopies()) {
-            if (readFile(copy.path) != current) {
+            if (copy.unusable.isEmpty() && readFile(copy.path) != current) {
                 chosen = copy.path;
                 break;
             }
@@ -135,7 +136,10 @@ int check(const QString &dir)
         ++faults;
     }
     Session s(dir);
+    // A copy the window shows as unusable cannot be chosen; every other one must be whole.
     for (const savebackuplist::KeptCopy &copy : s.session.keptCopies()) {
+        if (!copy.unusable.isEmpty())
+            continue;
         const QByteArray bytes = readFile(copy.path);
         if (bytes != a && bytes != b) {
             err() << "listed copy " << copy.path << " (" << bytes.size() << " bytes) is neither a nor b\n";
