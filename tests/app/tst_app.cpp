@@ -488,6 +488,9 @@ void TestApp::appDirOf_data()
     QTest::newRow("replaced while running") << QByteArray("/opt/editor/varnow-editor (deleted)") << true << "/opt/editor";
     QTest::newRow("GBK 修改器") << "/opt/" + gbkEditorName + "/varnow-editor" << false << "";
     QTest::newRow("GBK file name only") << "/opt/editor/" + gbkEditorName << true << "/opt/editor";
+    QTest::newRow("backslash in the folder's name") << QByteArray("/opt/x\\y/varnow-editor") << false << "";
+    QTest::newRow("backslash higher up") << QByteArray("/opt/a\\b/editor/varnow-editor") << false << "";
+    QTest::newRow("backslash in the file name only") << QByteArray("/opt/editor/varnow\\editor") << true << "/opt/editor";
     QTest::newRow("half a UTF-8 character") << QByteArray("/opt/\xE4\xBF/ed") << false << "";
     QTest::newRow("relative") << QByteArray("bin/varnow-editor") << false << "";
     QTest::newRow("bare name") << QByteArray("varnow-editor") << false << "";
@@ -508,11 +511,14 @@ void TestApp::appDirOf()
 void TestApp::appDirOpensTheProgramsOwnFolder_data()
 {
     QTest::addColumn<QByteArray>("folderName");
-    QTest::addColumn<bool>("starts");
-    QTest::newRow("plain") << QByteArray("editor") << true;
-    QTest::newRow("UTF-8 修改器") << QStringLiteral("修改器").toUtf8() << true;
-    QTest::newRow("blanks and % & ^ !") << QByteArray("a b %x&^!") << true;
-    QTest::newRow("GBK 修改器") << gbkEditorName << false;
+    QTest::addColumn<QString>("refusal");      // a part of the sentence when it may not start
+    QTest::addColumn<QByteArray>("elsewhere");  // a folder its name could be taken for
+    QTest::newRow("plain") << QByteArray("editor") << "" << QByteArray();
+    QTest::newRow("UTF-8 修改器") << QStringLiteral("修改器").toUtf8() << "" << QByteArray();
+    QTest::newRow("blanks and % & ^ !") << QByteArray("a b %x&^!") << "" << QByteArray();
+    QTest::newRow("GBK 修改器") << gbkEditorName << "文字编码" << QByteArray();
+    QTest::newRow("backslash") << QByteArray("x\\y") << "反斜杠" << QByteArray("x/y");
+    QTest::newRow("trailing backslash") << QByteArray("editor\\") << "反斜杠" << QByteArray("editor");
 }
 
 // A copy of a small program that finds its folder as the editor does, started from a folder
@@ -521,32 +527,40 @@ void TestApp::appDirOpensTheProgramsOwnFolder_data()
 void TestApp::appDirOpensTheProgramsOwnFolder()
 {
     QFETCH(QByteArray, folderName);
-    QFETCH(bool, starts);
+    QFETCH(QString, refusal);
+    QFETCH(QByteArray, elsewhere);
     QTemporaryDir root;
     const RawFolder folder(QFile::encodeName(root.path()) + '/' + folderName);
     QVERIFY(folder.write("probe", readAll(QStringLiteral(PROGRAMFOLDER_PROBE)), 0755));
     // Qt cannot name the GBK folder to start a program in it: a link with a plain name can.
     const QString link = root.filePath(QStringLiteral("start-probe"));
     QCOMPARE(::symlink((folder.path + "/probe").constData(), QFile::encodeName(link).constData()), 0);
+    if (!elsewhere.isEmpty())
+        QVERIFY(QDir(root.path()).mkpath(QFile::decodeName(elsewhere)));
 
     QProcess probe;
     probe.setWorkingDirectory(root.path());   // a relative AppDir would land here
     probe.start(link, {});
     QVERIFY(probe.waitForFinished(30000));
     const QString output = QString::fromUtf8(probe.readAllStandardOutput());
-    if (starts) {
+    if (refusal.isEmpty()) {
         QCOMPARE(probe.exitCode(), 0);
         QCOMPARE(output, QFile::decodeName(folder.path));
         QCOMPARE(folder.entries(), (QList<QByteArray>{"lu.dat", "probe"}));
         QCOMPARE(folder.read("lu.dat"), QByteArray("probe\xA1\xFErun\r\n"));
     } else {
-        QCOMPARE(probe.exitCode(), 2);
-        QVERIFY2(output.contains(QStringLiteral("文件夹")), qPrintable(output));
+        QVERIFY2(probe.exitCode() == 2, qPrintable(output));
+        QVERIFY2(output.contains(QStringLiteral("文件夹")) && output.contains(refusal), qPrintable(output));
         QCOMPARE(folder.entries(), QList<QByteArray>{"probe"});
     }
     // Nothing beside the folder: no lu.dat or backup under a wrong or relative AppDir.
     QList<QByteArray> expected{folderName, "start-probe"};
+    if (!elsewhere.isEmpty()) {
+        expected.append(elsewhere.split('/').first());
+        QCOMPARE(rawEntries(QFile::encodeName(root.path()) + '/' + elsewhere), QList<QByteArray>());
+    }
     std::sort(expected.begin(), expected.end());
+    expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
     QCOMPARE(rawEntries(QFile::encodeName(root.path())), expected);
 }
 
