@@ -14,6 +14,7 @@
 #include "faultfiles.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
@@ -130,6 +131,8 @@ private slots:
     void fsPathThroughWineDrives_data();
     void fsPathThroughWineDrives();
     void driveLetterIsNoFolderHere();
+    void driveLetterStaysOnItsDrive_data();
+    void driveLetterStaysOnItsDrive();
     void winePrefixesHandedOver();
 
     void inPlaceWriter();
@@ -578,7 +581,9 @@ void TestApp::gamePathProblem_data()
     QTest::newRow("the game folder itself") << "<game>" << "文件夹";
     QTest::newRow("the game folder with a separator") << "<game>/" << "文件夹";
     QTest::newRow("right name, wrong folder") << "<game>/media/" + exe << "media\\data\\model";
-    QTest::newRow("right name, no folder") << "D:\\none\\" + exe << "media\\data\\model";
+    QTest::newRow("right name, no folder") << "/none/" + exe << "media\\data\\model";
+    QTest::newRow("on a drive no Wine prefix has") << "D:\\none\\" + exe << "找不到 Wine 的 D: 盘";
+    QTest::newRow("above a drive's root") << "c:\\..\\..\\<game>/" + exe << "找不到 Wine 的 C: 盘";
     QTest::newRow("name without a folder") << exe << "没有它所在的文件夹";
 }
 
@@ -631,8 +636,8 @@ void TestApp::fsPathThroughWineDrives_data()
     QTest::newRow("drive root") << "C:" << "<first>";
     QTest::newRow("drive only the second has") << "d:\\x.dat" << "<root>/disk/x.dat";
     QTest::newRow("Z: is the file system") << "Z:<root>\\disk\\x.dat" << "<root>/disk/x.dat";
-    QTest::newRow("a drive no prefix has") << "Q:\\x.dat" << "Q:/x.dat";
-    QTest::newRow("no drive: relative to a drive's folder") << "C:x.dat" << "C:x.dat";
+    QTest::newRow("a drive no prefix has") << "Q:\\x.dat" << "";
+    QTest::newRow("relative to a drive's folder, its root") << "C:x.dat" << "<first>/x.dat";
 }
 
 void TestApp::fsPathThroughWineDrives()
@@ -660,9 +665,9 @@ void TestApp::fsPathThroughWineDrives()
         .replace(QStringLiteral("<second>"), second.driveC())
         .replace(QStringLiteral("<root>"), root);
 
-    // Without prefixes a drive letter is a folder name like any other.
+    // Without prefixes a drive letter leads nowhere.
     paths::setWinePrefixes({});
-    QCOMPARE(paths::fsPath(QStringLiteral("C:\\users\\save.dat")), QStringLiteral("C:/users/save.dat"));
+    QCOMPARE(paths::fsPath(QStringLiteral("C:\\users\\save.dat")), QString());
 
     paths::setWinePrefixes({first.root(), second.root()});
     const auto noPrefixes = qScopeGuard([] { paths::setWinePrefixes({}); });
@@ -699,6 +704,76 @@ void TestApp::driveLetterIsNoFolderHere()
     QVERIFY(QFile::remove(prefix.driveC() + QStringLiteral("/users/save.dat")));
     QCOMPARE(fileaccess::openRegular(QStringLiteral("C:\\users\\save.dat"), fileaccess::Access::Read).status(),
              fileaccess::OpenStatus::Missing);
+}
+
+void TestApp::driveLetterStaysOnItsDrive_data()
+{
+    // <c> is the prefix's drive_c, <z> the folder its z: stands for.
+    QTest::addColumn<QString>("programPath");
+    QTest::addColumn<QString>("onDrive");
+    QTest::newRow("above C:'s root") << "C:\\..\\..\\x" << "<c>/x";
+    QTest::newRow("down and further up") << "C:\\a\\..\\..\\b" << "<c>/b";
+    QTest::newRow("dot") << "c:/./x" << "<c>/x";
+    QTest::newRow("above Z:'s root") << "Z:\\..\\etc" << "<z>/etc";
+    QTest::newRow("to the folder that holds the prefix") << "C:\\..\\..\\..\\x" << "<c>/x";
+    QTest::newRow("up inside the drive") << "C:\\a\\.\\b\\..\\x" << "<c>/a/x";
+    QTest::newRow("relative to the drive's folder") << "C:..\\x" << "<c>/x";
+}
+
+// A drive letter leads into its drive and nowhere else: ".." stops at the drive's root, as on
+// Windows, and with no prefix that has the drive the path opens and creates nothing, least of
+// all a folder "C:" here. Every file that is written lands where the table says; nothing else
+// in the folder changes.
+void TestApp::driveLetterStaysOnItsDrive()
+{
+#ifdef Q_OS_WIN
+    QSKIP("drive letters are the platform's own");
+#endif
+    QFETCH(QString, programPath);
+    QFETCH(QString, onDrive);
+    QTemporaryDir dir;
+    const QString root = QFileInfo(dir.path()).canonicalFilePath();
+    const FakeWinePrefix prefix(root + QStringLiteral("/wine/prefix"));
+    QVERIFY(prefix.isValid());
+    // z: stands for a folder of the test, not for the whole file system.
+    QVERIFY(QDir(root).mkpath("z") && QDir(root).mkpath("a") && QDir(root).mkpath("wine/prefix/drive_c/a"));
+    QVERIFY(QFile::remove(prefix.root() + QStringLiteral("/dosdevices/z:")) && prefix.addDrive(u'z', root + QStringLiteral("/z")));
+    const QString here = root + QStringLiteral("/here");
+    QVERIFY(QDir(root).mkpath("here"));
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(here));
+    const auto restore = qScopeGuard([&before] {
+        QDir::setCurrent(before);
+        paths::setWinePrefixes({});
+    });
+    const auto tree = [&root] {
+        QStringList entries;
+        QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            entries.append(it.next());
+        entries.sort();
+        return entries;
+    };
+    const QStringList untouched = tree();
+
+    paths::setWinePrefixes({prefix.root()});
+    onDrive.replace(QStringLiteral("<c>"), prefix.driveC()).replace(QStringLiteral("<z>"), root + QStringLiteral("/z"));
+    QCOMPARE(paths::fsPath(programPath), onDrive);
+    QCOMPARE(paths::missingWineDrive(programPath), std::nullopt);
+    QCOMPARE(textfile::replaceWithBytes(programPath, "new"), textfile::WriteResult::Ok);
+    QCOMPARE(readAll(onDrive), QByteArray("new"));
+    QStringList written = untouched;
+    written.append(onDrive);
+    written.sort();
+    QCOMPARE(tree(), written);
+
+    paths::setWinePrefixes({});
+    QCOMPARE(paths::fsPath(programPath), QString());
+    QVERIFY(paths::missingWineDrive(programPath).has_value());
+    QCOMPARE(textfile::replaceWithBytes(programPath, "newer"), textfile::WriteResult::Failed);
+    QCOMPARE(tree(), written);
+    QCOMPARE(readAll(onDrive), QByteArray("new"));
 }
 
 void TestApp::winePrefixesHandedOver()
