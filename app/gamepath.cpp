@@ -31,6 +31,8 @@ std::optional<Message> problem(const QString &gamePathText)
     if (separator < 0)
         return refuse(QStringLiteral("游戏执行文件的路径中没有它所在的文件夹，请用“…”按钮选择游戏安装文件夹里的游戏执行文件。"));
     const std::optional<QString> gameDir = GameDir(gamePathText);
+    if (const std::optional<QString> drive = paths::missingWineDrive(gamePathText))
+        return refuse(*drive + QStringLiteral("，所以找不到游戏执行文件，请选择游戏安装文件夹里的游戏执行文件。"));
     if (!gameDir || !QFileInfo(paths::fsPath(*gameDir + QStringLiteral("media\\data\\model\\"))).isDir())
         return refuse(QStringLiteral("所选执行文件旁边没有 media\\data\\model 文件夹，请选择游戏安装文件夹（其中有 media 文件夹）里的游戏执行文件。"));
     return std::nullopt;

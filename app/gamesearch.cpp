@@ -67,9 +67,25 @@ struct Prefix {
     QString launcher;
 };
 
+// Steam's own folders (native and Flatpak), each once, without its lists of libraries.
+QStringList steamFolders(const Places &places)
+{
+    QStringList folders;
+    OncePerFolder once;
+    for (const char *relative : {".steam/steam", ".local/share/Steam", ".var/app/com.valvesoftware.Steam/.local/share/Steam",
+                                 ".var/app/com.valvesoftware.Steam/.steam/steam"}) {
+        QString steam = joined(places.home, QLatin1String(relative));
+        if (once.addOnce(steam))
+            folders.append(steam);
+    }
+    return folders;
+}
+
 // WINEPREFIX and ~/.wine always: two looks each. A launcher may keep hundreds of prefixes,
-// on a slow disk, so theirs are listed only until `mustEnd` says so.
-QList<Prefix> listPrefixes(const Places &places, const std::function<bool()> &mustEnd)
+// on a slow disk, so theirs are listed only until `mustEnd` says so. Proton's are looked for
+// in the Steam libraries given: the caller decides whether Steam's lists of libraries are read.
+QList<Prefix> listPrefixes(const Places &places, const std::function<QStringList()> &steamLibraries,
+                           const std::function<bool()> &mustEnd)
 {
     QList<Prefix> result;
     OncePerFolder once;
@@ -83,7 +99,7 @@ QList<Prefix> listPrefixes(const Places &places, const std::function<bool()> &mu
     add(joined(places.home, QStringLiteral(".wine")), wine);
     if (mustEnd())
         return result;
-    for (const QString &library : steamLibraries(places)) {
+    for (const QString &library : steamLibraries()) {
         for (const QString &game : subfolders(joined(library, QStringLiteral("steamapps/compatdata")))) {
             if (mustEnd())
                 return result;
@@ -306,16 +322,16 @@ QString gameExecutable(const QString &folder)
 QStringList libraryFolders(const QString &vdfText)
 {
     // The text is a tree of quoted keys and values in braces: "path" "/mnt/games" inside
-    // one numbered block per library; the older form has "1" "/mnt/games" at the top.
-    struct Token {
-        QString text;
-        bool quoted;
-    };
-    QList<Token> tokens;
-    for (qsizetype i = 0; i < vdfText.size(); ++i) {
+    // one numbered block per library; the older form has "1" "/mnt/games" at the top. Read
+    // in one pass that ends at the last library taken.
+    QStringList folders;
+    int level = 0;
+    std::optional<QString> key;   // a quoted text that may be the key of the next one
+    for (qsizetype i = 0; i < vdfText.size() && folders.size() < librariesPerList; ++i) {
         const QChar c = vdfText[i];
         if (c == u'{' || c == u'}') {
-            tokens.append({QString(c), false});
+            level += c == u'{' ? 1 : -1;
+            key.reset();   // the key was a block's name
         } else if (c == u'/' && i + 1 < vdfText.size() && vdfText[i + 1] == u'/') {
             while (i < vdfText.size() && vdfText[i] != u'\n')
                 ++i;
@@ -326,53 +342,45 @@ QStringList libraryFolders(const QString &vdfText)
                     ++i;   // Steam escapes a backslash and a quote with a backslash
                 text += vdfText[i];
             }
-            tokens.append({text, true});
+            if (!key) {
+                key = std::move(text);
+                continue;
+            }
+            bool numbered = false;
+            key->toUInt(&numbered);
+            if (key->compare(QLatin1String("path"), Qt::CaseInsensitive) == 0 || (numbered && level == 1))
+                folders.append(text);
+            key.reset();
         }
-    }
-
-    QStringList folders;
-    int level = 0;
-    for (qsizetype i = 0; i < tokens.size(); ++i) {
-        const Token &token = tokens[i];
-        if (!token.quoted) {
-            level += token.text == u"{" ? 1 : -1;
-            continue;
-        }
-        if (i + 1 >= tokens.size() || !tokens[i + 1].quoted)
-            continue;   // a block's name
-        const QString &value = tokens[i + 1].text;
-        bool numbered = false;
-        token.text.toUInt(&numbered);
-        if (token.text.compare(QLatin1String("path"), Qt::CaseInsensitive) == 0 || (numbered && level == 1))
-            folders.append(value);
-        ++i;
     }
     return folders;
 }
 
-QStringList steamLibraries(const Places &places)
+QStringList readLibraryList(const QString &path)
 {
-    QStringList libraries;
+    // Opened without waiting: a pipe in its place would hold the search and the exit.
+    QFile file;
+    fileaccess::OpenFile opened = fileaccess::openRegular(path, fileaccess::Access::Read);
+    if (!opened.isOpen() || !opened.handTo(file))
+        return {};
+    return libraryFolders(QString::fromUtf8(file.read(libraryListBytes)));
+}
+
+QStringList steamLibraries(const Places &places, const std::function<bool()> &mustEnd)
+{
+    const auto ends = [&mustEnd] { return mustEnd && mustEnd(); };
+    const QStringList steam = steamFolders(places);
+    QStringList libraries = steam;
     OncePerFolder once;
-    const char *steamFolders[] = {
-        ".steam/steam",
-        ".local/share/Steam",
-        ".var/app/com.valvesoftware.Steam/.local/share/Steam",
-        ".var/app/com.valvesoftware.Steam/.steam/steam",
-    };
-    for (const char *relative : steamFolders) {
-        QString steam = joined(places.home, QLatin1String(relative));
-        if (!once.addOnce(steam))
-            continue;
-        libraries.append(steam);
+    once.seen = QSet<QString>(steam.cbegin(), steam.cend());
+    for (const QString &folder : steam) {
         for (const char *vdf : {"steamapps/libraryfolders.vdf", "config/libraryfolders.vdf"}) {
-            // Opened without waiting: a pipe in its place would hold the search and the exit.
-            QFile file;
-            fileaccess::OpenFile opened = fileaccess::openRegular(joined(steam, QLatin1String(vdf)), fileaccess::Access::Read);
-            if (!opened.isOpen() || !opened.handTo(file))
-                continue;
-            // A few hundred bytes per library; a file far larger is no list of libraries.
-            for (QString library : libraryFolders(QString::fromUtf8(file.read(1024 * 1024)))) {
+            if (ends())
+                return libraries;
+            for (QString library : readLibraryList(joined(folder, QLatin1String(vdf)))) {
+                // Each is a look at the disk, which may be a slow or a gone network one.
+                if (ends())
+                    return libraries;
                 library = QDir::fromNativeSeparators(library);
                 if (once.addOnce(library))
                     libraries.append(library);
@@ -387,7 +395,10 @@ QStringList winePrefixes(const Places &places, std::chrono::milliseconds budget)
     QElapsedTimer timer;
     timer.start();
     QStringList result;
-    for (const Prefix &prefix : listPrefixes(places, [&] { return timer.elapsed() >= budget.count(); }))
+    // Only the Steam folders' own Proton prefixes: Steam's lists of libraries are for the
+    // search, within its bounds and off the window's thread.
+    const auto steam = [&places] { return steamFolders(places); };
+    for (const Prefix &prefix : listPrefixes(places, steam, [&] { return timer.elapsed() >= budget.count(); }))
         result.append(prefix.path);
     return result;
 }
@@ -402,10 +413,18 @@ Result find(const Places &places, const Limits &limits)
     if (const auto &hook = startHook(); hook && limits.stop)
         hook(*limits.stop);
     Walk walk(limits);
-    for (const Prefix &prefix : listPrefixes(places, [&walk] { return walk.mustEnd(); }))
+    const auto mustEnd = [&walk] { return walk.mustEnd(); };
+    // Read once, for the Proton prefixes and the libraries' games alike.
+    std::optional<QStringList> libraries;
+    const auto steam = [&] {
+        if (!libraries)
+            libraries = steamLibraries(places, mustEnd);
+        return *libraries;
+    };
+    for (const Prefix &prefix : listPrefixes(places, steam, mustEnd))
         walk.addPrefix(prefix.path, prefix.launcher);
     if (!walk.mustEnd()) {
-        for (const QString &library : steamLibraries(places))
+        for (const QString &library : steam())
             walk.addRoot(joined(library, QStringLiteral("steamapps/common")), limits.depth, QStringLiteral("Steam"));
         walk.addRoot(joined(places.home, QStringLiteral("Games")), limits.depth, QStringLiteral("Lutris"));
         walk.run();

@@ -56,17 +56,30 @@ struct Result {
 QString gameExecutable(const QString &folder);
 
 // The Wine prefixes the player has, without searching: WINEPREFIX and ~/.wine, then, for
-// as long as `budget` lasts, the prefixes of Steam's Proton (compatdata/*/pfx of every
-// library), of Bottles and of Lutris (~/Games/*). The editor lists them before its first
-// load, so a tenth of a second at most: a few folder reads on a usual disk, while hundreds of
-// Proton prefixes on a slow one must not hold the window back (the search lists them all).
+// as long as `budget` lasts, the prefixes of Steam's Proton (compatdata/*/pfx of the Steam
+// folders themselves), of Bottles and of Lutris (~/Games/*). The editor lists them before its
+// first load, on the window's thread, so a tenth of a second at most: a few folder reads on a
+// usual disk, while hundreds of Proton prefixes on a slow one must not hold the window back.
+// Steam's lists of other libraries are never read here: a list is a file of any size, and
+// each library it names a look at a disk that may be slow or gone. The search reads them and
+// lists every prefix.
 QStringList winePrefixes(const Places &places, std::chrono::milliseconds budget = std::chrono::milliseconds(100));
 
+// Steam keeps a few hundred bytes per library in a libraryfolders.vdf; a list is read only so
+// far, and only so many libraries are taken from it, whatever it holds.
+inline constexpr qint64 libraryListBytes = 256 * 1024;
+inline constexpr int librariesPerList = 64;
+
 // Every Steam library: the Steam folders themselves (native and Flatpak) and the folders
-// their libraryfolders.vdf lists.
-QStringList steamLibraries(const Places &places);
-// The "path" entries of a libraryfolders.vdf text (and the numbered entries of its older form).
+// their libraryfolders.vdf lists, each list within the bounds above. `mustEnd` is asked
+// before each list and each library, and what is left then is left out.
+QStringList steamLibraries(const Places &places, const std::function<bool()> &mustEnd = {});
+// The "path" entries of a libraryfolders.vdf text (and the numbered entries of its older
+// form), the first librariesPerList of them.
 QStringList libraryFolders(const QString &vdfText);
+// The libraries a libraryfolders.vdf names, from its first libraryListBytes; none when it is
+// missing or no regular file.
+QStringList readLibraryList(const QString &path);
 
 Result find(const Places &places, const Limits &limits = {});
 

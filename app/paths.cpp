@@ -5,6 +5,8 @@
 #include <QMutex>
 #include <QProcessEnvironment>
 
+#include <algorithm>
+
 namespace paths {
 
 namespace {
@@ -63,11 +65,39 @@ QMutex prefixesLock;
 QStringList prefixList;
 
 // "C:", "c:/…" or "C:\…" (backslashes already turned): a drive root or a path from one.
-// "C:name", relative to a drive's current folder, has no meaning outside a Windows process.
+// "C:name" is relative to the drive's current folder, which outside a Windows process is its
+// root. Either way a path on a drive, never a folder "C:" of the current folder.
 bool hasDriveLetter(const QString &path)
 {
-    return path.size() >= 2 && path[0].isLetter() && path[0].unicode() < 128 && path[1] == u':'
-        && (path.size() == 2 || path[2] == u'/');
+    return path.size() >= 2 && path[0].isLetter() && path[0].unicode() < 128 && path[1] == u':';
+}
+
+// The path below the drive's root, with "." and ".." taken as Windows takes them, by the text
+// alone and before any link is followed: ".." at the drive's root stays there, so no text
+// leads above the folder the drive stands for. A trailing separator is kept.
+QString belowDriveRoot(const QString &path)
+{
+    QStringList kept;
+    for (const QString &part : path.mid(2).split(u'/', Qt::SkipEmptyParts)) {
+        if (part == u"..") {
+            if (!kept.isEmpty())
+                kept.removeLast();
+        } else if (part != u".") {
+            kept.append(part);
+        }
+    }
+    QString rest = kept.join(u'/');
+    if (!rest.isEmpty() && path.endsWith(u'/'))
+        rest += u'/';
+    return rest;
+}
+
+// The folder a prefix's drive link leads to; empty when the prefix has no such drive.
+QString driveFolder(const QString &prefix, const QString &drive)
+{
+    const QString devices = withFoundCase(joined(prefix, QStringLiteral("dosdevices")));
+    const QString target = QFileInfo(joined(devices, caseInsensitiveEntry(devices, drive))).canonicalFilePath();
+    return QFileInfo(target).isDir() ? target : QString();
 }
 
 // The path through the first prefix in which it exists, else through the first that has
@@ -76,13 +106,11 @@ bool hasDriveLetter(const QString &path)
 std::optional<QString> throughWinePrefix(const QString &path)
 {
     const QString drive = path.left(2).toLower();
-    const QString rest = path.mid(3);
+    const QString rest = belowDriveRoot(path);
     std::optional<QString> first;
     for (const QString &prefix : winePrefixes()) {
-        const QString devices = withFoundCase(joined(prefix, QStringLiteral("dosdevices")));
-        const QString link = joined(devices, caseInsensitiveEntry(devices, drive));
-        const QString target = QFileInfo(link).canonicalFilePath();
-        if (target.isEmpty() || !QFileInfo(target).isDir())
+        const QString target = driveFolder(prefix, drive);
+        if (target.isEmpty())
             continue;
         const QString candidate = rest.isEmpty() ? target : withFoundCase(joined(target, rest));
         if (QFileInfo::exists(candidate))
@@ -128,11 +156,27 @@ QString fsPath(const QString &programPath)
     return programPath;
 #else
     const QString path = withSlashes(programPath);
-    if (hasDriveLetter(path)) {
-        if (std::optional<QString> resolved = throughWinePrefix(path))
-            return *resolved;
-    }
+    // A drive no prefix has is nowhere: the empty path opens and creates nothing.
+    if (hasDriveLetter(path))
+        return throughWinePrefix(path).value_or(QString());
     return withFoundCase(path);
+#endif
+}
+
+std::optional<QString> missingWineDrive(const QString &programPath)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(programPath);
+    return std::nullopt;
+#else
+    const QString path = withSlashes(programPath);
+    if (!hasDriveLetter(path))
+        return std::nullopt;
+    const QString drive = path.left(2).toLower();
+    const QStringList prefixes = winePrefixes();
+    if (std::any_of(prefixes.cbegin(), prefixes.cend(), [&](const QString &prefix) { return !driveFolder(prefix, drive).isEmpty(); }))
+        return std::nullopt;
+    return QStringLiteral("找不到 Wine 的 %1 盘（没有找到含有这个盘的 Wine 前缀）").arg(drive.toUpper());
 #endif
 }
 

@@ -17,14 +17,20 @@ namespace paths {
 // On Windows the text unchanged. Elsewhere backslashes become "/" and every component
 // that does not exist with its exact case is looked up case-insensitively, because a
 // game's folders copied onto a case-sensitive disk rarely keep the case the program uses.
-// A path that starts with a drive letter ("C:\users\…", "z:/…") is a path inside a Wine
-// prefix: the letter is taken through the prefix's dosdevices link (c: -> ../drive_c,
-// z: -> /) of the first Wine prefix in which the whole path exists, else of the first that
-// has the drive at all.
+// A path that starts with a drive letter ("C:\users\…", "z:/…", "C:name") is a path inside a
+// Wine prefix: its "." and ".." are taken within the drive as Windows takes them (".." stops
+// at the drive's root), then the letter is taken through the prefix's dosdevices link
+// (c: -> ../drive_c, z: -> /) of the first Wine prefix in which the whole path exists, else
+// of the first that has the drive at all. With no prefix that has the drive the path is
+// empty, which opens and creates nothing (missingWineDrive says why).
 QString fsPath(const QString &programPath);
 
+// For a path on a drive letter that no Wine prefix has: the clause that says so, without
+// an ending mark, for the message that reports the missing file. Nothing for any other path.
+std::optional<QString> missingWineDrive(const QString &programPath);
+
 // The Wine prefixes drive letters are resolved through, in order (none until set: tests
-// and every program that does not set them see drive letters as plain folder names). The
+// and every program that does not set them find no drive letter anywhere). The
 // editor sets them once at start from the player's environment and again when its search
 // for games has found more.
 void setWinePrefixes(const QStringList &prefixes);

@@ -19,6 +19,14 @@ Message cannotStart(const QString &why, const QString &whatToDo = QString())
                    messages::errorTitle};
 }
 
+// A backslash is a character of a folder's name here, but a separator in the program's paths.
+Message backslashInName(const QString &folder)
+{
+    return cannotStart(QStringLiteral("修改器所在文件夹的路径中有反斜杠“\\”，在修改器的路径里它是分隔符，会指向别的文件夹：\n%1\n")
+                           .arg(folder),
+                       QStringLiteral("请把路径中文件夹名里的“\\”去掉后再启动。"));
+}
+
 #ifdef Q_OS_LINUX
 // The executable's real path as the kernel gives it: every byte of every name, links resolved.
 std::optional<QByteArray> executablePath()
@@ -44,6 +52,10 @@ std::optional<QString> appDirOf(const QByteArray &executablePath)
     if (slash < 0 || !executablePath.startsWith('/'))
         return std::nullopt;
     const QByteArray folder = slash == 0 ? QByteArray("/") : executablePath.left(slash);
+    // The program forms its file paths as AppDir + "\\name", and file access takes every
+    // backslash for a separator: a backslash in the folder's own name would lead elsewhere.
+    if (folder.contains('\\'))
+        return std::nullopt;
     const QString text = QFile::decodeName(folder);
     // File access encodes the text again: only a text that gives back the same bytes opens
     // files in this folder and not in another one with similar looking name.
@@ -61,6 +73,8 @@ Found programFolder()
     if (const std::optional<QString> appDir = appDirOf(*executable))
         return {*appDir, std::nullopt};
     const QByteArray folder = executable->left(std::max<qsizetype>(executable->lastIndexOf('/'), 1));
+    if (folder.contains('\\'))
+        return {{}, backslashInName(QFile::decodeName(folder))};
     return {{},
             cannotStart(QStringLiteral("修改器所在文件夹的名字不是本系统的文字编码（常见于解压中文压缩包后）：\n%1\n")
                             .arg(QFile::decodeName(folder)),
@@ -70,6 +84,8 @@ Found programFolder()
     const QString appDir = QCoreApplication::applicationDirPath();
     if (appDir.isEmpty() || !QDir::isAbsolutePath(appDir))
         return {{}, cannotStart(QStringLiteral("无法确定修改器所在的文件夹。"))};
+    if (QDir::separator() == u'/' && appDir.contains(u'\\'))
+        return {{}, backslashInName(appDir)};
     return {QDir::toNativeSeparators(appDir), std::nullopt};
 #endif
 }

@@ -15,7 +15,8 @@ namespace programfolder {
 // path text that opens files in exactly that folder. Nothing when the path is not absolute,
 // or when no text can name it: a folder name in another byte encoding than the file
 // system's (the GBK bytes of a Chinese archive unzipped on a UTF-8 system) decodes only
-// lossily, and the lossy text names another folder.
+// lossily, and the lossy text names another folder; and a folder whose path holds a
+// backslash, which the program's paths ("AppDir\lu.dat") take for a separator.
 std::optional<QString> appDirOf(const QByteArray &executablePath);
 
 // AppDir of this process, from the executable's real location in any byte encoding

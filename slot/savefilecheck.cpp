@@ -1,6 +1,7 @@
 #include "savefilecheck.h"
 
 #include "fileaccess.h"
+#include "paths.h"
 #include "savelayout.h"
 
 #include <QFile>
@@ -107,6 +108,11 @@ std::optional<Message> checkSavePath(const QString &savePathText)
     // the open without waiting, and only a regular file's head is read.
     fileaccess::OpenFile opened = fileaccess::openRegular(savePathText, fileaccess::Access::Read);
     const QFileInfo info(opened.path());
+    if (opened.status() == fileaccess::OpenStatus::Missing) {
+        // The one missing file that loading cannot explain: it names a drive no Wine prefix has.
+        if (const std::optional<QString> drive = paths::missingWineDrive(savePathText))
+            return Message{*drive + QStringLiteral("，所以找不到存档文件。"), messages::errorTitle};
+    }
     // A pipe or a device is named for what it is: "not found" would send the player
     // looking for a file that is there.
     if (opened.status() == fileaccess::OpenStatus::NotRegular)

@@ -22,8 +22,9 @@ constexpr qint64 headLength = 4096;
 std::optional<QString> otherFormat(QByteArrayView head, QStringView fileName);
 
 // The check when the save path is set and before every write into the save: a folder, a
-// pipe or a device, or a file of another format. Nothing when the file may be a save, and
-// when it is missing or unreadable (loading reports that).
+// pipe or a device, a file of another format, or a path on a drive letter that no Wine
+// prefix has. Nothing when the file may be a save, and when it is otherwise missing or
+// unreadable (loading reports that).
 std::optional<Message> checkSavePath(const QString &savePathText);
 
 // A slot the file is too short for: for its values 1718 + 64·(k−1) bytes, for its name

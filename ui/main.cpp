@@ -27,7 +27,8 @@ int main(int argc, char *argv[])
     }
     const QString appDir = folder.appDir;
     // Drive letters in lu.dat name folders of the player's Wine prefixes, listed before the
-    // first load within a bound; the search sets them all when it ends.
+    // first load within a bound and without Steam's lists of libraries (files of any size);
+    // the search reads those, and sets every prefix when it ends.
     const gamesearch::Places places = gamesearch::Places::fromEnvironment();
     paths::setWinePrefixes(gamesearch::winePrefixes(places));
     MessageBoxSink messages;

@@ -1,6 +1,9 @@
 // The editor's start-up as the program does it: the main window for the given AppDir,
 // started up and shown. Messages are recorded instead of shown, so a failed load shows up
-// in the report line rather than as a modal box that would stall the run.
+// in the report line rather than as a modal box that would stall the run. With --close the
+// window is closed right after its first frame, as the close box does, and the probe ends as
+// the program does, through the window's and the search's teardown: a runner that times the
+// process's end sees how long the exit takes.
 
 #include "design.h"
 #include "firstframe.h"
@@ -33,8 +36,9 @@ int main(int argc, char *argv[])
     // With --describe FILE the probe writes the window as shown at its first frame into
     // FILE (for the content twin) instead of its timing line.
     const bool describe = argc == 4 && std::strcmp(argv[2], "--describe") == 0;
-    if (argc != 2 && !describe) {
-        std::fprintf(stderr, "usage: bench_startup_editor <AppDir> [--describe FILE]\n");
+    const bool close = argc == 3 && std::strcmp(argv[2], "--close") == 0;
+    if (argc != 2 && !describe && !close) {
+        std::fprintf(stderr, "usage: bench_startup_editor <AppDir> [--describe FILE | --close]\n");
         return 2;
     }
 
@@ -58,7 +62,7 @@ int main(int argc, char *argv[])
         for (int e = 0; e < savelayout::EntryCount; ++e)
             details += (e ? "," : "") + QByteArray::number(window.session().slotValues()[std::size_t(e)]);
         return details;
-    });
+    }, close ? std::function<void()>([&window] { window.close(); }) : std::function<void()>());
 
     window.startUp();
     window.show();

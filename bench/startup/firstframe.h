@@ -38,11 +38,13 @@ inline long peakResidentKb()
 // Watches a top-level widget for its first paint. The paint event of a top-level is
 // delivered while its backing store is being painted, and the flush to the window follows
 // in the same pass; a zero timer posted from the paint therefore runs after the frame is
-// out. Then writes "frame peak_kb=<kB> <details>" and ends the process without teardown.
+// out. Then writes "frame peak_kb=<kB> <details>" and ends the process without teardown,
+// or, when `then` is given, runs it instead (a probe that times its own end).
 class Watcher : public QObject {
 public:
-    Watcher(QWidget *window, std::function<QByteArray()> details)
+    Watcher(QWidget *window, std::function<QByteArray()> details, std::function<void()> then = {})
         : m_details(std::move(details))
+        , m_then(std::move(then))
     {
         window->installEventFilter(this);
     }
@@ -58,15 +60,18 @@ protected:
     }
 
 private:
-    [[noreturn]] void report()
+    void report()
     {
         const QByteArray details = m_details ? m_details() : QByteArray();
         std::printf("frame peak_kb=%ld %s\n", peakResidentKb(), details.constData());
         std::fflush(stdout);
-        std::_Exit(0);
+        if (!m_then)
+            std::_Exit(0);
+        m_then();
     }
 
     std::function<QByteArray()> m_details;
+    std::function<void()> m_then;
     bool m_painted = false;
 };
 

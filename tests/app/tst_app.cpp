@@ -14,6 +14,7 @@
 #include "faultfiles.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
@@ -130,6 +131,8 @@ private slots:
     void fsPathThroughWineDrives_data();
     void fsPathThroughWineDrives();
     void driveLetterIsNoFolderHere();
+    void driveLetterStaysOnItsDrive_data();
+    void driveLetterStaysOnItsDrive();
     void winePrefixesHandedOver();
 
     void inPlaceWriter();
@@ -490,6 +493,9 @@ void TestApp::appDirOf_data()
     QTest::newRow("replaced while running") << QByteArray("/opt/editor/varnow-editor (deleted)") << true << "/opt/editor";
     QTest::newRow("GBK 修改器") << "/opt/" + gbkEditorName + "/varnow-editor" << false << "";
     QTest::newRow("GBK file name only") << "/opt/editor/" + gbkEditorName << true << "/opt/editor";
+    QTest::newRow("backslash in the folder's name") << QByteArray("/opt/x\\y/varnow-editor") << false << "";
+    QTest::newRow("backslash higher up") << QByteArray("/opt/a\\b/editor/varnow-editor") << false << "";
+    QTest::newRow("backslash in the file name only") << QByteArray("/opt/editor/varnow\\editor") << true << "/opt/editor";
     QTest::newRow("half a UTF-8 character") << QByteArray("/opt/\xE4\xBF/ed") << false << "";
     QTest::newRow("relative") << QByteArray("bin/varnow-editor") << false << "";
     QTest::newRow("bare name") << QByteArray("varnow-editor") << false << "";
@@ -510,11 +516,14 @@ void TestApp::appDirOf()
 void TestApp::appDirOpensTheProgramsOwnFolder_data()
 {
     QTest::addColumn<QByteArray>("folderName");
-    QTest::addColumn<bool>("starts");
-    QTest::newRow("plain") << QByteArray("editor") << true;
-    QTest::newRow("UTF-8 修改器") << QStringLiteral("修改器").toUtf8() << true;
-    QTest::newRow("blanks and % & ^ !") << QByteArray("a b %x&^!") << true;
-    QTest::newRow("GBK 修改器") << gbkEditorName << false;
+    QTest::addColumn<QString>("refusal");      // a part of the sentence when it may not start
+    QTest::addColumn<QByteArray>("elsewhere");  // a folder its name could be taken for
+    QTest::newRow("plain") << QByteArray("editor") << "" << QByteArray();
+    QTest::newRow("UTF-8 修改器") << QStringLiteral("修改器").toUtf8() << "" << QByteArray();
+    QTest::newRow("blanks and % & ^ !") << QByteArray("a b %x&^!") << "" << QByteArray();
+    QTest::newRow("GBK 修改器") << gbkEditorName << "文字编码" << QByteArray();
+    QTest::newRow("backslash") << QByteArray("x\\y") << "反斜杠" << QByteArray("x/y");
+    QTest::newRow("trailing backslash") << QByteArray("editor\\") << "反斜杠" << QByteArray("editor");
 }
 
 // A copy of a small program that finds its folder as the editor does, started from a folder
@@ -523,32 +532,40 @@ void TestApp::appDirOpensTheProgramsOwnFolder_data()
 void TestApp::appDirOpensTheProgramsOwnFolder()
 {
     QFETCH(QByteArray, folderName);
-    QFETCH(bool, starts);
+    QFETCH(QString, refusal);
+    QFETCH(QByteArray, elsewhere);
     QTemporaryDir root;
     const RawFolder folder(QFile::encodeName(root.path()) + '/' + folderName);
     QVERIFY(folder.write("probe", readAll(QStringLiteral(PROGRAMFOLDER_PROBE)), 0755));
     // Qt cannot name the GBK folder to start a program in it: a link with a plain name can.
     const QString link = root.filePath(QStringLiteral("start-probe"));
     QCOMPARE(::symlink((folder.path + "/probe").constData(), QFile::encodeName(link).constData()), 0);
+    if (!elsewhere.isEmpty())
+        QVERIFY(QDir(root.path()).mkpath(QFile::decodeName(elsewhere)));
 
     QProcess probe;
     probe.setWorkingDirectory(root.path());   // a relative AppDir would land here
     probe.start(link, {});
     QVERIFY(probe.waitForFinished(30000));
     const QString output = QString::fromUtf8(probe.readAllStandardOutput());
-    if (starts) {
+    if (refusal.isEmpty()) {
         QCOMPARE(probe.exitCode(), 0);
         QCOMPARE(output, QFile::decodeName(folder.path));
         QCOMPARE(folder.entries(), (QList<QByteArray>{"lu.dat", "probe"}));
         QCOMPARE(folder.read("lu.dat"), QByteArray("probe\xA1\xFErun\r\n"));
     } else {
-        QCOMPARE(probe.exitCode(), 2);
-        QVERIFY2(output.contains(QStringLiteral("文件夹")), qPrintable(output));
+        QVERIFY2(probe.exitCode() == 2, qPrintable(output));
+        QVERIFY2(output.contains(QStringLiteral("文件夹")) && output.contains(refusal), qPrintable(output));
         QCOMPARE(folder.entries(), QList<QByteArray>{"probe"});
     }
     // Nothing beside the folder: no lu.dat or backup under a wrong or relative AppDir.
     QList<QByteArray> expected{folderName, "start-probe"};
+    if (!elsewhere.isEmpty()) {
+        expected.append(elsewhere.split('/').first());
+        QCOMPARE(rawEntries(QFile::encodeName(root.path()) + '/' + elsewhere), QList<QByteArray>());
+    }
     std::sort(expected.begin(), expected.end());
+    expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
     QCOMPARE(rawEntries(QFile::encodeName(root.path())), expected);
 }
 
@@ -566,7 +583,9 @@ void TestApp::gamePathProblem_data()
     QTest::newRow("the game folder itself") << "<game>" << "文件夹";
     QTest::newRow("the game folder with a separator") << "<game>/" << "文件夹";
     QTest::newRow("right name, wrong folder") << "<game>/media/" + exe << "media\\data\\model";
-    QTest::newRow("right name, no folder") << "D:\\none\\" + exe << "media\\data\\model";
+    QTest::newRow("right name, no folder") << "/none/" + exe << "media\\data\\model";
+    QTest::newRow("on a drive no Wine prefix has") << "D:\\none\\" + exe << "找不到 Wine 的 D: 盘";
+    QTest::newRow("above a drive's root") << "c:\\..\\..\\<game>/" + exe << "找不到 Wine 的 C: 盘";
     QTest::newRow("name without a folder") << exe << "没有它所在的文件夹";
 }
 
@@ -619,8 +638,8 @@ void TestApp::fsPathThroughWineDrives_data()
     QTest::newRow("drive root") << "C:" << "<first>";
     QTest::newRow("drive only the second has") << "d:\\x.dat" << "<root>/disk/x.dat";
     QTest::newRow("Z: is the file system") << "Z:<root>\\disk\\x.dat" << "<root>/disk/x.dat";
-    QTest::newRow("a drive no prefix has") << "Q:\\x.dat" << "Q:/x.dat";
-    QTest::newRow("no drive: relative to a drive's folder") << "C:x.dat" << "C:x.dat";
+    QTest::newRow("a drive no prefix has") << "Q:\\x.dat" << "";
+    QTest::newRow("relative to a drive's folder, its root") << "C:x.dat" << "<first>/x.dat";
 }
 
 void TestApp::fsPathThroughWineDrives()
@@ -648,9 +667,9 @@ void TestApp::fsPathThroughWineDrives()
         .replace(QStringLiteral("<second>"), second.driveC())
         .replace(QStringLiteral("<root>"), root);
 
-    // Without prefixes a drive letter is a folder name like any other.
+    // Without prefixes a drive letter leads nowhere.
     paths::setWinePrefixes({});
-    QCOMPARE(paths::fsPath(QStringLiteral("C:\\users\\save.dat")), QStringLiteral("C:/users/save.dat"));
+    QCOMPARE(paths::fsPath(QStringLiteral("C:\\users\\save.dat")), QString());
 
     paths::setWinePrefixes({first.root(), second.root()});
     const auto noPrefixes = qScopeGuard([] { paths::setWinePrefixes({}); });
@@ -687,6 +706,76 @@ void TestApp::driveLetterIsNoFolderHere()
     QVERIFY(QFile::remove(prefix.driveC() + QStringLiteral("/users/save.dat")));
     QCOMPARE(fileaccess::openRegular(QStringLiteral("C:\\users\\save.dat"), fileaccess::Access::Read).status(),
              fileaccess::OpenStatus::Missing);
+}
+
+void TestApp::driveLetterStaysOnItsDrive_data()
+{
+    // <c> is the prefix's drive_c, <z> the folder its z: stands for.
+    QTest::addColumn<QString>("programPath");
+    QTest::addColumn<QString>("onDrive");
+    QTest::newRow("above C:'s root") << "C:\\..\\..\\x" << "<c>/x";
+    QTest::newRow("down and further up") << "C:\\a\\..\\..\\b" << "<c>/b";
+    QTest::newRow("dot") << "c:/./x" << "<c>/x";
+    QTest::newRow("above Z:'s root") << "Z:\\..\\etc" << "<z>/etc";
+    QTest::newRow("to the folder that holds the prefix") << "C:\\..\\..\\..\\x" << "<c>/x";
+    QTest::newRow("up inside the drive") << "C:\\a\\.\\b\\..\\x" << "<c>/a/x";
+    QTest::newRow("relative to the drive's folder") << "C:..\\x" << "<c>/x";
+}
+
+// A drive letter leads into its drive and nowhere else: ".." stops at the drive's root, as on
+// Windows, and with no prefix that has the drive the path opens and creates nothing, least of
+// all a folder "C:" here. Every file that is written lands where the table says; nothing else
+// in the folder changes.
+void TestApp::driveLetterStaysOnItsDrive()
+{
+#ifdef Q_OS_WIN
+    QSKIP("drive letters are the platform's own");
+#endif
+    QFETCH(QString, programPath);
+    QFETCH(QString, onDrive);
+    QTemporaryDir dir;
+    const QString root = QFileInfo(dir.path()).canonicalFilePath();
+    const FakeWinePrefix prefix(root + QStringLiteral("/wine/prefix"));
+    QVERIFY(prefix.isValid());
+    // z: stands for a folder of the test, not for the whole file system.
+    QVERIFY(QDir(root).mkpath("z") && QDir(root).mkpath("a") && QDir(root).mkpath("wine/prefix/drive_c/a"));
+    QVERIFY(QFile::remove(prefix.root() + QStringLiteral("/dosdevices/z:")) && prefix.addDrive(u'z', root + QStringLiteral("/z")));
+    const QString here = root + QStringLiteral("/here");
+    QVERIFY(QDir(root).mkpath("here"));
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(here));
+    const auto restore = qScopeGuard([&before] {
+        QDir::setCurrent(before);
+        paths::setWinePrefixes({});
+    });
+    const auto tree = [&root] {
+        QStringList entries;
+        QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            entries.append(it.next());
+        entries.sort();
+        return entries;
+    };
+    const QStringList untouched = tree();
+
+    paths::setWinePrefixes({prefix.root()});
+    onDrive.replace(QStringLiteral("<c>"), prefix.driveC()).replace(QStringLiteral("<z>"), root + QStringLiteral("/z"));
+    QCOMPARE(paths::fsPath(programPath), onDrive);
+    QCOMPARE(paths::missingWineDrive(programPath), std::nullopt);
+    QCOMPARE(textfile::replaceWithBytes(programPath, "new"), textfile::WriteResult::Ok);
+    QCOMPARE(readAll(onDrive), QByteArray("new"));
+    QStringList written = untouched;
+    written.append(onDrive);
+    written.sort();
+    QCOMPARE(tree(), written);
+
+    paths::setWinePrefixes({});
+    QCOMPARE(paths::fsPath(programPath), QString());
+    QVERIFY(paths::missingWineDrive(programPath).has_value());
+    QCOMPARE(textfile::replaceWithBytes(programPath, "newer"), textfile::WriteResult::Failed);
+    QCOMPARE(tree(), written);
+    QCOMPARE(readAll(onDrive), QByteArray("new"));
 }
 
 void TestApp::winePrefixesHandedOver()

@@ -1,5 +1,7 @@
 #include "fakegame.h"
 #include "fakehome.h"
+#include "fakeprefix.h"
+#include "fileaccess.h"
 #include "gamesearch.h"
 #include "testfiles.h"
 
@@ -8,6 +10,7 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <condition_variable>
@@ -48,6 +51,23 @@ bool sameGames(const QList<Game> &found, const QList<Game> &expected)
     return true;
 }
 
+// Every libraryfolders.vdf opened (or tried) while it lives, in order.
+class OpenedLists {
+public:
+    explicit OpenedLists(std::function<void()> atFirst = {})
+    {
+        fileaccess::setBeforeOpenHook([this, atFirst = std::move(atFirst)](const QString &path) {
+            if (!path.endsWith(QLatin1String("/libraryfolders.vdf")))
+                return;
+            paths.append(path);
+            if (paths.size() == 1 && atFirst)
+                atFirst();
+        });
+    }
+    ~OpenedLists() { fileaccess::setBeforeOpenHook({}); }
+    QStringList paths;
+};
+
 } // namespace
 
 class TestGameSearch : public QObject {
@@ -61,6 +81,10 @@ private slots:
     void stopsAtItsBounds();
     void searchesOffTheWindowThread();
     void libraryListThatIsAPipe();
+    void libraryListReadWithinBounds_data();
+    void libraryListReadWithinBounds();
+    void startUpListingReadsNoLibraryList();
+    void searchToldToStopReadsNoFurtherList();
 };
 
 void TestGameSearch::recognisesGameFolders_data()
@@ -289,6 +313,92 @@ void TestGameSearch::libraryListThatIsAPipe()
     QVERIFY2(ended, "the search waited on the pipe");
     QCOMPARE(result.games.size(), 1);
     QCOMPARE(result.games[0].launcher, QStringLiteral("Steam"));
+}
+
+void TestGameSearch::libraryListReadWithinBounds_data()
+{
+    QTest::addColumn<int>("libraries");       // folders that exist, named in this order
+    QTest::addColumn<int>("appsBytes");       // the first library's list of games, before the others
+    QTest::addColumn<int>("taken");           // how many of them are taken, from the first
+    QTest::newRow("a few") << 3 << 0 << 3;
+    QTest::newRow("more than are taken") << 200 << 0 << gamesearch::librariesPerList;
+    QTest::newRow("named within the bytes read") << 2 << int(gamesearch::libraryListBytes) - 4096 << 2;
+    QTest::newRow("named past the bytes read") << 2 << int(gamesearch::libraryListBytes) << 1;
+    QTest::newRow("past the bytes read, more than are taken") << 200 << int(gamesearch::libraryListBytes) << 1;
+}
+
+// A list is read only so far, and only so many libraries are taken from it, each a look at a
+// disk: a list of any size costs the search a bounded time.
+void TestGameSearch::libraryListReadWithinBounds()
+{
+    QFETCH(int, libraries);
+    QFETCH(int, appsBytes);
+    QFETCH(int, taken);
+    QTemporaryDir dir;
+    const QString root = QFileInfo(dir.path()).canonicalFilePath();
+    const QString steam = root + QStringLiteral("/home/.local/share/Steam");
+    QVERIFY(QDir().mkpath(steam + QStringLiteral("/steamapps")));
+    QStringList named;
+    for (int i = 0; i < libraries; ++i) {
+        named.append(root + QStringLiteral("/disk/Library %1").arg(i, 3, 10, QLatin1Char('0')));
+        QVERIFY(QDir().mkpath(named.last()));
+    }
+    // The first library holds a long list of games; each library a block as Steam writes it.
+    QString apps;
+    for (int app = 0; apps.size() < appsBytes; ++app)
+        apps += QStringLiteral("\t\t\t\"%1\"\t\t\"1234567890\"\n").arg(100000 + app);
+    QString text = FakeHome::libraryVdf(named);
+    const QString firstApps = QStringLiteral("\t\t\t\"228980\"\t\t\"123\"\n");
+    text.replace(text.indexOf(firstApps), firstApps.size(), apps);
+    QVERIFY(writeAll(steam + QStringLiteral("/steamapps/libraryfolders.vdf"), text.toUtf8()));
+
+    gamesearch::Places places;
+    places.home = root + QStringLiteral("/home");
+    QCOMPARE(gamesearch::steamLibraries(places), QStringList{steam} + named.first(taken));
+}
+
+// The editor lists Wine prefixes on the window's thread before its first frame: Steam's lists
+// of libraries, files of any size, are left to the search, which reads every one of them.
+void TestGameSearch::startUpListingReadsNoLibraryList()
+{
+    QTemporaryDir dir;
+    const QString home = QFileInfo(dir.path()).canonicalFilePath();
+    const QString library = home + QStringLiteral("/SteamLibrary");
+    const QStringList lists = FakeHome::writeLargeLibraryLists(home, library);
+    QCOMPARE(lists.size(), 8);
+    const FakeWinePrefix own(home + QStringLiteral("/.local/share/Steam/steamapps/compatdata/1/pfx"));
+    const FakeWinePrefix listed(library + QStringLiteral("/steamapps/compatdata/2/pfx"));
+    QVERIFY(own.isValid() && listed.isValid());
+    gamesearch::Places places;
+    places.home = home;
+
+    OpenedLists opened;
+    QCOMPARE(gamesearch::winePrefixes(places, std::chrono::seconds(10)), QStringList{own.root()});
+    QCOMPARE(opened.paths, QStringList());
+
+    const gamesearch::Result result = gamesearch::find(places);
+    QCOMPARE(result.prefixes, (QStringList{own.root(), listed.root()}));
+    QCOMPARE(opened.paths, lists);
+}
+
+// A search told to stop while it reads Steam's lists (the editor is closing) reads no further
+// list and ends.
+void TestGameSearch::searchToldToStopReadsNoFurtherList()
+{
+    QTemporaryDir dir;
+    const QString home = QFileInfo(dir.path()).canonicalFilePath();
+    const QStringList lists = FakeHome::writeLargeLibraryLists(home);
+    QCOMPARE(lists.size(), 8);
+    gamesearch::Places places;
+    places.home = home;
+
+    std::atomic<bool> stop{false};
+    OpenedLists opened([&stop] { stop = true; });
+    gamesearch::Limits limits;
+    limits.stop = &stop;
+    const gamesearch::Result result = gamesearch::find(places, limits);
+    QVERIFY(result.stopped);
+    QCOMPARE(opened.paths, lists.first(1));
 }
 
 QTEST_GUILESS_MAIN(TestGameSearch)

@@ -133,6 +133,11 @@ void TestSaveFileCheck::checkSavePath_data()
     QTest::newRow("link to a device") << "link to device" << pipe;
     // A picture when the check decides to open it, a FIFO with no writer at the open.
     QTest::newRow("swapped for a FIFO before the open") << "swapped for fifo" << pipe;
+    // No Wine prefix is known here: a drive letter leads nowhere, and the check says why.
+    QTest::newRow("on a drive no prefix has") << "C:\\users\\VARNOW00.SAV"
+                                              << "找不到 Wine 的 C: 盘（没有找到含有这个盘的 Wine 前缀），所以找不到存档文件。";
+    QTest::newRow("above a drive's root") << "d:/../../VARNOW00.SAV"
+                                          << "找不到 Wine 的 D: 盘（没有找到含有这个盘的 Wine 前缀），所以找不到存档文件。";
 }
 
 void TestSaveFileCheck::checkSavePath()
@@ -157,6 +162,8 @@ void TestSaveFileCheck::checkSavePath()
         QSKIP("mknod needs root");
     if (kind == "empty path")
         path.clear();
+    if (kind.contains(u':'))
+        path = kind;
     bool swapped = false;
     if (kind == "swapped for fifo") {
         QVERIFY(writeAll(path, FakeGame::pictureBytes(FakeGame::NewMaleBackground)));

@@ -24,6 +24,15 @@ bool fill(const QString &folder, int count, int perFolder)
     return true;
 }
 
+// One library's block in a libraryfolders.vdf.
+QString libraryBlock(qsizetype index, const QString &path)
+{
+    return QStringLiteral("\t\"%1\"\n\t{\n\t\t\"path\"\t\t\"%2\"\n\t\t\"label\"\t\t\"\"\n"
+                          "\t\t\"apps\"\n\t\t{\n\t\t\t\"228980\"\t\t\"123\"\n\t\t}\n\t}\n")
+        .arg(index)
+        .arg(path);
+}
+
 } // namespace
 
 bool FakeHome::makeGame(const QString &folder, const QString &executable, bool upperCase)
@@ -40,13 +49,29 @@ bool FakeHome::makeGame(const QString &folder, const QString &executable, bool u
 QString FakeHome::libraryVdf(const QStringList &libraries)
 {
     QString text = QStringLiteral("\"libraryfolders\"\n{\n");
-    for (qsizetype i = 0; i < libraries.size(); ++i) {
-        text += QStringLiteral("\t\"%1\"\n\t{\n\t\t\"path\"\t\t\"%2\"\n\t\t\"label\"\t\t\"\"\n"
-                               "\t\t\"apps\"\n\t\t{\n\t\t\t\"228980\"\t\t\"123\"\n\t\t}\n\t}\n")
-                    .arg(i)
-                    .arg(libraries[i]);
-    }
+    for (qsizetype i = 0; i < libraries.size(); ++i)
+        text += libraryBlock(i, libraries[i]);
     return text + QStringLiteral("}\n");
+}
+
+QStringList FakeHome::writeLargeLibraryLists(const QString &home, const QString &first, qint64 bytes)
+{
+    QStringList lists;
+    for (const char *steam : {".steam/steam", ".local/share/Steam", ".var/app/com.valvesoftware.Steam/.local/share/Steam",
+                              ".var/app/com.valvesoftware.Steam/.steam/steam"}) {
+        for (const char *list : {"steamapps/libraryfolders.vdf", "config/libraryfolders.vdf"}) {
+            QString text = QStringLiteral("\"libraryfolders\"\n{\n");
+            if (!first.isEmpty())
+                text += libraryBlock(0, first);
+            for (int i = 1; text.size() < bytes; ++i)
+                text += libraryBlock(i, home + QStringLiteral("/media/player/Games Disk %1/SteamLibrary").arg(i));
+            const QString path = home + u'/' + QLatin1String(steam) + u'/' + QLatin1String(list);
+            if (!QDir().mkpath(QFileInfo(path).path()) || !writeAll(path, text.toUtf8().left(bytes)))
+                return {};
+            lists.append(path);
+        }
+    }
+    return lists;
 }
 
 void FakeHome::expect(const QString &folder, const QString &launcher)

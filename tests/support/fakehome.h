@@ -31,6 +31,12 @@ public:
     static bool makeGame(const QString &folder, const QString &executable, bool upperCase = false);
     // A libraryfolders.vdf as Steam writes it, naming these libraries.
     static QString libraryVdf(const QStringList &libraries);
+    // Steam's four folders in `home` (native and Flatpak, none a link to another), each with
+    // both of its libraryfolders.vdf, every list `bytes` long: `first` (when given), then
+    // libraries as Steam names them, on disks below `home` that are not there. The lists'
+    // paths in the order the search reads them; empty when one could not be written.
+    static QStringList writeLargeLibraryLists(const QString &home, const QString &first = QString(),
+                                              qint64 bytes = 1024 * 1024);
 
 private:
     void expect(const QString &folder, const QString &launcher);

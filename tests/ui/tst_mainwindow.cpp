@@ -181,14 +181,17 @@ void TestMainWindow::startUp_data()
     QTest::addColumn<QString>("text7");
     QTest::addColumn<int>("messages");
     QTest::addColumn<bool>("slotLoaded");
-    QTest::newRow("save and game") << "<save>〓<exe>" << "<save>" << "<exe>" << 0 << true;
+    QTest::addColumn<QString>("message");     // what each message says
+    const QString missing = QStringLiteral("存档文件不存在！");
+    QTest::newRow("save and game") << "<save>〓<exe>" << "<save>" << "<exe>" << 0 << true << missing;
+    // No Wine prefix is known here: the save's drive is nowhere.
     QTest::newRow("windows paths") << "D:\\a\\save.dat〓D:\\b\\game.exe" << "D:\\a\\save.dat" << "D:\\b\\game.exe" << 1
-                                   << false;
-    QTest::newRow("comma, space, quote") << " a,\"b〓c" << " a,\"b" << "c" << 1 << false;
-    QTest::newRow("save path empty") << "〓D:\\b\\game.exe" << "" << "D:\\b\\game.exe" << 0 << false;
-    QTest::newRow("last separator decides") << "one〓two〓three" << "one〓two" << "three" << 1 << false;
-    QTest::newRow("no separator") << "<save>" << "" << "" << 0 << false;
-    QTest::newRow("empty file") << "" << "" << "" << 0 << false;
+                                   << false << "找不到 Wine 的 D: 盘（没有找到含有这个盘的 Wine 前缀），所以找不到存档文件。";
+    QTest::newRow("comma, space, quote") << " a,\"b〓c" << " a,\"b" << "c" << 1 << false << missing;
+    QTest::newRow("save path empty") << "〓D:\\b\\game.exe" << "" << "D:\\b\\game.exe" << 0 << false << missing;
+    QTest::newRow("last separator decides") << "one〓two〓three" << "one〓two" << "three" << 1 << false << missing;
+    QTest::newRow("no separator") << "<save>" << "" << "" << 0 << false << missing;
+    QTest::newRow("empty file") << "" << "" << "" << 0 << false << missing;
 }
 
 void TestMainWindow::startUp()
@@ -198,6 +201,7 @@ void TestMainWindow::startUp()
     QFETCH(QString, text7);
     QFETCH(int, messages);
     QFETCH(bool, slotLoaded);
+    QFETCH(QString, message);
     Editor e;
     const auto fill = [&e](QString s) {
         return s.replace("<save>", e.game.savePath()).replace("<exe>", e.game.executablePath());
@@ -209,7 +213,7 @@ void TestMainWindow::startUp()
     QCOMPARE(e.text(7)->text(), fill(text7));
     QCOMPARE(e.sink.messages.size(), messages);
     for (const Message &m : e.sink.messages)
-        QCOMPARE(m, (Message{QStringLiteral("存档文件不存在！"), QStringLiteral("错误")}));
+        QCOMPARE(m, (Message{message, QStringLiteral("错误")}));
     QVERIFY(e.option(1)->isChecked());
 
     const SlotValues expected = slotLoaded ? FakeGame::slotValues(1) : SlotValues{};
