@@ -52,7 +52,8 @@ kill_at_each_step() {
         calls=$(strace -f -qq -c -e trace="$call" "$probe" "$mode" "$work" 1 2>&1 >/dev/null | awk -v c="$call" '$NF == c { print $4 }')
         calls="${calls:-0}"
         for ((k = 1; k <= calls; k++)); do
-            strace -f -qq -o /dev/null -e trace="$call" -e inject="$call:signal=KILL:when=$k" "$probe" "$mode" "$work" 1 >/dev/null 2>&1
+            # The notice of the kill goes with the subshell's own output.
+            (strace -f -qq -o /dev/null -e trace="$call" -e inject="$call:signal=KILL:when=$k" "$probe" "$mode" "$work" 1 >/dev/null 2>&1; true) 2>/dev/null
             check "$mode, killed at $call #$k"
             aimed=$((aimed + 1))
         done

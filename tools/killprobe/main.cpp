@@ -64,6 +64,9 @@ void selectOther(EditingSession &session, bool other)
     }
 }
 
+// Commits the other values and back, so that both saves are what a commit leaves (a commit also
+// clears one byte the fake game sets), then starts afresh with b as the save and a as its one
+// kept copy.
 int prepare(const QString &dir)
 {
     const FakeGame game(gameRoot(dir));
@@ -71,14 +74,29 @@ int prepare(const QString &dir)
         err() << "cannot build the fake game: " << game.errorString() << "\n";
         return 1;
     }
-    const QByteArray a = readFile(game.savePath());
-    Session s(dir);
-    selectOther(s.session, true);
-    if (const WriteOutcome out = s.session.commit(s.launcher); out.message) {
-        err() << "the first commit failed: " << out.message->text << "\n";
-        return 1;
+    const auto commit = [](Session &s, bool other) {
+        selectOther(s.session, other);
+        const WriteOutcome out = s.session.commit(s.launcher);
+        if (out.message)
+            err() << "a commit failed: " << out.message->text << "\n";
+        return !out.message;
+    };
+    QByteArray a;
+    QByteArray b;
+    {
+        Session first(dir);
+        if (!commit(first, true))
+            return 1;
+        b = readFile(game.savePath());
+        if (!commit(first, false))
+            return 1;
+        a = readFile(game.savePath());
     }
-    const QByteArray b = readFile(game.savePath());
+    if (!QDir(appDir(dir) + QStringLiteral("/backup")).removeRecursively())
+        return 1;
+    Session second(dir);
+    if (!commit(second, true) || readFile(game.savePath()) != b)
+        return 1;
     if (a == b || !writeFile(dir + QStringLiteral("/a"), a) || !writeFile(dir + QStringLiteral("/b"), b)) {
         err() << "cannot keep the two saves\n";
         return 1;
