@@ -15,6 +15,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#endif
 #else
 #include <io.h>
 #endif
@@ -34,6 +38,24 @@ void runHook(const QString &path)
     if (const auto &hook = beforeOpenHook())
         hook(path);
 }
+
+#if !defined(Q_OS_WIN) && defined(__linux__) && defined(SYS_openat2)
+// The whole path opened in one call that follows no symbolic link anywhere on it (openat2 with
+// RESOLVE_NO_SYMLINKS); -1 when that fails for any reason: a link on the way, a name of
+// another case, a kernel without the call.
+int openWithoutLinks(const QString &path, int flags)
+{
+    struct open_how how {};
+    how.flags = quint64(flags);
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    return int(::syscall(SYS_openat2, AT_FDCWD, QFile::encodeName(path).constData(), &how, sizeof how));
+}
+#else
+int openWithoutLinks(const QString &, int)
+{
+    return -1;
+}
+#endif
 
 #ifndef Q_OS_WIN
 // O_NONBLOCK: opening a pipe that has no writer returns at once instead of waiting for one,
@@ -350,6 +372,16 @@ OpenFile openRegularBelow(const QString &rootProgramPath, const QString &program
     }
     const QString name = names->takeLast();
 #ifndef Q_OS_WIN
+    // Most game folders are reached without any link: then one call opens the file, and no
+    // link can be on its way. A link anywhere (even above the root, where the player's own
+    // links are followed), a name of another case or an older kernel takes the walk below.
+    const QString plain = paths::plainPath(programPath);
+    runHook(plain);
+    if (const int fd = openWithoutLinks(plain, openFlags(access) | O_NOFOLLOW); fd >= 0) {
+        file = openedRegular(fd, access);
+        file.m_path = plain;
+        return file;
+    }
     QString folderText = rootProgramPath;
     for (const QString &folder : std::as_const(*names))
         folderText += u'/' + folder;
@@ -359,7 +391,6 @@ OpenFile openRegularBelow(const QString &rootProgramPath, const QString &program
         return file;
     }
     QByteArray opened;
-    runHook(paths::fsPath(programPath));
     const int fd = openIn(folder, QFile::encodeName(name), openFlags(access) | O_NOFOLLOW, &opened);
     const int error = errno;
     const bool link = fd < 0 && isLink(folder, opened);
