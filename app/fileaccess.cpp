@@ -1,5 +1,6 @@
 #include "fileaccess.h"
 
+#include "gamelayout.h"
 #include "paths.h"
 #include "stringview.h"
 
@@ -352,7 +353,7 @@ QString confinedRoot(const QString &programPath)
 {
     QString text = programPath;
     text.replace(u'/', u'\\');
-    const QString data = u'\\' + toQString(paths::gameDataFolder);
+    const QString data = u'\\' + toQString(gamelayout::dataFolder);
     const qsizetype game = text.lastIndexOf(data, -1, Qt::CaseInsensitive);
     if (game >= 0)
         return programPath.first(game + 1);

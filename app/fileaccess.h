@@ -108,7 +108,7 @@ QString sameFileByName(const OpenFile &file);
 bool syncToDisk(QFile &file);
 
 // Where the program's walk to a file of the game or of AppDir starts: the folder the player
-// chose. For a path under the game's data folder (GameDir + "media\data\") that is GameDir;
+// chose. For a path under the game's data folder (GameDir + gamelayout::dataFolder) that is GameDir;
 // for any other path the folder that holds it (AppDir for AppDir\1). A link up to there is
 // the player's own and is followed; every name below it is one the program forms, and a link
 // there could lead a write out of the game or of AppDir.

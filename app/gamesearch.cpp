@@ -1,7 +1,10 @@
 #include "gamesearch.h"
 
 #include "fileaccess.h"
+#include "gamelayout.h"
+#include "gamepath.h"
 #include "paths.h"
+#include "stringview.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -122,7 +125,7 @@ QList<Prefix> listPrefixes(const Places &places, const std::function<QStringList
 }
 
 // What the walk needs of one folder: its sub-folders that are no links, and whether it
-// holds a ".exe" whose name has the executable's 23 characters.
+// holds a ".exe" whose name has the executable's length.
 struct Listing {
     QStringList folders;
     bool hasExecutable = false;
@@ -130,7 +133,7 @@ struct Listing {
 
 bool isExecutableName(const QString &name)
 {
-    return name.size() == paths::executableNameLength && name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive);
+    return name.size() == gamelayout::executableNameLength && name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive);
 }
 
 // Links are never followed: a prefix's z: leads to the whole file system, its user folders
@@ -252,7 +255,7 @@ private:
         const QStringList &names = listing->folders;
         const auto has = [&names](QLatin1StringView name, Qt::CaseSensitivity cs) { return names.contains(name, cs); };
 
-        if (listing->hasExecutable && has(QLatin1StringView("media"), Qt::CaseInsensitive)) {
+        if (listing->hasExecutable && names.contains(toQString(gamelayout::topFolder), Qt::CaseInsensitive)) {
             const QString executable = gameExecutable(folder.path);
             if (!executable.isEmpty()) {
                 QString real = folder.path;
@@ -304,16 +307,19 @@ Places Places::fromEnvironment()
 QString gameExecutable(const QString &folder)
 {
     const QString base = QDir::fromNativeSeparators(folder);
-    const auto has = [&](const char *relative, bool folderWanted) {
-        const QFileInfo info(paths::fsPath(joined(base, QLatin1String(relative))));
-        return folderWanted ? info.isDir() : info.isFile();
+    const QString gameDir = base.endsWith(u'/') ? base : base + u'/';
+    // The search offers a folder the player did not choose, so it wants more than a game
+    // folder: the archives too, since a folder without them (a partial copy, a mod's
+    // working folder) would fail the first picture import.
+    const auto hasFile = [&gameDir](std::u16string_view file) {
+        return QFileInfo(paths::fsPath(gameDir + toQString(file))).isFile();
     };
-    if (!has("media/data/model", true) || !has("media/data/etc/low/charasel_dds.pd2", false)
-        || !has("media/data/common/high/face.pd2", false))
+    if (!gamepath::isGameFolder(gameDir) || !hasFile(gamelayout::backgroundArchive)
+        || !hasFile(gamelayout::portraitArchive))
         return QString();
     const QDir dir(base);
     for (const QString &name : dir.entryList({QStringLiteral("*.exe")}, QDir::Files | QDir::Hidden, QDir::Name)) {
-        if (name.size() == paths::executableNameLength)
+        if (name.size() == gamelayout::executableNameLength)
             return QDir::toNativeSeparators(dir.filePath(name));
     }
     return QString();

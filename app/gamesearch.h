@@ -49,10 +49,11 @@ struct Result {
     qint64 elapsedMs = 0;
 };
 
-// A game folder holds media\data\model\ and the two picture archives the editor patches
-// (any case), and the game's executable. The editor knows the executable only by the
-// length of its name (GameDir takes 23 characters off the game path), so the executable
-// is a ".exe" of exactly 23 characters. Its path, or an empty text when `folder` is no game.
+// A folder the search offers is a game folder (gamepath::isGameFolder) that also holds the
+// two picture archives the editor patches (any case), and the game's executable. The editor
+// knows the executable only by the length of its name (gamelayout::executableNameLength,
+// which GameDir takes off the game path), so the executable is a ".exe" of exactly that
+// length. Its path, or an empty text when `folder` is no game.
 QString gameExecutable(const QString &folder);
 
 // The Wine prefixes the player has, without searching: WINEPREFIX and ~/.wine, then, for

@@ -206,7 +206,7 @@ QStringList handedWinePrefixes(const QProcessEnvironment &environment)
 
 std::optional<QString> GameDir(const QString &gameExecutableText)
 {
-    using paths::executableNameLength;
+    using gamelayout::executableNameLength;
     if (gameExecutableText.size() < executableNameLength)
         return std::nullopt;
     return gameExecutableText.chopped(executableNameLength);

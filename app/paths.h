@@ -1,16 +1,16 @@
 #pragma once
 
+#include "gamelayout.h"
 #include "message.h"
 
 #include <QString>
 #include <QStringList>
 #include <optional>
-#include <string_view>
 
 class QProcessEnvironment;
 
 // The program forms game and program paths the way the game's platform writes them,
-// with backslashes ("AppDir\lu.dat", GameDir + "media\data\model\"). Only file access
+// with backslashes ("AppDir\lu.dat", GameDir + gamelayout::modelFolder). Only file access
 // turns such a text into a file-system path, through fsPath.
 namespace paths {
 
@@ -47,32 +47,25 @@ QStringList handedWinePrefixes(const QProcessEnvironment &environment);
 // fsPath's own: taken as it stands it would be a folder "C:" of the current folder.
 QString plainPath(const QString &programPath);
 
-// The game's data folder, after GameDir: every game file the program writes (the model files,
-// the picture archives) lies below it.
-inline constexpr std::u16string_view gameDataFolder = u"media\\data\\";
-
 // A program file: AppDir directly followed by a name that begins with a backslash.
 inline QString appFile(const QString &appDir, const QString &name) { return appDir + name; }
 
-// The length of the game executable's own file name, which GameDir cuts off the game path.
-inline constexpr qsizetype executableNameLength = 23;
-
 } // namespace paths
 
-// The game directory: the game executable path less its last 23 characters (the length
-// of the executable's own file name), formed anew from the box at every use. A text shorter
-// than that gives no directory, and no game file may then be touched.
-constexpr qsizetype gameExecutableNameLength = 23;
+// The game directory: the game executable path less the length of the executable's own file
+// name (gamelayout::executableNameLength), formed anew from the box at every use. A text
+// shorter than that gives no directory, and no game file may then be touched.
 std::optional<QString> GameDir(const QString &gameExecutableText);
 
 // What to tell the player when the box gives no game directory (empty, or too short);
-// nothing when GameDir gives one.
+// nothing when GameDir gives one. This is all an operation needs to form the game's paths;
+// whether the folder is the game's is gamepath::problem's to say.
 inline std::optional<Message> gameDirProblem(const QString &gameExecutableText)
 {
     if (gameExecutableText.isEmpty())
         return messages::emptyGamePath;
     if (!GameDir(gameExecutableText))
         return messages::error(QStringLiteral("游戏执行文件的路径太短，得不到游戏目录：%1\n路径应以 %2 个字符长的游戏执行文件名结尾。")
-                                   .arg(gameExecutableText, QString::number(gameExecutableNameLength)));
+                                   .arg(gameExecutableText, QString::number(gamelayout::executableNameLength)));
     return std::nullopt;
 }

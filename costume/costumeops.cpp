@@ -77,7 +77,7 @@ std::optional<Message> CostumeBackup(const QString &appDir, const QString &gameE
     // The writer ends the text with the last line's CR LF.
     if (auto problem = writeScript(script, costume::backupScript(appDir, gameDir).join(QStringLiteral("\r\n"))))
         return problem;
-    return launcher.startCopying({script}, costume::copyFolders(appDir, gameDir));
+    return launcher.startCopying({script}, costume::copyFolders(appDir, gameDir), costume::RunnerJob::Run::Backup);
 }
 
 std::optional<Message> CostumeSwap(const QString &appDir, const QString &gameExecutableText, int appearance,
@@ -99,7 +99,7 @@ std::optional<Message> CostumeSwap(const QString &appDir, const QString &gameExe
         if (auto problem = writeScript(scripts.back(), line))
             return problem;
     }
-    return launcher.startCopying(scripts, costume::copyFolders(appDir, gameDir));
+    return launcher.startCopying(scripts, costume::copyFolders(appDir, gameDir), costume::RunnerJob::Run::Swap);
 }
 
 std::optional<Message> WeaponFix(const QString &gameExecutableText, int appearance, const QString &modelStem,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "paths.h"
+#include "gamelayout.h"
 #include "selectors.h"
 
 #include <QtGlobal>
@@ -26,9 +26,7 @@ constexpr std::u16string_view iniEnding = targetEndings[0];
 
 constexpr std::u16string_view copyCommand = u"copy ";
 // The game's model folder, after GameDir: the live model files of every stem.
-constexpr std::u16string_view modelFolder = u"media\\data\\model\\";
-// The writes into the game stop at links from GameDir down, which they find by this folder.
-static_assert(modelFolder.starts_with(paths::gameDataFolder));
+constexpr std::u16string_view modelFolder = gamelayout::modelFolder;
 // Every file of a folder, for the command interpreter's copy.
 constexpr std::u16string_view allFiles = u"*.*";
 
@@ -43,7 +41,7 @@ struct BackupLine {
 };
 constexpr std::array<BackupLine, 2> backupLines = {{
     {u"", modelBackup},
-    {u"m2\\", m2Backup},
+    {gamelayout::m2Folder.substr(modelFolder.size()), m2Backup},
 }};
 
 struct CostumeRow {

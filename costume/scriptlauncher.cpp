@@ -15,9 +15,10 @@
 
 namespace costume {
 
-RunnerJob::RunnerJob(QProcess *process, QObject *parent)
+RunnerJob::RunnerJob(QProcess *process, Run run, QObject *parent)
     : QObject(parent)
     , m_process(process)
+    , m_run(run)
 {
     process->setParent(this);
     connect(process, &QProcess::readyReadStandardOutput, this, &RunnerJob::readOutput);
@@ -73,8 +74,9 @@ void RunnerJob::processEnded(int exitCode, bool crashed)
     emit finished();
 }
 
-std::optional<Message> CommandWindowLauncher::start(const QStringList &scriptPaths)
+std::optional<Message> CommandWindowLauncher::start(const QStringList &scriptPaths, RunnerJob::Run run)
 {
+    Q_UNUSED(run);
     for (const QString &script : scriptPaths) {
         // The script runs in its own folder and is named without it: the command line of
         // cmd.exe would expand a %...% of AppDir.
@@ -112,12 +114,13 @@ RunnerLauncher::~RunnerLauncher()
     waitForJobs(exitWaitMsecs);
 }
 
-std::optional<Message> RunnerLauncher::start(const QStringList &scriptPaths)
+std::optional<Message> RunnerLauncher::start(const QStringList &scriptPaths, RunnerJob::Run run)
 {
-    return startCopying(scriptPaths, {});
+    return startCopying(scriptPaths, {}, run);
 }
 
-std::optional<Message> RunnerLauncher::startCopying(const QStringList &scriptPaths, const QStringList &allowedFolders)
+std::optional<Message> RunnerLauncher::startCopying(const QStringList &scriptPaths, const QStringList &allowedFolders,
+                                                    RunnerJob::Run run)
 {
     const QFileInfo runner(m_runnerPath);
     if (!runner.isFile() || !runner.isExecutable()) {
@@ -141,7 +144,7 @@ std::optional<Message> RunnerLauncher::startCopying(const QStringList &scriptPat
     process->setProcessChannelMode(QProcess::SeparateChannels);
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
-    auto *job = new RunnerJob(process, this);
+    auto *job = new RunnerJob(process, run, this);
     process->start(m_runnerPath, arguments);
     if (!process->waitForStarted()) {
         const QString why = process->errorString();
@@ -149,7 +152,6 @@ std::optional<Message> RunnerLauncher::startCopying(const QStringList &scriptPat
         return messages::error(
             QStringLiteral("无法启动复制服装文件的程序 %1：%2").arg(QDir::toNativeSeparators(m_runnerPath), why));
     }
-    job->setRun(run());
     m_jobs.append(job);
     // A finished run is let go once its watchers have read its outcome.
     connect(job, &RunnerJob::finished, job, &QObject::deleteLater, Qt::QueuedConnection);

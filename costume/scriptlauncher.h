@@ -24,7 +24,7 @@ public:
     // What the run does: it names the run in the copy window and in the notes.
     enum class Run { Swap, Backup };
 
-    RunnerJob(QProcess *process, QObject *parent);
+    RunnerJob(QProcess *process, Run run, QObject *parent);
 
     bool isRunning() const { return m_running; }
     bool succeeded() const { return !m_running && m_failures.isEmpty(); }
@@ -33,7 +33,6 @@ public:
     const QList<Failure> &failures() const { return m_failures; }
     QProcess *process() const { return m_process; }
     Run run() const { return m_run; }
-    void setRun(Run run) { m_run = run; }
     // Asks the runner to stop (it ends the copy in progress without replacing its target);
     // the run then ends as a failure.
     void stop();
@@ -57,7 +56,7 @@ private:
     int m_total = 0;
     int m_copied = 0;
     QList<Failure> m_failures;
-    Run m_run = Run::Swap;
+    const Run m_run;
     bool m_stopAsked = false;
     bool m_cutOff = false;
 };
@@ -69,12 +68,10 @@ public:
     using QObject::QObject;
 
     // Starts the scripts (AppDir paths as the program forms them), one right after the
-    // other: nothing when they run, a message when they could not be started.
-    virtual std::optional<Message> start(const QStringList &scriptPaths) = 0;
+    // other, for the run named: nothing when they run, a message when they could not be
+    // started.
+    virtual std::optional<Message> start(const QStringList &scriptPaths, RunnerJob::Run run) = 0;
 
-    // What the runs started from now on do (the session sets it before each operation).
-    void setRun(RunnerJob::Run run) { m_run = run; }
-    RunnerJob::Run run() const { return m_run; }
     // The runs that still copy; only the program's own runner can be watched, so a
     // launcher of the command interpreter knows of none.
     virtual QList<RunnerJob *> runningJobs() const { return {}; }
@@ -85,18 +82,16 @@ public:
     // The same, for scripts that may copy only from and into the given folders (program
     // paths, see copyFolders). A launcher that can hold its scripts to them does; the
     // command interpreter cannot, and starts them as start() does.
-    virtual std::optional<Message> startCopying(const QStringList &scriptPaths, const QStringList &allowedFolders)
+    virtual std::optional<Message> startCopying(const QStringList &scriptPaths, const QStringList &allowedFolders,
+                                                RunnerJob::Run run)
     {
         Q_UNUSED(allowedFolders);
-        return start(scriptPaths);
+        return start(scriptPaths, run);
     }
 
 signals:
     // A run the editor can watch (only where the program's own runner does the copying).
     void jobStarted(costume::RunnerJob *job);
-
-private:
-    RunnerJob::Run m_run = RunnerJob::Run::Swap;
 };
 
 // Where cmd.exe exists: each script in a new console window that shows what it does.
@@ -104,7 +99,8 @@ class CommandWindowLauncher : public ScriptLauncher {
     Q_OBJECT
 public:
     using ScriptLauncher::ScriptLauncher;
-    std::optional<Message> start(const QStringList &scriptPaths) override;
+    // The console window shows what the copy does; the run's kind names nothing there.
+    std::optional<Message> start(const QStringList &scriptPaths, RunnerJob::Run run) override;
 };
 
 // Elsewhere: the program's own runner, installed beside the editor, carries the scripts out.
@@ -116,8 +112,9 @@ public:
     ~RunnerLauncher() override;
 
     // The runner copies nothing without allowed folders: it refuses every line.
-    std::optional<Message> start(const QStringList &scriptPaths) override;
-    std::optional<Message> startCopying(const QStringList &scriptPaths, const QStringList &allowedFolders) override;
+    std::optional<Message> start(const QStringList &scriptPaths, RunnerJob::Run run) override;
+    std::optional<Message> startCopying(const QStringList &scriptPaths, const QStringList &allowedFolders,
+                                        RunnerJob::Run run) override;
     // Waits up to msecs in all for the running jobs; true when none runs any more.
     bool waitForJobs(int msecs);
     QList<RunnerJob *> runningJobs() const override;

@@ -29,7 +29,7 @@ struct ScriptLine {
 ScriptLine parseScriptLine(QStringView line);
 
 // Why a copy line reaches outside the folders the editor allows it (program paths, such as
-// AppDir\1 and GameDir + "media\data\model"), or nothing when it stays inside. A "*.*" line
+// AppDir\1 and GameDir + gamelayout::modelFolder), or nothing when it stays inside. A "*.*" line
 // names exactly one of the folders on each side; a file line names a file directly in one of
 // them. A "." or ".." segment is refused outright. Folders and paths are compared as the
 // game's platform compares them: without regard to case, "\" and "/" alike, a doubled

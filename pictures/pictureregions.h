@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gamelayout.h"
+
 #include <QtGlobal>
 #include <array>
 #include <cstddef>
@@ -18,7 +20,7 @@ enum class Kind { Background, Portrait };
 struct PictureRegion {
     Region region;
     Kind kind;
-    std::string_view archive;    // relative to GameDir, as the game's platform writes it
+    std::u16string_view archive; // relative to GameDir, as the game's platform writes it
     qint64 base;                 // offset of the picture's first byte
     qint64 room;                 // bytes up to the next picture; 0 where nothing is known
     std::string_view keptCopy;   // in the archive's folder (keptFolder): the game's own picture
@@ -30,8 +32,8 @@ struct PictureRegion {
 // whatever game was imported into directly here, under the same names.
 constexpr std::string_view keptFolder = "\\3";
 
-constexpr std::string_view backgroundArchive = "media\\data\\etc\\low\\charasel_dds.pd2";
-constexpr std::string_view portraitArchive = "media\\data\\common\\high\\face.pd2";
+constexpr std::u16string_view backgroundArchive = gamelayout::backgroundArchive;
+constexpr std::u16string_view portraitArchive = gamelayout::portraitArchive;
 
 // In each archive the new-male picture lies just below the new-female one, so its room
 // ends where the new-female picture begins. Nothing bounds the new-female pictures.

@@ -3,6 +3,7 @@
 #include "fileaccess.h"
 #include "picturelength.h"
 #include "paths.h"
+#include "stringview.h"
 #include "textfile.h"
 #include "undorecord.h"
 
@@ -16,11 +17,6 @@
 namespace pictures {
 
 namespace {
-
-QString text(std::string_view ascii)
-{
-    return QString::fromLatin1(ascii.data(), qsizetype(ascii.size()));
-}
 
 Message error(const QString &text)
 {
@@ -121,14 +117,12 @@ qint64 archiveLength(const QString &archivePath)
     return QFileInfo(paths::fsPath(archivePath)).size();
 }
 
+// GameDir from the box, or what the costume operations say too when it gives none.
 std::optional<Message> gameDirProblem(const QString &gameText, QString *gameDir)
 {
-    if (gameText.isEmpty())
-        return messages::emptyGamePath;
-    const std::optional<QString> dir = GameDir(gameText);
-    if (!dir)
-        return error(QStringLiteral("游戏执行文件的路径太短，得不到游戏目录：%1\n%2").arg(gameText, nothingWritten));
-    *gameDir = *dir;
+    if (std::optional<Message> problem = ::gameDirProblem(gameText))
+        return problem;
+    *gameDir = *GameDir(gameText);
     return std::nullopt;
 }
 
@@ -231,8 +225,8 @@ bool writeOwnFile(const QString &programPath, const QByteArray &bytes)
 KeptFiles filesIn(const QString &folder, Region which)
 {
     const PictureRegion &region = regionOf(which);
-    return {folder, folder + QStringLiteral("\\archive.txt"), folder + u'\\' + text(region.keptCopy),
-            folder + u'\\' + text(region.undoRecord), QString()};
+    return {folder, folder + QStringLiteral("\\archive.txt"), folder + u'\\' + toQString(region.keptCopy),
+            folder + u'\\' + toQString(region.undoRecord), QString()};
 }
 
 // The note is UTF-8: a Linux path may hold characters that code page 936 lacks. A folder
@@ -443,7 +437,7 @@ std::optional<Message> readImportInputs(ImportPlan &plan, const QString &sourceT
         return problem;
     if (const ReadProblem problem = readWhole(sourceText, maxPictureBytes, &plan.picture); problem != ReadProblem::None)
         return error(readProblemText(problem, pictureName(region.kind), sourceText) + u'\n' + nothingWritten);
-    plan.archivePath = gameDir + text(region.archive);
+    plan.archivePath = gameDir + toQString(region.archive);
     if (std::optional<Message> problem = archiveProblem(plan.archivePath))
         return problem;
     return roomProblem(region, plan.picture.size(), pictureName(region.kind));
@@ -655,14 +649,14 @@ std::optional<KeptFiles> keptFilesOf(Region which, const QString &archivePathTex
         return std::nullopt;
     const QByteArray hash = QCryptographicHash::hash(archive.toUtf8(), QCryptographicHash::Sha256);
     const QString name = QFileInfo(archive).completeBaseName() + u'-' + QString::fromLatin1(hash.left(6).toHex());
-    KeptFiles files = filesIn(paths::appFile(appDir, text(keptFolder) + u'\\' + name), which);
+    KeptFiles files = filesIn(paths::appFile(appDir, toQString(keptFolder) + u'\\' + name), which);
     files.archive = archive;
     return files;
 }
 
 KeptFiles unnamedKeptFiles(Region which, const QString &appDir)
 {
-    KeptFiles files = filesIn(paths::appFile(appDir, text(keptFolder)), which);
+    KeptFiles files = filesIn(paths::appFile(appDir, toQString(keptFolder)), which);
     files.note.clear();
     return files;
 }
@@ -706,7 +700,7 @@ RestorePlan planRestore(Region which, const QString &gameText, const QString &ap
     QString gameDir;
     if ((plan.refusal = gameDirProblem(gameText, &gameDir)))
         return plan;
-    plan.archivePath = gameDir + text(region.archive);
+    plan.archivePath = gameDir + toQString(region.archive);
     if ((plan.refusal = archiveProblem(plan.archivePath)))
         return plan;
 

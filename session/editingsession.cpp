@@ -250,7 +250,6 @@ WriteOutcome EditingSession::commit(costume::ScriptLauncher &launcher)
             outcome.note = noteOfWrite(written);
             return outcome;
         }
-        launcher.setRun(costume::RunnerJob::Run::Swap);
         outcome.message = CostumeSwap(m_appDir, m_gamePath, position(selectors::Appearance), m_modelStem, costume,
                                       launcher);
         if (!outcome.message)
@@ -359,7 +358,6 @@ WriteOutcome EditingSession::backupCostumes(costume::ScriptLauncher &launcher) c
         return outcome;
     if ((outcome.message = gameFolderProblem()))
         return outcome;
-    launcher.setRun(costume::RunnerJob::Run::Backup);
     outcome.message = CostumeBackup(m_appDir, m_gamePath, launcher);
     if (!outcome.message)
         outcome.note = QStringLiteral("正在备份服装文件：游戏的模型文件复制到修改器的文件夹 1 和 2");

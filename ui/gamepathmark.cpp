@@ -1,5 +1,7 @@
 #include "gamepathmark.h"
 
+#include "gamepath.h"
+
 #include <QLineEdit>
 
 void markGamePath(QLineEdit *box, const std::optional<Message> &problem)
@@ -10,5 +12,5 @@ void markGamePath(QLineEdit *box, const std::optional<Message> &problem)
         return;
     }
     box->setStyleSheet(QStringLiteral("QLineEdit { border: 2px solid #D02020; }"));
-    box->setToolTip(problem->text + u'\n' + QString::fromUtf16(expectedGameLayout));
+    box->setToolTip(problem->text + u'\n' + gamepath::expectedLayout());
 }

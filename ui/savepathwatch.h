@@ -21,8 +21,6 @@ public:
     // `report` tells the player that it does not.
     SavePathWatch(QLineEdit *box, std::function<bool()> react, std::function<void()> report);
 
-    bool checkPending() const { return m_pending; }
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

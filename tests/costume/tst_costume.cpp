@@ -119,6 +119,7 @@ void TestCostume::swapScripts()
                                                appDir.path() + QStringLiteral("\\fuzhuang3.bat")}));
     // The runner is held to the backup folders and the game's model folders.
     QCOMPARE(launcher.allowedFolders, QList<QStringList>({costume::copyFolders(appDir.path(), gameDir)}));
+    QCOMPARE(launcher.runs, QList<costume::RunnerJob::Run>{costume::RunnerJob::Run::Swap});   // names the copy window
     for (const QString &line : lines)
         QCOMPARE(costume::outsideFolders(costume::parseScriptLine(line), costume::copyFolders(exampleAppDir, exampleGameDir)),
                  std::nullopt);
@@ -140,6 +141,7 @@ void TestCostume::backupScript()
     QCOMPARE(readAll(scriptFiles(appDir.path())[0]),
              scriptBytes(costume::backupScript(appDir.path(), exampleGameDir)));
     QCOMPARE(launcher.started, QList<QStringList>({{appDir.path() + QStringLiteral("\\fuzhuang.bat")}}));
+    QCOMPARE(launcher.runs, QList<costume::RunnerJob::Run>{costume::RunnerJob::Run::Backup});
 
     // The folders the runner is held to are exactly the ones the backup names.
     QCOMPARE(costume::copyFolders(exampleAppDir, exampleGameDir),

@@ -29,8 +29,8 @@ namespace {
 // A launcher whose earlier run is still copying: it starts nothing and records every start.
 class BusyLauncher : public costume::ScriptLauncher {
 public:
-    BusyLauncher() : m_job(new RunnerJob(new QProcess, this)) {}
-    std::optional<Message> start(const QStringList &scriptPaths) override
+    BusyLauncher() : m_job(new RunnerJob(new QProcess, Run::Swap, this)) {}
+    std::optional<Message> start(const QStringList &scriptPaths, Run) override
     {
         started.append(scriptPaths);
         return std::nullopt;
@@ -442,7 +442,7 @@ void TestCostumeRuns::endOfRunCount()
         job = started;
         window = CostumeProgress::watch(started, nullptr);
     });
-    QCOMPARE(launcher.startCopying({}, {}), std::nullopt);
+    QCOMPARE(launcher.startCopying({}, {}, Run::Swap), std::nullopt);
     QVERIFY(job && window);
     QVERIFY(launcher.waitForJobs(30000));
     QVERIFY(job && !job->isRunning());

@@ -26,10 +26,10 @@ namespace {
 class SnapshotLauncher : public RecordingLauncher {
 public:
     explicit SnapshotLauncher(QString savePath) : m_savePath(std::move(savePath)) {}
-    std::optional<Message> start(const QStringList &scriptPaths) override
+    std::optional<Message> start(const QStringList &scriptPaths, costume::RunnerJob::Run run) override
     {
         saveAtStart = readAll(m_savePath);
-        return RecordingLauncher::start(scriptPaths);
+        return RecordingLauncher::start(scriptPaths, run);
     }
     QByteArray saveAtStart;
 
@@ -306,6 +306,7 @@ void TestSession::commitOrder()
     QCOMPARE(launcher.started.size(), swapped ? 1 : 0);
     if (swapped) {
         QCOMPARE(launcher.started.first().size(), 3);
+        QCOMPARE(launcher.runs, QList<costume::RunnerJob::Run>{costume::RunnerJob::Run::Swap});
         QCOMPARE(launcher.saveAtStart, after);   // the slot was written before the swap started
     }
     if (message.isEmpty())

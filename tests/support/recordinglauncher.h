@@ -2,21 +2,24 @@
 
 #include "scriptlauncher.h"
 
-// A launcher for tests that records the scripts it was asked to start, and the folders they
-// were allowed to copy in, and starts nothing.
+// A launcher for tests that records the scripts it was asked to start, the folders they
+// were allowed to copy in and the kind of run, and starts nothing.
 class RecordingLauncher : public costume::ScriptLauncher {
 public:
     using costume::ScriptLauncher::ScriptLauncher;
-    std::optional<Message> start(const QStringList &scriptPaths) override
+    std::optional<Message> start(const QStringList &scriptPaths, costume::RunnerJob::Run run) override
     {
         started.append(scriptPaths);
+        runs.append(run);
         return std::nullopt;
     }
-    std::optional<Message> startCopying(const QStringList &scriptPaths, const QStringList &folders) override
+    std::optional<Message> startCopying(const QStringList &scriptPaths, const QStringList &folders,
+                                        costume::RunnerJob::Run run) override
     {
         allowedFolders.append(folders);
-        return start(scriptPaths);
+        return start(scriptPaths, run);
     }
     QList<QStringList> started;
     QList<QStringList> allowedFolders;
+    QList<costume::RunnerJob::Run> runs;   // what each start was for
 };

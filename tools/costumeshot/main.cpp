@@ -38,7 +38,7 @@ int main(int argc, char *argv[])
     costume::RunnerLauncher launcher(QStringLiteral(EDITOR_RUNNER), nullptr);
     QObject::connect(&launcher, &costume::ScriptLauncher::jobStarted, &owner,
                      [&owner](costume::RunnerJob *job) { CostumeProgress::watch(job, &owner); });
-    if (launcher.start(scripts)) {
+    if (launcher.start(scripts, costume::RunnerJob::Run::Swap)) {
         err << "cannot start the runner\n";
         return 1;
     }
