@@ -593,9 +593,9 @@ void TestSession::gamePathProblemStopsGameOperations()
     } else if (operation == "weapon fix") {
         outcome = f.session.fixWeapon(launcher);
     } else if (operation == "picture import") {
-        outcome.message = f.session.importPicture(f.session.planPictureImport(pictures::Region::NewFemalePortrait, picture));
+        outcome = f.session.importPicture(f.session.planPictureImport(pictures::Region::NewFemalePortrait, picture));
     } else if (operation == "picture restore") {
-        outcome.message = f.session.restorePicture(f.session.planPictureRestore(pictures::Region::NewFemalePortrait));
+        outcome = f.session.restorePicture(f.session.planPictureRestore(pictures::Region::NewFemalePortrait));
     } else {
         // The slot is written first; the costume swap that would follow is what is refused.
         f.session.select(selectors::Costume, 2);
