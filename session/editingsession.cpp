@@ -244,7 +244,7 @@ WriteOutcome EditingSession::commit(costume::ScriptLauncher &launcher)
     if (costume) {
         // The values go in as the window shows them (a kept value unchanged); the swap needs
         // the model files of the appearance shown, which a value beyond range has not.
-        if ((outcome.message = shownOfficerProblem(false, sessiontexts::noSwapAfterCommit))
+        if ((outcome.message = shownOfficerProblem(false, costume::texts::noSwapAfterCommit))
             || (outcome.message = gameFolderProblem())) {
             outcome.note = noteOfWrite(written);
             return outcome;
@@ -375,7 +375,7 @@ WriteOutcome EditingSession::fixWeapon(const costume::ScriptLauncher &launcher) 
     WriteOutcome outcome;
     if ((outcome.message = costume::busyMessage(launcher, sessiontexts::weaponNotFixed)))
         return outcome;
-    if ((outcome.message = shownOfficerProblem(true, sessiontexts::weaponCannotFix)))
+    if ((outcome.message = shownOfficerProblem(true, costume::texts::weaponCannotFix)))
         return outcome;
     if ((outcome.message = gameFolderProblem()))
         return outcome;

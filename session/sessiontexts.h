@@ -30,14 +30,12 @@ inline const QString copyUnreadable = QStringLiteral("无法读取备份文件 %
 inline const QString saveUnwritable = QStringLiteral("无法写入存档文件 %1，存档没有改动。");
 inline const QString saveUnwritableBecause = QStringLiteral("无法写入存档文件 %1（%2），存档没有改动。");
 
-// What did not happen, the end of a refusal.
+// What did not happen, the end of a refusal (those of the model files are costume::texts).
 inline const QString commitNotWritten = QStringLiteral("这次修改没有写入");
 inline const QString commitNorSwap = QStringLiteral("这次修改没有写入，服装也没有更换");
-inline const QString noSwapAfterCommit = QStringLiteral("不能更换服装；武将的其他修改已经写入存档");
 inline const QString nameNotWritten = QStringLiteral("名字没有写入");
 inline const QString backupNotStarted = QStringLiteral("没有开始备份");
 inline const QString weaponNotFixed = QStringLiteral("武器位置没有修正");
-inline const QString weaponCannotFix = QStringLiteral("不能修正武器位置");
 
 // ---- Questions ----
 inline const QString nameQuestionTitle = QStringLiteral("修改名字");
