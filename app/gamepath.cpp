@@ -11,11 +11,6 @@
 namespace gamepath {
 
 namespace {
-Message refuse(const QString &text)
-{
-    return Message{text, messages::errorTitle};
-}
-
 QString nameLength()
 {
     return QString::number(gamelayout::executableNameLength);
@@ -38,21 +33,21 @@ std::optional<Message> problem(const QString &gamePathText)
     if (gamePathText.isEmpty())
         return messages::emptyGamePath;
     if (QFileInfo(paths::fsPath(gamePathText)).isDir())
-        return refuse(QStringLiteral("所选的是一个文件夹，请选择游戏安装文件夹里的游戏执行文件（文件名为%1个字符）。").arg(nameLength()));
+        return messages::error(QStringLiteral("所选的是一个文件夹，请选择游戏安装文件夹里的游戏执行文件（文件名为%1个字符）。").arg(nameLength()));
     const qsizetype separator = std::max(gamePathText.lastIndexOf(u'\\'), gamePathText.lastIndexOf(u'/'));
     const QString name = gamePathText.mid(separator + 1);
     // GameDir cuts the executable name's length off the text: only the game's own file name
     // leaves exactly its folder, with the separator that the game paths are appended to.
     if (name.size() != gamelayout::executableNameLength)
-        return refuse(QStringLiteral("所选文件“%1”不是游戏的执行文件（游戏执行文件的名字是%2个字符），请选择游戏安装文件夹里的游戏执行文件。")
-                          .arg(name, nameLength()));
+        return messages::error(QStringLiteral("所选文件“%1”不是游戏的执行文件（游戏执行文件的名字是%2个字符），请选择游戏安装文件夹里的游戏执行文件。")
+                             .arg(name, nameLength()));
     if (separator < 0)
-        return refuse(QStringLiteral("游戏执行文件的路径中没有它所在的文件夹，请用“…”按钮选择游戏安装文件夹里的游戏执行文件。"));
+        return messages::error(QStringLiteral("游戏执行文件的路径中没有它所在的文件夹，请用“…”按钮选择游戏安装文件夹里的游戏执行文件。"));
     const std::optional<QString> gameDir = GameDir(gamePathText);
     if (const std::optional<QString> drive = paths::missingWineDrive(gamePathText))
-        return refuse(*drive + QStringLiteral("，所以找不到游戏执行文件，请选择游戏安装文件夹里的游戏执行文件。"));
+        return messages::error(*drive + QStringLiteral("，所以找不到游戏执行文件，请选择游戏安装文件夹里的游戏执行文件。"));
     if (!gameDir || !isGameFolder(*gameDir))
-        return refuse(QStringLiteral("所选执行文件旁边没有 %1 文件夹，请选择游戏安装文件夹（其中有 %2 文件夹）里的游戏执行文件。")
+        return messages::error(QStringLiteral("所选执行文件旁边没有 %1 文件夹，请选择游戏安装文件夹（其中有 %2 文件夹）里的游戏执行文件。")
                           .arg(modelFolderText(), toQString(gamelayout::topFolder)));
     return std::nullopt;
 }

@@ -106,15 +106,13 @@ std::optional<Message> saveWriteMessage(WriteStatus status)
     case WriteStatus::Ok:
         return std::nullopt;
     case WriteStatus::Missing:
-        return Message{QStringLiteral("找不到存档文件，没有写入任何内容！"), messages::errorTitle};
+        return messages::error(QStringLiteral("找不到存档文件，没有写入任何内容！"));
     case WriteStatus::NoAccess:
-        return Message{QStringLiteral("存档文件无法写入（只读、是文件夹或被其他程序占用），没有写入任何内容！"),
-                       messages::errorTitle};
+        return messages::error(QStringLiteral("存档文件无法写入（只读、是文件夹或被其他程序占用），没有写入任何内容！"));
     case WriteStatus::Failed:
         break;
     }
-    return Message{QStringLiteral("写入存档文件时出错，存档可能只写入了一部分；写入前的存档已备份在程序目录的 backup 文件夹中。"),
-                   messages::errorTitle};
+    return messages::error(QStringLiteral("写入存档文件时出错，存档可能只写入了一部分；写入前的存档已备份在程序目录的 backup 文件夹中。"));
 }
 
 WriteStatus shortenInPlace(const QString &programPath, qint64 length)

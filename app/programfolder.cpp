@@ -15,8 +15,7 @@ namespace {
 // The program's settings and backups belong in its own folder and nowhere else.
 Message cannotStart(const QString &why, const QString &whatToDo = QString())
 {
-    return Message{why + QStringLiteral("修改器的设置和备份要保存在它所在的文件夹里，所以没有启动。") + whatToDo,
-                   messages::errorTitle};
+    return messages::error(why + QStringLiteral("修改器的设置和备份要保存在它所在的文件夹里，所以没有启动。") + whatToDo);
 }
 
 // A backslash is a character of a folder's name here, but a separator in the program's paths.

@@ -173,17 +173,15 @@ std::optional<Message> SaveBackups::copy(const QString &savePathText, bool evenI
     if (owner.isEmpty() || (!evenIfDone && m_done.contains(owner)))
         return std::nullopt;
 
-    const auto refuse = [](const QString &why) {
-        return messages::error(QStringLiteral("写入前无法备份存档文件（%1），存档没有改动。").arg(why));
-    };
+    const QString notKept = QStringLiteral("写入前无法备份存档文件（%1），存档没有改动。");
 
     const QString folder = folderOf(owner);
     if (folder.isEmpty() || !QDir().mkpath(folder))
-        return refuse(QStringLiteral("无法建立备份目录 %1").arg(QDir::toNativeSeparators(folder.isEmpty() ? backupDir() : folder)));
+        return messages::error(notKept.arg(QStringLiteral("无法建立备份目录 %1").arg(QDir::toNativeSeparators(folder.isEmpty() ? backupDir() : folder))));
     if (recordedOwner(folder).isEmpty()) {
         const QString record = QDir(folder).filePath(ownerFileName);
         if (textfile::replaceWithBytes(record, QDir::toNativeSeparators(owner).toUtf8() + "\r\n") != textfile::WriteResult::Ok)
-            return refuse(QStringLiteral("无法写入 %1").arg(QDir::toNativeSeparators(record)));
+            return messages::error(notKept.arg(QStringLiteral("无法写入 %1").arg(QDir::toNativeSeparators(record))));
     }
 
     const QString target = freeCopyPath(QDir(folder), QFileInfo(owner).fileName());
@@ -192,7 +190,7 @@ std::optional<Message> SaveBackups::copy(const QString &savePathText, bool evenI
     if (!opened.handTo(source))
         return std::nullopt;
     if (const QString problem = writeCopy(source, length, target); !problem.isEmpty())
-        return refuse(problem);
+        return messages::error(notKept.arg(problem));
 
     // Nothing is removed here: the write this copy serves may still fail, and a restore reads
     // from one of the copies. prune() follows the write that succeeded.

@@ -25,16 +25,13 @@ namespace {
 std::optional<Message> cannotHold(const QString &savePath, const QString &gamePath)
 {
     const auto hasLineEnd = [](const QString &path) { return path.contains(u'\r') || path.contains(u'\n'); };
-    const auto refuse = [](const QString &which, const QString &what) {
-        return Message{QStringLiteral("%1的路径中有%2，设置文件 lu.dat 存不下这个路径，没有改动，两个路径这次没有保存。").arg(which, what),
-                       messages::errorTitle};
-    };
+    const QString cannotKeep = QStringLiteral("%1的路径中有%2，设置文件 lu.dat 存不下这个路径，没有改动，两个路径这次没有保存。");
     if (hasLineEnd(savePath))
-        return refuse(QStringLiteral("存档文件"), QStringLiteral("换行"));
+        return messages::error(cannotKeep.arg(QStringLiteral("存档文件"), QStringLiteral("换行")));
     if (hasLineEnd(gamePath))
-        return refuse(QStringLiteral("游戏执行文件"), QStringLiteral("换行"));
+        return messages::error(cannotKeep.arg(QStringLiteral("游戏执行文件"), QStringLiteral("换行")));
     if (gamePath.contains(separator))
-        return refuse(QStringLiteral("游戏执行文件"), QStringLiteral("“〓”"));
+        return messages::error(cannotKeep.arg(QStringLiteral("游戏执行文件"), QStringLiteral("“〓”")));
     return std::nullopt;
 }
 

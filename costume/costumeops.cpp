@@ -18,8 +18,8 @@
 
 namespace {
 
+namespace texts = costume::texts;
 using costume::swapScriptCount;
-using messages::error;
 
 QString scriptPath(const QString &appDir, std::size_t script)
 {
@@ -31,9 +31,9 @@ QString scriptPath(const QString &appDir, std::size_t script)
 std::optional<Message> scriptPathProblem(const QString &path)
 {
     if (path.contains(u'"'))
-        return error(QStringLiteral("路径中含有双引号（\"），无法写入复制脚本，没有复制任何文件：\n%1").arg(path));
+        return messages::error(texts::quoteInPath.arg(path));
     if (!codepage::encode(path))
-        return error(QStringLiteral("路径中含有 GBK 编码无法表示的字符，无法写入复制脚本，没有复制任何文件：\n%1").arg(path));
+        return messages::error(texts::notEncodableInPath.arg(path));
     return std::nullopt;
 }
 
@@ -54,7 +54,7 @@ std::optional<Message> writeScript(const QString &path, const QString &text)
 {
     // Any result but Ok leaves the old file as it was.
     if (textfile::replaceWithLine(path, text) != textfile::WriteResult::Ok)
-        return error(QStringLiteral("无法写入脚本文件，没有复制任何文件：\n%1").arg(path));
+        return messages::error(texts::scriptUnwritable.arg(path));
     return std::nullopt;
 }
 
@@ -62,7 +62,7 @@ std::optional<Message> noStemOfItsOwn(int appearance, const QString &what)
 {
     if (selectors::modelStem(appearance))
         return std::nullopt;
-    return error(QStringLiteral("新男、新女没有自己的模型文件，%1。").arg(what));
+    return messages::error(texts::noModelOfItsOwn.arg(what));
 }
 
 } // namespace
@@ -85,7 +85,7 @@ std::optional<Message> CostumeSwap(const QString &appDir, const QString &gameExe
 {
     if (costume < 1 || costume > costume::costumeCount)
         return std::nullopt;
-    if (auto problem = noStemOfItsOwn(appearance, QStringLiteral("不能更换服装；武将的其他修改已经写入存档")))
+    if (auto problem = noStemOfItsOwn(appearance, texts::noSwapAfterCommit))
         return problem;
     if (auto problem = scriptGameDirProblem(gameExecutableText, appDir))
         return problem;
@@ -109,7 +109,7 @@ std::optional<Message> WeaponFix(const QString &gameExecutableText, int appearan
         return messages::emptyGamePath;
     if (weapon < 0 || weapon >= costume::weaponCount)
         return std::nullopt;
-    if (auto problem = noStemOfItsOwn(appearance, QStringLiteral("不能修正武器位置")))
+    if (auto problem = noStemOfItsOwn(appearance, texts::weaponCannotFix))
         return problem;
     if (auto problem = gameDirProblem(gameExecutableText))
         return problem;
@@ -121,20 +121,16 @@ std::optional<Message> WeaponFix(const QString &gameExecutableText, int appearan
     if (const QString link = fileaccess::openRegularBelow(fileaccess::confinedRoot(model), model, fileaccess::Access::Read)
                                  .refusedLink();
         !link.isEmpty()) {
-        return error(QStringLiteral("模型文件或它所在的文件夹是符号链接，修改器不通过链接写入游戏文件（链接可能指向游戏以外的文件），没有修改：\n%1\n链接：%2")
-                         .arg(model, link));
+        return messages::error(texts::modelLinked.arg(model, link));
     }
     const QFileInfo info(paths::fsPath(model));
     // The fix changes a field of an existing model file; it never makes one up.
     if (!info.exists())
-        return error(QStringLiteral("找不到模型文件，没有修改：\n%1").arg(model));
+        return messages::error(texts::modelMissing.arg(model));
     if (!info.isFile())
-        return error(QStringLiteral("这不是一个普通的模型文件，没有修改：\n%1").arg(model));
+        return messages::error(texts::modelNotAFile.arg(model));
     if (info.size() < costume::weaponFieldEnd) {
-        return error(QStringLiteral("模型文件只有 %1 字节，不足 %2 字节，不是这个武将的模型文件，没有修改：\n%3")
-                         .arg(info.size())
-                         .arg(costume::weaponFieldEnd)
-                         .arg(model));
+        return messages::error(texts::modelTooShort.arg(info.size()).arg(costume::weaponFieldEnd).arg(model));
     }
 
     QByteArray field(4, '\0');
@@ -146,13 +142,13 @@ std::optional<Message> WeaponFix(const QString &gameExecutableText, int appearan
             *written = {model, costume::weaponCodes[std::size_t(weapon)]};
         return std::nullopt;
     case WriteStatus::Missing:
-        return error(QStringLiteral("找不到模型文件，没有修改：\n%1").arg(model));
+        return messages::error(texts::modelMissing.arg(model));
     case WriteStatus::NoAccess:
-        return error(QStringLiteral("模型文件无法写入（只读、是符号链接或被其他程序占用），没有修改：\n%1").arg(model));
+        return messages::error(texts::modelUnwritable.arg(model));
     case WriteStatus::Failed:
         break;
     }
-    return error(QStringLiteral("写入模型文件时出错：\n%1").arg(model));
+    return messages::error(texts::modelWriteFailed.arg(model));
 }
 
 std::optional<Message> CostumeBackupQuestion(const QString &appDir)
@@ -171,10 +167,5 @@ std::optional<Message> CostumeBackupQuestion(const QString &appDir)
     }
     if (kept == 0)
         return std::nullopt;
-    return Message{QStringLiteral("%1 中已有服装文件的备份（%2 个文件）。\n"
-                                  "再次备份会用游戏中现在的模型文件覆盖它们。如果已经换过服装，游戏中的模型文件就是换上的服装，"
-                                  "原来的服装文件（服装1）的备份将被覆盖，以后再也无法还原。\n\n仍然要重新备份吗？")
-                       .arg(folders.join(QStringLiteral("、")))
-                       .arg(kept),
-                   QStringLiteral("备份服装文件")};
+    return Message{texts::backupAgain.arg(folders.join(QStringLiteral("、"))).arg(kept), texts::backupTitle};
 }

@@ -37,3 +37,25 @@ std::optional<Message> WeaponFix(const QString &gameExecutableText, int appearan
 // replaces them with the game's current model files, and after a swap those are the swapped
 // ones, so the costume backed up first could never be put back. Nothing when both are empty.
 std::optional<Message> CostumeBackupQuestion(const QString &appDir);
+
+// The words of the operations on the model files.
+namespace costume::texts {
+// The end of a refusal: what did not happen.
+inline const QString noSwapAfterCommit = QStringLiteral("不能更换服装；武将的其他修改已经写入存档");
+inline const QString weaponCannotFix = QStringLiteral("不能修正武器位置");
+inline const QString noModelOfItsOwn = QStringLiteral("新男、新女没有自己的模型文件，%1。");
+// A script line holds its paths in double quotes, in code page 936.
+inline const QString quoteInPath = QStringLiteral("路径中含有双引号（\"），无法写入复制脚本，没有复制任何文件：\n%1");
+inline const QString notEncodableInPath = QStringLiteral("路径中含有 GBK 编码无法表示的字符，无法写入复制脚本，没有复制任何文件：\n%1");
+inline const QString scriptUnwritable = QStringLiteral("无法写入脚本文件，没有复制任何文件：\n%1");
+inline const QString modelLinked = QStringLiteral("模型文件或它所在的文件夹是符号链接，修改器不通过链接写入游戏文件（链接可能指向游戏以外的文件），没有修改：\n%1\n链接：%2");
+inline const QString modelMissing = QStringLiteral("找不到模型文件，没有修改：\n%1");
+inline const QString modelNotAFile = QStringLiteral("这不是一个普通的模型文件，没有修改：\n%1");
+inline const QString modelTooShort = QStringLiteral("模型文件只有 %1 字节，不足 %2 字节，不是这个武将的模型文件，没有修改：\n%3");
+inline const QString modelUnwritable = QStringLiteral("模型文件无法写入（只读、是符号链接或被其他程序占用），没有修改：\n%1");
+inline const QString modelWriteFailed = QStringLiteral("写入模型文件时出错：\n%1");
+inline const QString backupTitle = QStringLiteral("备份服装文件");
+inline const QString backupAgain = QStringLiteral("%1 中已有服装文件的备份（%2 个文件）。\n"
+                                                  "再次备份会用游戏中现在的模型文件覆盖它们。如果已经换过服装，游戏中的模型文件就是换上的服装，"
+                                                  "原来的服装文件（服装1）的备份将被覆盖，以后再也无法还原。\n\n仍然要重新备份吗？");
+} // namespace costume::texts

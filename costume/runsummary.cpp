@@ -59,12 +59,11 @@ std::optional<Message> busyMessage(const ScriptLauncher &launcher, const QString
     if (running.isEmpty())
         return std::nullopt;
     const RunState state = stateOf(*running.first());
-    return Message{QStringLiteral("%1还在进行（已复制 %2 / %3 个文件），%4。\n请等复制窗口显示完成后再试一次。")
-                       .arg(runName(state.run))
-                       .arg(state.copied)
-                       .arg(state.total)
-                       .arg(what),
-                   messages::errorTitle};
+    return messages::error(QStringLiteral("%1还在进行（已复制 %2 / %3 个文件），%4。\n请等复制窗口显示完成后再试一次。")
+                               .arg(runName(state.run))
+                               .arg(state.copied)
+                               .arg(state.total)
+                               .arg(what));
 }
 
 } // namespace costume

@@ -63,11 +63,9 @@ std::optional<Message> addRecord(const QString &appDir, const QString &character
     bool tooLong = false;
     const std::optional<QByteArray> bytes = textfile::readAll(path, textfile::defaultLineLimit, &tooLong);
     if (tooLong)
-        return Message{QStringLiteral("汉字列表文件 mingzi.txt 太大（超过 1 MB），不像汉字列表，“%1”没有添加。").arg(character),
-                       messages::errorTitle};
+        return messages::error(QStringLiteral("汉字列表文件 mingzi.txt 太大（超过 1 MB），不像汉字列表，“%1”没有添加。").arg(character));
     if (!bytes && QFileInfo::exists(paths::fsPath(path)))
-        return Message{QStringLiteral("汉字列表文件 mingzi.txt 无法读取，“%1”没有添加。").arg(character),
-                       messages::errorTitle};
+        return messages::error(QStringLiteral("汉字列表文件 mingzi.txt 无法读取，“%1”没有添加。").arg(character));
 
     // Only the first line is the table; every later line stays byte for byte, after the
     // first line's own line end (CR LF when the file has none yet).
@@ -82,22 +80,19 @@ std::optional<Message> addRecord(const QString &appDir, const QString &character
     QString table = codepage::decode(firstLine);
     const qsizetype whole = table.size() - table.size() % recordLength;
     if (whole < table.size() && table[whole] == character[0])
-        return Message{QStringLiteral("汉字列表文件 mingzi.txt 第一行末尾的记录“%1”不完整（不足5个字），查“%2”时总会用到它，"
-                                      "新记录不会被用到，所以没有添加。请先用记事本改正或删去这条记录。")
-                           .arg(table.mid(whole), character),
-                       messages::errorTitle};
+        return messages::error(QStringLiteral("汉字列表文件 mingzi.txt 第一行末尾的记录“%1”不完整（不足5个字），查“%2”时总会用到它，"
+                                              "新记录不会被用到，所以没有添加。请先用记事本改正或删去这条记录。")
+                                   .arg(table.mid(whole), character));
     table.insert(whole, record);
     const std::optional<QByteArray> encoded = codepage::encode(table);
     if (!encoded)
-        return Message{QStringLiteral("汉字列表文件 mingzi.txt 中有无法识别的内容，无法重新保存，文件没有改动。"),
-                       messages::errorTitle};
+        return messages::error(QStringLiteral("汉字列表文件 mingzi.txt 中有无法识别的内容，无法重新保存，文件没有改动。"));
 
     switch (textfile::replaceWithBytes(path, *encoded + rest)) {
     case textfile::WriteResult::Ok:
         return std::nullopt;
     case textfile::WriteResult::NotRegular:
-        return Message{QStringLiteral("汉字列表文件 mingzi.txt 不是普通文件（设备、管道或目录），“%1”没有添加。").arg(character),
-                       messages::errorTitle};
+        return messages::error(QStringLiteral("汉字列表文件 mingzi.txt 不是普通文件（设备、管道或目录），“%1”没有添加。").arg(character));
     case textfile::WriteResult::NotEncodable:   // never: the bytes are given as they are
     case textfile::WriteResult::Failed:
         break;

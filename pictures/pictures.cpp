@@ -18,11 +18,6 @@ namespace pictures {
 
 namespace {
 
-Message error(const QString &text)
-{
-    return {text, messages::errorTitle};
-}
-
 QString kindName(Kind kind)
 {
     return kind == Kind::Background ? QStringLiteral("背景") : QStringLiteral("头像");
@@ -106,9 +101,9 @@ std::optional<Message> archiveProblem(const QString &archivePath)
 {
     const QFileInfo info(paths::fsPath(archivePath));
     if (!info.exists())
-        return error(QStringLiteral("找不到游戏的图片文件：%1\n请检查游戏执行文件的路径。%2").arg(archivePath, nothingWritten));
+        return messages::error(QStringLiteral("找不到游戏的图片文件：%1\n请检查游戏执行文件的路径。%2").arg(archivePath, nothingWritten));
     if (!info.isFile())
-        return error(QStringLiteral("游戏的图片文件不是普通文件：%1\n%2").arg(archivePath, nothingWritten));
+        return messages::error(QStringLiteral("游戏的图片文件不是普通文件：%1\n%2").arg(archivePath, nothingWritten));
     return std::nullopt;
 }
 
@@ -130,7 +125,7 @@ std::optional<Message> roomProblem(const PictureRegion &region, qint64 length, c
 {
     if (region.room == 0 || length <= region.room)
         return std::nullopt;
-    return error(QStringLiteral("%1有 %2 字节，而新男%3的位置只有 %4 字节；写入会覆盖新女的%3。%5")
+    return messages::error(QStringLiteral("%1有 %2 字节，而新男%3的位置只有 %4 字节；写入会覆盖新女的%3。%5")
                      .arg(what)
                      .arg(length)
                      .arg(kindName(region.kind))
@@ -142,9 +137,9 @@ Message writeProblem(WriteStatus status, const QString &archivePath, bool restor
 {
     switch (status) {
     case WriteStatus::Missing:
-        return error(QStringLiteral("找不到游戏的图片文件：%1\n%2").arg(archivePath, nothingWritten));
+        return messages::error(QStringLiteral("找不到游戏的图片文件：%1\n%2").arg(archivePath, nothingWritten));
     case WriteStatus::NoAccess:
-        return error(QStringLiteral("游戏的图片文件无法写入（只读、不是普通文件或被其他程序占用）：%1\n%2")
+        return messages::error(QStringLiteral("游戏的图片文件无法写入（只读、不是普通文件或被其他程序占用）：%1\n%2")
                          .arg(archivePath, nothingWritten));
     case WriteStatus::Ok:
     case WriteStatus::Failed:
@@ -153,7 +148,7 @@ Message writeProblem(WriteStatus status, const QString &archivePath, bool restor
     QString text = QStringLiteral("写入游戏的图片文件时出错（磁盘已满？），图片可能只写入了一部分：%1").arg(archivePath);
     if (restorable)
         text += QStringLiteral("\n可以点击“还原”放回游戏原来的图片。");
-    return error(text);
+    return messages::error(text);
 }
 
 // What the file's header says it is ("JPG 图片，800 X 600"), read with the image reader
@@ -264,18 +259,18 @@ std::optional<Message> keptCopyProblem(const PictureRegion &region, const QByteA
 {
     const std::optional<qsizetype> length = pictureLength(region.kind, kept);
     if (!length) {
-        return error(QStringLiteral("原图备份不是一张完整的 %1 图片（被截短、替换或损坏）：%2\n%3")
+        return messages::error(QStringLiteral("原图备份不是一张完整的 %1 图片（被截短、替换或损坏）：%2\n%3")
                          .arg(formatName(region.kind), path, nothingWritten));
     }
     if (*length != kept.size()) {
-        return error(QStringLiteral("原图备份在图片结束以后还有 %1 字节别的内容（被改动过）：%2\n%3")
+        return messages::error(QStringLiteral("原图备份在图片结束以后还有 %1 字节别的内容（被改动过）：%2\n%3")
                          .arg(kept.size() - *length)
                          .arg(path, nothingWritten));
     }
     if (std::optional<Message> problem = roomProblem(region, kept.size(), QStringLiteral("原图备份")))
         return problem;
     if (kept.size() > keptCopyRoom(region)) {
-        return error(QStringLiteral("原图备份有 %1 字节，比编辑器保存的原图最多 %2 字节还大，不是编辑器保存的：%3\n%4")
+        return messages::error(QStringLiteral("原图备份有 %1 字节，比编辑器保存的原图最多 %2 字节还大，不是编辑器保存的：%3\n%4")
                          .arg(kept.size())
                          .arg(keptCopyRoom(region))
                          .arg(path, nothingWritten));
@@ -393,7 +388,7 @@ std::optional<Message> keepOverwrittenBytes(const ImportPlan &plan)
     UndoRecord record;
     switch (readUndoRecord(plan.undoRecordPath, region, &record)) {
     case RecordState::Damaged:
-        return error(damagedRecordText(plan.undoRecordPath) + u'\n' + nothingWritten);
+        return messages::error(damagedRecordText(plan.undoRecordPath) + u'\n' + nothingWritten);
     case RecordState::None:
         record = UndoRecord{region.base, length, length, {}, {}, 0, {}};
         if (plan.unnamedRecord) {
@@ -411,7 +406,7 @@ std::optional<Message> keepOverwrittenBytes(const ImportPlan &plan)
     for (const auto &[from, to] : undorecord::notKept(record, region.base, keptEnd)) {
         const QByteArray bytes = readArchive(plan.archivePath, from, to - from);
         if (bytes.size() != to - from)
-            return error(QStringLiteral("无法读取游戏的图片文件：%1\n%2").arg(plan.archivePath, nothingWritten));
+            return messages::error(QStringLiteral("无法读取游戏的图片文件：%1\n%2").arg(plan.archivePath, nothingWritten));
         undorecord::keep(record, {from, bytes});
     }
     record.lastLength = std::max(length, end);
@@ -419,7 +414,7 @@ std::optional<Message> keepOverwrittenBytes(const ImportPlan &plan)
     record.lastWrittenLength = plan.picture.size();
     record.lastWrittenHash = undorecord::hashOfWritten(plan.picture);
     if (record.runs.size() > undorecord::maxRuns || !writeOwnFile(plan.undoRecordPath, undorecord::encode(record)))
-        return error(QStringLiteral("无法保存导入记录：%1\n%2").arg(plan.undoRecordPath, nothingWritten));
+        return messages::error(QStringLiteral("无法保存导入记录：%1\n%2").arg(plan.undoRecordPath, nothingWritten));
     return std::nullopt;
 }
 
@@ -430,13 +425,13 @@ std::optional<Message> readImportInputs(ImportPlan &plan, const QString &sourceT
 {
     const PictureRegion &region = regionOf(plan.region);
     if (sourceText.isEmpty())
-        return error(region.kind == Kind::Background ? QStringLiteral("请先填写背景图片的路径！")
+        return messages::error(region.kind == Kind::Background ? QStringLiteral("请先填写背景图片的路径！")
                                                      : QStringLiteral("请先填写小头像的路径！"));
     QString gameDir;
     if (std::optional<Message> problem = gameDirProblem(gameText, &gameDir))
         return problem;
     if (const ReadProblem problem = readWhole(sourceText, maxPictureBytes, &plan.picture); problem != ReadProblem::None)
-        return error(readProblemText(problem, pictureName(region.kind), sourceText) + u'\n' + nothingWritten);
+        return messages::error(readProblemText(problem, pictureName(region.kind), sourceText) + u'\n' + nothingWritten);
     plan.archivePath = gameDir + toQString(region.archive);
     if (std::optional<Message> problem = archiveProblem(plan.archivePath))
         return problem;
@@ -464,9 +459,9 @@ std::optional<Message> planUndo(ImportPlan &plan, const QString &appDir)
     const PictureRegion &region = regionOf(plan.region);
     const std::optional<KeptFiles> files = keptFilesOf(plan.region, plan.archivePath, appDir);
     if (!files)
-        return error(QStringLiteral("无法确定游戏的图片文件的完整路径：%1\n%2").arg(plan.archivePath, nothingWritten));
+        return messages::error(QStringLiteral("无法确定游戏的图片文件的完整路径：%1\n%2").arg(plan.archivePath, nothingWritten));
     if (noteNamesAnother(*files))
-        return error(QStringLiteral("编辑器为这个游戏的图片文件保存备份的文件夹记着另一个文件：%1\n%2").arg(files->note, nothingWritten));
+        return messages::error(QStringLiteral("编辑器为这个游戏的图片文件保存备份的文件夹记着另一个文件：%1\n%2").arg(files->note, nothingWritten));
     plan.keptCopyPath = files->keptCopy;
     plan.undoRecordPath = files->undoRecord;
     plan.notePath = files->note;
@@ -474,7 +469,7 @@ std::optional<Message> planUndo(ImportPlan &plan, const QString &appDir)
     UndoRecord record;
     const RecordState state = readUndoRecord(plan.undoRecordPath, region, &record);
     if (state == RecordState::Damaged) {
-        return error(damagedRecordText(plan.undoRecordPath)
+        return messages::error(damagedRecordText(plan.undoRecordPath)
                      + QStringLiteral("\n在它上面继续导入会丢掉还原所需的原始内容。") + nothingWritten);
     }
     if (state == RecordState::Read) {
@@ -487,7 +482,7 @@ std::optional<Message> planUndo(ImportPlan &plan, const QString &appDir)
     const QFileInfo kept(paths::fsPath(plan.keptCopyPath));
     if (kept.exists() || kept.isSymLink()) {
         if (!kept.isFile())
-            return error(QStringLiteral("原图备份不是普通文件：%1\n%2").arg(plan.keptCopyPath, nothingWritten));
+            return messages::error(QStringLiteral("原图备份不是普通文件：%1\n%2").arg(plan.keptCopyPath, nothingWritten));
         return std::nullopt;
     }
     // After the first import the archive holds the player's picture, not the game's.
@@ -544,7 +539,7 @@ void planFromRecord(RestorePlan &plan, const UndoRecord &record, const QString &
     case Change::None:
         break;
     case Change::FileAndBytes:
-        plan.refusal = error(nothingOfThisGame(plan.archivePath, changeText(change)));
+        plan.refusal = messages::error(nothingOfThisGame(plan.archivePath, changeText(change)));
         return;
     case Change::Bytes:
     case Change::File:
@@ -582,7 +577,7 @@ std::optional<Message> planFromKeptCopy(RestorePlan &plan, const QString &keptPa
     const PictureRegion &region = regionOf(plan.region);
     QByteArray kept;
     if (const ReadProblem problem = readWhole(keptPath, maxPictureBytes, &kept); problem != ReadProblem::None)
-        return error(readProblemText(problem, QStringLiteral("原图备份"), keptPath) + u'\n' + nothingWritten);
+        return messages::error(readProblemText(problem, QStringLiteral("原图备份"), keptPath) + u'\n' + nothingWritten);
     if (std::optional<Message> problem = keptCopyProblem(region, kept, keptPath))
         return problem;
     plan.runs = {ByteRun{region.base, kept}};
@@ -613,10 +608,10 @@ std::optional<Message> planFromUnnamed(RestorePlan &plan, const QString &appDir)
     const QString missingText = QStringLiteral("编辑器没有为这个游戏的图片文件保存过原图备份或导入记录。");
     const QFileInfo record(paths::fsPath(unnamed.undoRecord));
     if (record.exists() || record.isSymLink())
-        return error(nothingOfThisGame(plan.archivePath, missingText));
+        return messages::error(nothingOfThisGame(plan.archivePath, missingText));
     const std::optional<QByteArray> kept = validKeptCopy(region, unnamed.keptCopy);
     if (!kept || readArchive(plan.archivePath, region.base, kept->size()) == *kept)
-        return error(nothingOfThisGame(plan.archivePath, missingText));
+        return messages::error(nothingOfThisGame(plan.archivePath, missingText));
     plan.runs = {ByteRun{region.base, *kept}};
     plan.confirmation =
         Message{QStringLiteral("找到旧版编辑器保存的原图备份：%1").arg(unnamed.keptCopy) + noGame
@@ -673,23 +668,23 @@ ImportPlan planImport(Region which, const QString &sourceText, const QString &ga
     return plan;
 }
 
-Message importPicture(const ImportPlan &plan)
+std::optional<Message> importPicture(const ImportPlan &plan)
 {
     if (plan.refusal)
-        return *plan.refusal;
+        return plan.refusal;
     // The game's picture and the bytes about to be overwritten are kept before the archive
     // changes, and the folder names its archive, or the archive is not touched.
     if (plan.keptCopy && keepCopy(plan.keptCopyPath, *plan.keptCopy) == KeepResult::Failed)
-        return error(QStringLiteral("无法保存原图备份：%1\n%2").arg(plan.keptCopyPath, nothingWritten));
+        return messages::error(QStringLiteral("无法保存原图备份：%1\n%2").arg(plan.keptCopyPath, nothingWritten));
     if (std::optional<Message> problem = keepOverwrittenBytes(plan))
-        return *problem;
+        return problem;
     if (const QFileInfo note(paths::fsPath(plan.notePath)); !note.exists() && !note.isSymLink()
         && !writeOwnFile(plan.notePath, plan.archiveName.toUtf8() + '\n'))
-        return error(QStringLiteral("无法保存备份文件夹的说明：%1\n%2").arg(plan.notePath, nothingWritten));
+        return messages::error(QStringLiteral("无法保存备份文件夹的说明：%1\n%2").arg(plan.notePath, nothingWritten));
     const WriteStatus status = PatchArchive(plan.archivePath, regionOf(plan.region).base, plan.picture);
     if (status != WriteStatus::Ok)
         return writeProblem(status, plan.archivePath, true);
-    return {texts::imported, messages::okTitle};
+    return std::nullopt;
 }
 
 RestorePlan planRestore(Region which, const QString &gameText, const QString &appDir)
@@ -706,7 +701,7 @@ RestorePlan planRestore(Region which, const QString &gameText, const QString &ap
 
     const std::optional<KeptFiles> files = keptFilesOf(which, plan.archivePath, appDir);
     if (!files || noteNamesAnother(*files)) {
-        plan.refusal = error(nothingOfThisGame(plan.archivePath, QStringLiteral("编辑器为这个图片文件保存备份的文件夹不是它的。")));
+        plan.refusal = messages::error(nothingOfThisGame(plan.archivePath, QStringLiteral("编辑器为这个图片文件保存备份的文件夹不是它的。")));
         return plan;
     }
     UndoRecord record;
@@ -715,7 +710,7 @@ RestorePlan planRestore(Region which, const QString &gameText, const QString &ap
         planFromRecord(plan, record, files->folder);
         break;
     case RecordState::Damaged:
-        plan.refusal = error(damagedRecordText(files->undoRecord)
+        plan.refusal = messages::error(damagedRecordText(files->undoRecord)
                              + QStringLiteral("\n删除这个文件以后，还原会改为写回原图备份。") + nothingWritten);
         break;
     case RecordState::None:
@@ -728,25 +723,29 @@ RestorePlan planRestore(Region which, const QString &gameText, const QString &ap
     return plan;
 }
 
-Message restorePicture(const RestorePlan &plan)
+std::optional<Message> restorePicture(const RestorePlan &plan)
 {
     if (plan.refusal)
-        return *plan.refusal;
+        return plan.refusal;
     if (!plan.runs.isEmpty()) {
         if (const WriteStatus status = writeInPlace(plan.archivePath, plan.runs); status != WriteStatus::Ok)
             return writeProblem(status, plan.archivePath, false);
     }
     if (plan.cutTo) {
         if (shortenInPlace(plan.archivePath, *plan.cutTo) != WriteStatus::Ok) {
-            return error(QStringLiteral("原来的内容已写回，但游戏的图片文件无法截回导入前的 %1 字节：%2")
+            return messages::error(QStringLiteral("原来的内容已写回，但游戏的图片文件无法截回导入前的 %1 字节：%2")
                              .arg(*plan.cutTo)
                              .arg(plan.archivePath));
         }
-    } else if (plan.question) {
-        return {texts::restored + QStringLiteral("\n游戏的图片文件保持现在的 %1 字节。").arg(plan.archiveLength),
-                messages::okTitle};
     }
-    return {texts::restored, messages::okTitle};
+    return std::nullopt;
+}
+
+QString texts::restoredNote(const RestorePlan &plan)
+{
+    if (plan.question && !plan.cutTo)
+        return restored + keptLength.arg(plan.archiveLength);
+    return restored;
 }
 
 } // namespace pictures

@@ -65,8 +65,8 @@ ImportPlan planImport(Region region, const QString &sourceText, const QString &g
 
 // Saves the kept copy if the plan has one and none exists yet, adds every archive byte the
 // picture is about to overwrite to the region's undo record, then patches the archive.
-// The success message only when the picture's bytes were written.
-Message importPicture(const ImportPlan &plan);
+// Nothing when the picture's bytes were written (texts::imported says so); otherwise why not.
+std::optional<Message> importPicture(const ImportPlan &plan);
 
 // What a restore will do, worked out before anything is written. With an undo record the
 // archive is put back byte for byte; without one (a region imported by an older version of
@@ -92,8 +92,9 @@ struct RestorePlan {
 
 RestorePlan planRestore(Region region, const QString &gameText, const QString &appDir);
 
-// Writes the plan's bytes back and cuts the archive when the plan says so.
-Message restorePicture(const RestorePlan &plan);
+// Writes the plan's bytes back and cuts the archive when the plan says so. Nothing when it
+// did (texts::restoredNote says so); otherwise why not.
+std::optional<Message> restorePicture(const RestorePlan &plan);
 
 // Creates the kept copy from the bytes, atomically; an existing kept copy is left alone.
 enum class KeepResult { Written, AlreadyThere, Failed };
@@ -105,9 +106,14 @@ constexpr qint64 maxPictureBytes = 16 * 1024 * 1024;
 // How much of a new-female region is read to find the game's picture there.
 constexpr qint64 keptCopyWindow = 1024 * 1024;
 
+// The words of the picture writes. The two successes are what players know them by.
 namespace texts {
 inline const QString imported = QStringLiteral("图片导入成功~！");
 inline const QString restored = QStringLiteral("图片还原成功~！");
+inline const QString keptLength = QStringLiteral("\n游戏的图片文件保持现在的 %1 字节。");
+// What a restore that succeeded tells the player: the archive kept its length when the
+// player said "no" to the cut.
+QString restoredNote(const RestorePlan &plan);
 inline const QString questionTitle = QStringLiteral("请确认");
 // The start of the refusal when nothing the editor kept belongs to the game's archive.
 inline const QString nothingToRestore = QStringLiteral("没有这个游戏的原图可以还原");

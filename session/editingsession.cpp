@@ -7,8 +7,10 @@
 #include "runsummary.h"
 #include "rosterfile.h"
 #include "savefilecheck.h"
+#include "sessiontexts.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 EditingSession::EditingSession(QString appDir)
     : m_appDir(std::move(appDir))
@@ -61,7 +63,7 @@ std::optional<Message> EditingSession::missingSaveMessage() const
         return other;
     if (saveslot::read(m_savePath))
         return std::nullopt;
-    return Message{QStringLiteral("存档文件不存在！"), messages::errorTitle};
+    return messages::error(sessiontexts::missingSave);
 }
 
 std::optional<Message> EditingSession::saveWriteProblem(int slot, savelayout::SlotPart part) const
@@ -141,10 +143,7 @@ std::optional<Message> EditingSession::unreadSlotProblem(const QString &notWritt
         return messages::emptySavePath;
     // The values held are those of no slot of this file (zeros, or another slot's): written,
     // they would replace the slot's own values, which the file may hold by now.
-    return messages::error(QStringLiteral("自建武将%1还没有从存档中读出（读取时存档文件无法读取或太短），%2。"
-                                          "请重新选择自建武将%1，读出它现在的数值后再修改。")
-                               .arg(m_slot)
-                               .arg(notWritten));
+    return messages::error(sessiontexts::unreadSlot.arg(m_slot).arg(notWritten));
 }
 
 std::optional<Message> EditingSession::shownOfficerProblem(bool weaponToo, const QString &notDone) const
@@ -153,7 +152,7 @@ std::optional<Message> EditingSession::shownOfficerProblem(bool weaponToo, const
     // a kept value beyond range has no model files of its own: the stem and the positions
     // there are those of another officer.
     if (m_blank)
-        return messages::error(QStringLiteral("自建武将%1没有读出，窗口上没有显示武将，%2。").arg(m_slot).arg(notDone));
+        return messages::error(sessiontexts::noOfficerShown.arg(m_slot).arg(notDone));
     QStringList beyond;
     for (const int selector : {int(selectors::Appearance), int(selectors::Weapon)}) {
         if (keepsLoadedValue(selector) && (weaponToo || selector == selectors::Appearance)) {
@@ -163,7 +162,7 @@ std::optional<Message> EditingSession::shownOfficerProblem(bool weaponToo, const
     }
     if (beyond.isEmpty())
         return std::nullopt;
-    return messages::error(QStringLiteral("%1 超出范围，没有对应的模型文件，%2。").arg(beyond.join(u'、'), notDone));
+    return messages::error(sessiontexts::noModelFiles.arg(beyond.join(u'、'), notDone));
 }
 
 bool SlotShow::showsAppearance() const
@@ -219,7 +218,7 @@ QString EditingSession::noteOfWrite(const QString &what)
     QString text = what;
     const QString copy = m_backups.takeNewCopy();
     if (!copy.isEmpty())
-        text += QStringLiteral("\n写入前的存档已备份到：%1\n（可用“存档备份…”按钮查看和还原）").arg(QDir::toNativeSeparators(copy));
+        text += sessiontexts::saveKept.arg(QDir::toNativeSeparators(copy));
     // The write has landed: only now may the save's oldest copies go.
     m_backups.prune(m_savePath, {copy});
     return text;
@@ -232,20 +231,20 @@ WriteOutcome EditingSession::commit(costume::ScriptLauncher &launcher)
     const int costume = position(selectors::Costume);
     if ((outcome.message = saveWriteProblem(m_slot)))
         return outcome;
-    if ((outcome.message = unreadSlotProblem(QStringLiteral("这次修改没有写入"))))
+    if ((outcome.message = unreadSlotProblem(sessiontexts::commitNotWritten)))
         return outcome;
     // A swap cannot follow now: nothing is written, so the commit can simply be repeated.
-    if (costume && (outcome.message = costume::busyMessage(launcher, QStringLiteral("这次修改没有写入，服装也没有更换"))))
+    if (costume && (outcome.message = costume::busyMessage(launcher, sessiontexts::commitNorSwap)))
         return outcome;
     outcome.message = CommitSlot(m_savePath, m_slot, m_values, m_backups);
     // Without a chosen slot nothing was written, and no costume follows.
     if (outcome.message || m_slot == 0)
         return outcome;
-    QString written = QStringLiteral("已写入自建武将%1的属性").arg(m_slot);
+    QString written = sessiontexts::slotWritten.arg(m_slot);
     if (costume) {
         // The values go in as the window shows them (a kept value unchanged); the swap needs
         // the model files of the appearance shown, which a value beyond range has not.
-        if ((outcome.message = shownOfficerProblem(false, QStringLiteral("不能更换服装；武将的其他修改已经写入存档")))
+        if ((outcome.message = shownOfficerProblem(false, costume::texts::noSwapAfterCommit))
             || (outcome.message = gameFolderProblem())) {
             outcome.note = noteOfWrite(written);
             return outcome;
@@ -253,7 +252,7 @@ WriteOutcome EditingSession::commit(costume::ScriptLauncher &launcher)
         outcome.message = CostumeSwap(m_appDir, m_gamePath, position(selectors::Appearance), m_modelStem, costume,
                                       launcher);
         if (!outcome.message)
-            written += QStringLiteral("\n正在更换服装：模型 %1 换成服装 %2").arg(m_modelStem).arg(costume);
+            written += sessiontexts::swapStarted.arg(m_modelStem).arg(costume);
     }
     outcome.note = noteOfWrite(written);
     return outcome;
@@ -302,12 +301,12 @@ std::optional<Message> EditingSession::nameWriteQuestion() const
     QStringList lines;
     for (std::size_t n = 0; n < m_nameNotes.size(); ++n) {
         if (m_nameNotes[n].characterWithoutCode)
-            lines.append(QStringLiteral("第%1个字“%2”%3。").arg(n + 1).arg(m_nameTexts[n], m_nameNotes[n].toolTip));
+            lines.append(sessiontexts::characterWithoutCode.arg(n + 1).arg(m_nameTexts[n], m_nameNotes[n].toolTip));
     }
     if (lines.isEmpty())
         return std::nullopt;
-    lines.append(QStringLiteral("仍然修改名字吗？"));
-    return Message{lines.join(u'\n'), QStringLiteral("修改名字")};
+    lines.append(sessiontexts::writeNameAnyway);
+    return Message{lines.join(u'\n'), sessiontexts::nameQuestionTitle};
 }
 
 WriteOutcome EditingSession::writeName()
@@ -318,11 +317,11 @@ WriteOutcome EditingSession::writeName()
     // inside the name field, and the write would lengthen it.
     if ((outcome.message = saveWriteProblem(m_slot, savelayout::SlotPart::Name)))
         return outcome;
-    if ((outcome.message = unreadSlotProblem(QStringLiteral("名字没有写入"))))
+    if ((outcome.message = unreadSlotProblem(sessiontexts::nameNotWritten)))
         return outcome;
     outcome.message = namewrite::writeName(m_savePath, slot, m_nameCodes, m_backups);
     if (!outcome.message && slot)
-        outcome.note = noteOfWrite(QStringLiteral("已写入自建武将%1的名字").arg(m_slot));
+        outcome.note = noteOfWrite(sessiontexts::nameWritten.arg(m_slot));
     return outcome;
 }
 
@@ -345,31 +344,36 @@ WriteOutcome EditingSession::restoreKeptCopy(const QString &copyPath)
     // A folder or a file of another format in the save box is not overwritten by a copy either.
     if ((outcome.message = saveWriteProblem(0)))
         return outcome;
-    savebackuplist::Restored restored = savebackuplist::restore(copyPath, m_savePath, m_backups);
-    outcome.note = std::move(restored.note);
-    outcome.message = std::move(restored.message);
+    QString keptNow;
+    if ((outcome.message = savebackuplist::restore(copyPath, m_savePath, m_backups, &keptNow)))
+        return outcome;
+    outcome.note = sessiontexts::copyRestored.arg(QFileInfo(copyPath).fileName())
+                   + sessiontexts::saveKeptBeforeRestore.arg(QDir::toNativeSeparators(keptNow));
+    // The save was replaced whole: the chosen slot is shown as the copy holds it.
+    if (m_slot)
+        outcome.slot = chooseSlot(m_slot);
     return outcome;
 }
 
 WriteOutcome EditingSession::backupCostumes(costume::ScriptLauncher &launcher) const
 {
     WriteOutcome outcome;
-    if ((outcome.message = costume::busyMessage(launcher, QStringLiteral("没有开始备份"))))
+    if ((outcome.message = costume::busyMessage(launcher, sessiontexts::backupNotStarted)))
         return outcome;
     if ((outcome.message = gameFolderProblem()))
         return outcome;
     outcome.message = CostumeBackup(m_appDir, m_gamePath, launcher);
     if (!outcome.message)
-        outcome.note = QStringLiteral("正在备份服装文件：游戏的模型文件复制到修改器的文件夹 1 和 2");
+        outcome.note = sessiontexts::costumeBackupStarted;
     return outcome;
 }
 
 WriteOutcome EditingSession::fixWeapon(const costume::ScriptLauncher &launcher) const
 {
     WriteOutcome outcome;
-    if ((outcome.message = costume::busyMessage(launcher, QStringLiteral("武器位置没有修正"))))
+    if ((outcome.message = costume::busyMessage(launcher, sessiontexts::weaponNotFixed)))
         return outcome;
-    if ((outcome.message = shownOfficerProblem(true, QStringLiteral("不能修正武器位置"))))
+    if ((outcome.message = shownOfficerProblem(true, costume::texts::weaponCannotFix)))
         return outcome;
     if ((outcome.message = gameFolderProblem()))
         return outcome;
@@ -377,8 +381,7 @@ WriteOutcome EditingSession::fixWeapon(const costume::ScriptLauncher &launcher) 
     outcome.message = WeaponFix(m_gamePath, position(selectors::Appearance), m_modelStem, position(selectors::Weapon),
                                 &written);
     if (!outcome.message) {
-        outcome.note = QStringLiteral("已把武器代码 %1 写入模型文件（偏移 0x84）：\n%2")
-                           .arg(QString::number(written.code, 16).toUpper().rightJustified(2, u'0'), written.model);
+        outcome.note = sessiontexts::weaponWritten.arg(QString::number(written.code, 16).toUpper().rightJustified(2, u'0'), written.model);
     }
     return outcome;
 }
@@ -393,9 +396,24 @@ pictures::ImportPlan EditingSession::planPictureImport(pictures::Region region, 
     return pictures::planImport(region, sourceText, m_gamePath, m_appDir);
 }
 
-Message EditingSession::importPicture(const pictures::ImportPlan &plan) const
+namespace {
+
+// The picture writes touch the game's archives, not the save: nothing of the slot changes.
+WriteOutcome pictureOutcome(std::optional<Message> problem, const QString &written)
 {
-    return pictures::importPicture(plan);
+    WriteOutcome outcome;
+    if ((outcome.message = std::move(problem)))
+        return outcome;
+    outcome.note = written;
+    outcome.noteInBox = true;
+    return outcome;
+}
+
+} // namespace
+
+WriteOutcome EditingSession::importPicture(const pictures::ImportPlan &plan) const
+{
+    return pictureOutcome(pictures::importPicture(plan), pictures::texts::imported);
 }
 
 pictures::RestorePlan EditingSession::planPictureRestore(pictures::Region region) const
@@ -408,7 +426,7 @@ pictures::RestorePlan EditingSession::planPictureRestore(pictures::Region region
     return pictures::planRestore(region, m_gamePath, m_appDir);
 }
 
-Message EditingSession::restorePicture(const pictures::RestorePlan &plan) const
+WriteOutcome EditingSession::restorePicture(const pictures::RestorePlan &plan) const
 {
-    return pictures::restorePicture(plan);
+    return pictureOutcome(pictures::restorePicture(plan), pictures::texts::restoredNote(plan));
 }

@@ -45,10 +45,15 @@ struct SaveRead {
     std::optional<SlotShow> slot;    // the chosen slot, when one is chosen and the file holds it
 };
 
-// What came of a write the player asked for: a note that it landed (it names where the save
-// was kept the first time the run wrote to it) and a message to show after the note.
+// What came of a write the player asked for, whichever it was: a note that it landed (it
+// names where the save was kept the first time the run wrote to it), a message to show after
+// the note, and the chosen slot when the write changed it. The operations below the session
+// answer nothing or a message; the session alone turns that into an outcome.
 struct WriteOutcome {
     QString note;                     // empty: nothing was written
+    // The picture writes tell their note in a box titled "OK", as the editor always has; every
+    // other note shows beside the button that wrote.
+    bool noteInBox = false;
     std::optional<Message> message;
     std::optional<SlotShow> slot;     // the chosen slot read again: the window shows it as a load
 };
@@ -139,18 +144,19 @@ public:
     // selectors and for a kept value beyond range.
     WriteOutcome fixWeapon(const costume::ScriptLauncher &launcher) const;
     // The kept copies of the current save, newest first, and putting one back: the save as
-    // it is is kept first, then replaced whole; the chosen slot is read again from it.
+    // it is is kept first, then replaced whole; the chosen slot is read again from it (the
+    // outcome's slot).
     QList<savebackuplist::KeptCopy> keptCopies() const;
     WriteOutcome restoreKeptCopy(const QString &copyPath);
 
     // A picture import: the plan carries the questions to ask; the import goes ahead only when
     // every one was answered yes.
     pictures::ImportPlan planPictureImport(pictures::Region region, const QString &sourceText) const;
-    Message importPicture(const pictures::ImportPlan &plan) const;
+    WriteOutcome importPicture(const pictures::ImportPlan &plan) const;
     // The restore may ask whether to cut the archive back to its old length; on "no" the
     // window clears the plan's cutTo, and the bytes are still written back.
     pictures::RestorePlan planPictureRestore(pictures::Region region) const;
-    Message restorePicture(const pictures::RestorePlan &plan) const;
+    WriteOutcome restorePicture(const pictures::RestorePlan &plan) const;
 
 private:
     bool readSave();

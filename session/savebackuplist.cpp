@@ -3,6 +3,7 @@
 #include "fileaccess.h"
 #include "savebackup.h"
 #include "savelayout.h"
+#include "sessiontexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -97,47 +98,39 @@ QList<KeptCopy> list(const SaveBackups &backups, const QString &savePathText)
     return copies;
 }
 
-Restored restore(const QString &copyPath, const QString &savePathText, SaveBackups &backups)
+std::optional<Message> restore(const QString &copyPath, const QString &savePathText, SaveBackups &backups,
+                               QString *keptNow)
 {
-    Restored result;
-    const auto fail = [&result](const QString &why) {
-        result.message = Message{QStringLiteral("%1，存档没有改动。").arg(why), messages::errorTitle};
-        return result;
-    };
-    if (savePathText.isEmpty()) {
-        result.message = messages::emptySavePath;
-        return result;
-    }
+    if (savePathText.isEmpty())
+        return messages::emptySavePath;
     const QString copyName = QDir::toNativeSeparators(copyPath);
     const QList<KeptCopy> copies = list(backups, savePathText);
     const auto chosen = std::find_if(copies.begin(), copies.end(), [&](const KeptCopy &c) { return samePath(c.path, copyPath); });
     if (chosen == copies.end())
-        return fail(QStringLiteral("无法读取备份文件 %1（不是当前存档的备份）").arg(copyName));
+        return messages::error(sessiontexts::copyNotOfThisSave.arg(copyName));
     if (!chosen->unusable.isEmpty())
-        return fail(QStringLiteral("备份文件 %1 不能还原（%2）").arg(copyName, chosen->unusable));
+        return messages::error(sessiontexts::copyUnusable.arg(copyName, chosen->unusable));
 
     // The copy stays open from here on: what goes into the save is the file that was checked.
     fileaccess::OpenFile opened = fileaccess::openRegular(copyPath, fileaccess::Access::Read);
     const qint64 length = opened.size();
     QFile source;
     if (!opened.handTo(source) || length != chosen->size)
-        return fail(QStringLiteral("无法读取备份文件 %1").arg(copyName));
-    if (std::optional<Message> refused = backups.keepNow(savePathText)) {
-        result.message = refused;
-        return result;
-    }
+        return messages::error(sessiontexts::copyUnreadable.arg(copyName));
+    if (std::optional<Message> refused = backups.keepNow(savePathText))
+        return refused;
     // A save that keepNow could not open for writing cannot be written either.
-    const QString keptNow = backups.takeNewCopy();
-    if (keptNow.isEmpty())
-        return fail(QStringLiteral("无法写入存档文件 %1").arg(savePathText));
-    if (const QString problem = savecopy::replaceSave(source, length, savePathText, keptNow); !problem.isEmpty())
-        return fail(QStringLiteral("无法写入存档文件 %1（%2）").arg(savePathText, problem));
+    const QString kept = backups.takeNewCopy();
+    if (kept.isEmpty())
+        return messages::error(sessiontexts::saveUnwritable.arg(savePathText));
+    if (const QString problem = savecopy::replaceSave(source, length, savePathText, kept); !problem.isEmpty())
+        return messages::error(sessiontexts::saveUnwritableBecause.arg(savePathText, problem));
     // Only now that the save holds the copy may older copies go; neither the one read from
     // nor the one just kept.
-    backups.prune(savePathText, {keptNow, copyPath});
-    result.note = QStringLiteral("已用备份 %1 还原存档").arg(QFileInfo(copyPath).fileName());
-    result.note += QStringLiteral("\n还原前的存档已备份到：%1").arg(QDir::toNativeSeparators(keptNow));
-    return result;
+    backups.prune(savePathText, {kept, copyPath});
+    if (keptNow)
+        *keptNow = kept;
+    return std::nullopt;
 }
 
 QString describe(const QList<int> &differing)

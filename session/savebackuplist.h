@@ -32,14 +32,11 @@ QList<KeptCopy> list(const SaveBackups &backups, const QString &savePathText);
 QList<int> differingSlots(const QByteArray &a, const QByteArray &b);
 
 // Puts the copy back: the save as it is now is kept as a copy first, then the whole save is
-// replaced by the copy's bytes. Only a copy the list offers for this save is put back. The
-// note on success names both; a message on failure, and then the save is as it was and the
-// chosen copy still there.
-struct Restored {
-    QString note;
-    std::optional<Message> message;
-};
-Restored restore(const QString &copyPath, const QString &savePathText, SaveBackups &backups);
+// replaced by the copy's bytes. Only a copy the list offers for this save is put back.
+// Nothing on success, and `keptNow` (when given) names the copy of the save as it was; a
+// message on failure, and then the save is as it was and the chosen copy still there.
+std::optional<Message> restore(const QString &copyPath, const QString &savePathText, SaveBackups &backups,
+                               QString *keptNow = nullptr);
 
 // The differing slots as text for the list: "自建武将1、3 不同", "与当前存档相同".
 QString describe(const QList<int> &differing);

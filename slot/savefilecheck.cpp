@@ -111,19 +111,18 @@ std::optional<Message> checkSavePath(const QString &savePathText)
     if (opened.status() == fileaccess::OpenStatus::Missing) {
         // The one missing file that loading cannot explain: it names a drive no Wine prefix has.
         if (const std::optional<QString> drive = paths::missingWineDrive(savePathText))
-            return Message{*drive + QStringLiteral("，所以找不到存档文件。"), messages::errorTitle};
+            return messages::error(*drive + QStringLiteral("，所以找不到存档文件。"));
     }
     // A pipe or a device is named for what it is: "not found" would send the player
     // looking for a file that is there.
     if (opened.status() == fileaccess::OpenStatus::NotRegular)
-        return Message{notASave(info.isDir() ? QStringLiteral("一个文件夹") : QStringLiteral("一个管道或设备（不是普通文件）")),
-                       messages::errorTitle};
+        return messages::error(notASave(info.isDir() ? QStringLiteral("一个文件夹") : QStringLiteral("一个管道或设备（不是普通文件）")));
     QFile file;
     if (!opened.handTo(file))
         return std::nullopt;
     const QByteArray head = file.read(headLength);
     if (const std::optional<QString> what = otherFormat(head, info.fileName()))
-        return Message{*what, messages::errorTitle};
+        return messages::error(*what);
     return std::nullopt;
 }
 
@@ -137,7 +136,7 @@ std::optional<Message> slotTooShort(qint64 fileLength, int slot, savelayout::Slo
     const QString text = part == savelayout::SlotPart::Name
                              ? QStringLiteral("存档文件只有 %1 字节，不够放自建武将%2的名字（至少要 %3 字节），名字没有写入。")
                              : QStringLiteral("存档文件只有 %1 字节，不够放自建武将%2（至少要 %3 字节），这个槽位无法读取或写入。");
-    return Message{text.arg(fileLength).arg(slot).arg(needed), messages::errorTitle};
+    return messages::error(text.arg(fileLength).arg(slot).arg(needed));
 }
 
 } // namespace savefilecheck

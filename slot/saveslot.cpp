@@ -89,7 +89,7 @@ std::optional<Message> CommitSlot(const QString &savePathText, int slot, const S
     // The writer never creates a file. Only a missing one is "not found"; a read-only file,
     // a folder or a pipe is told in the words of the other writes of the save.
     if (status == WriteStatus::Missing)
-        return messages::error(QStringLiteral("记录文件没有找到！"));
+        return messages::error(saveslot::texts::saveNotFound);
     return saveWriteMessage(status);
 }
 
@@ -101,13 +101,12 @@ namespace {
 std::optional<Message> checkHexBox(const QString &text, const QString &box, const QString &whatToFill)
 {
     if (text.isEmpty())
-        return Message{QStringLiteral("请先填写%1（16进制）！").arg(whatToFill), messages::errorTitle};
+        return messages::error(saveslot::texts::fillHexBox.arg(whatToFill));
     const auto isHexDigit = [](QChar c) {
         return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
     };
     if (!std::all_of(text.begin(), text.end(), isHexDigit))
-        return Message{QStringLiteral("%1“%2”中有不是16进制数字的字符（只能用 0-9 和 A-F），存档没有改动。").arg(box, text),
-                       messages::errorTitle};
+        return messages::error(saveslot::texts::notHex.arg(box, text));
     return std::nullopt;
 }
 
@@ -118,9 +117,9 @@ std::optional<Message> EditSaveByte(const QString &savePathText, const QString &
 {
     if (savePathText.isEmpty())
         return messages::emptySavePath;
-    if (auto refused = checkHexBox(offsetText, QStringLiteral("地址"), QStringLiteral("要修改的地址")))
+    if (auto refused = checkHexBox(offsetText, saveslot::texts::offsetBox, saveslot::texts::offsetToFill))
         return refused;
-    if (auto refused = checkHexBox(valueText, QStringLiteral("值"), QStringLiteral("要写入的值")))
+    if (auto refused = checkHexBox(valueText, saveslot::texts::valueBox, saveslot::texts::valueToFill))
         return refused;
     if (auto refused = backups.beforeWrite(savePathText))
         return refused;
@@ -139,10 +138,9 @@ std::optional<Message> EditSaveByte(const QString &savePathText, const QString &
 
 QString byteEditNote(const ByteEdit &edit)
 {
-    QString note = QStringLiteral("已在地址 %1 写入值 %2")
-                       .arg(QString::number(edit.offset, 16).toUpper(),
-                            QStringLiteral("%1").arg(edit.value, 2, 16, QChar(u'0')).toUpper());
+    QString note = saveslot::texts::byteWritten.arg(QString::number(edit.offset, 16).toUpper(),
+                                                    QStringLiteral("%1").arg(edit.value, 2, 16, QChar(u'0')).toUpper());
     if (edit.lengthAfter > edit.lengthBefore)
-        note += QStringLiteral("，存档文件由 %1 字节加长到 %2 字节").arg(edit.lengthBefore).arg(edit.lengthAfter);
+        note += saveslot::texts::saveLengthened.arg(edit.lengthBefore).arg(edit.lengthAfter);
     return note;
 }

@@ -53,3 +53,16 @@ std::optional<Message> EditSaveByte(const QString &savePathText, const QString &
 
 // The note after a byte edit: "已在地址 6A4 写入值 2B", and how the file grew when it did.
 QString byteEditNote(const ByteEdit &edit);
+
+// The words of the slot writes and the byte edit.
+namespace saveslot::texts {
+inline const QString saveNotFound = QStringLiteral("记录文件没有找到！");
+inline const QString offsetBox = QStringLiteral("地址");
+inline const QString offsetToFill = QStringLiteral("要修改的地址");
+inline const QString valueBox = QStringLiteral("值");
+inline const QString valueToFill = QStringLiteral("要写入的值");
+inline const QString fillHexBox = QStringLiteral("请先填写%1（16进制）！");
+inline const QString notHex = QStringLiteral("%1“%2”中有不是16进制数字的字符（只能用 0-9 和 A-F），存档没有改动。");
+inline const QString byteWritten = QStringLiteral("已在地址 %1 写入值 %2");
+inline const QString saveLengthened = QStringLiteral("，存档文件由 %1 字节加长到 %2 字节");
+} // namespace saveslot::texts

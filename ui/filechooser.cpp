@@ -150,7 +150,7 @@ void FileChooser::driveChosen(int index)
     // An unplugged volume or a removed Wine drive: the lists keep their folder, the drive
     // list keeps showing the chosen drive.
     if (!setFolder(m_drives[index].path))
-        m_sink.show({QStringLiteral("该驱动器无效!"), messages::errorTitle});
+        m_sink.show(messages::error(QStringLiteral("该驱动器无效!")));
 }
 
 void FileChooser::folderActivated(QListWidgetItem *item)
@@ -172,7 +172,7 @@ void FileChooser::fileActivated(QListWidgetItem *item)
 void FileChooser::handOver()
 {
     if (m_pathBox->text().isEmpty()) {
-        m_sink.show({chooser::message(m_target), messages::errorTitle});
+        m_sink.show(messages::error(chooser::message(m_target)));
         return;
     }
     // Filling the save path box loads the chosen slot now, while the chooser is still open.

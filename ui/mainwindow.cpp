@@ -111,8 +111,10 @@ void MainWindow::connectButtons()
     }
     for (const design::PictureRow &row : design::pictureRows) {
         const PictureButtons &buttons = m_pictureButtons[std::size_t(row.region)];
-        connect(buttons.importButton, &QPushButton::clicked, this, [this, r = row.region] { importPicture(r); });
-        connect(buttons.restoreButton, &QPushButton::clicked, this, [this, r = row.region] { restorePicture(r); });
+        connect(buttons.importButton, &QPushButton::clicked, this,
+                [this, r = row.region, b = buttons.importButton] { importPicture(r, b); });
+        connect(buttons.restoreButton, &QPushButton::clicked, this,
+                [this, r = row.region, b = buttons.restoreButton] { restorePicture(r, b); });
     }
 }
 
@@ -181,9 +183,7 @@ void MainWindow::showPreview(int appearance)
 
 void MainWindow::showOutcome(const WriteOutcome &outcome, const QWidget *button)
 {
-    if (!outcome.note.isEmpty())
-        m_writeNote->showNear(button, outcome.note);
-    showProblem(outcome.message);
+    showWriteOutcome(outcome, *m_writeNote, button, m_messages, [this](const SlotShow &shown) { showSlot(shown); });
 }
 
 void MainWindow::showProblem(const std::optional<Message> &problem)
@@ -199,11 +199,7 @@ void MainWindow::commitSlot()
 
 void MainWindow::editByte()
 {
-    const WriteOutcome outcome = m_session.editByte(m_byteOffsetBox->text(), m_byteValueBox->text());
-    showOutcome(outcome, m_byteEditButton);
-    // The edit touched the slot shown: it is shown again as the file now holds it.
-    if (outcome.slot)
-        showSlot(*outcome.slot);
+    showOutcome(m_session.editByte(m_byteOffsetBox->text(), m_byteValueBox->text()), m_byteEditButton);
 }
 
 void MainWindow::exitProgram()
@@ -303,17 +299,10 @@ void MainWindow::openAbout()
 void MainWindow::openSaveBackups()
 {
     SaveBackupWindow *window = SaveBackupWindow::showSingle(m_saveBackupWindow, m_session, m_messages, this);
-    connect(window, &SaveBackupWindow::restored, this, &MainWindow::reloadChosenSlot, Qt::UniqueConnection);
+    connect(window, &SaveBackupWindow::slotReread, this, &MainWindow::showSlot, Qt::UniqueConnection);
 }
 
-void MainWindow::reloadChosenSlot()
-{
-    // The save was replaced whole: what the window shows is read from it again.
-    if (m_session.chosenSlot())
-        chooseSlot(m_session.chosenSlot());
-}
-
-void MainWindow::importPicture(pictures::Region region)
+void MainWindow::importPicture(pictures::Region region, const QWidget *button)
 {
     // The region's kind says which box names the picture.
     const QLineEdit *source =
@@ -326,10 +315,10 @@ void MainWindow::importPicture(pictures::Region region)
                 return;
         }
     }
-    m_messages.show(m_session.importPicture(plan));
+    showOutcome(m_session.importPicture(plan), button);
 }
 
-void MainWindow::restorePicture(pictures::Region region)
+void MainWindow::restorePicture(pictures::Region region, const QWidget *button)
 {
     pictures::RestorePlan plan = m_session.planPictureRestore(region);
     // "No" to writing into an archive that is not as the last import left it ends the restore.
@@ -337,7 +326,7 @@ void MainWindow::restorePicture(pictures::Region region)
         return;
     if (!plan.refusal && plan.question && !m_messages.ask(*plan.question))
         plan.cutTo.reset();
-    m_messages.show(m_session.restorePicture(plan));
+    showOutcome(m_session.restorePicture(plan), button);
 }
 
 void MainWindow::useScriptLauncher(costume::ScriptLauncher *launcher)

@@ -77,6 +77,7 @@ private:
     void showSlot(const SlotShow &shown);
     void showSelection(int selector);
     void showPreview(int appearance);   // -1: no preview
+    // Every write's outcome, whichever button asked for it.
     void showOutcome(const WriteOutcome &outcome, const QWidget *button);
 
     void commitSlot();
@@ -94,9 +95,8 @@ private:
     QLineEdit *pathBox(ChooserTarget target) const;
     void openAbout();
     void openSaveBackups();
-    void reloadChosenSlot();
-    void importPicture(pictures::Region region);
-    void restorePicture(pictures::Region region);
+    void importPicture(pictures::Region region, const QWidget *button);
+    void restorePicture(pictures::Region region, const QWidget *button);
     void costumeBackup();
     void weaponFix();
     void showProblem(const std::optional<Message> &problem);

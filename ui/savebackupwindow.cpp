@@ -143,12 +143,7 @@ void SaveBackupWindow::restoreChosen()
         return;
     const WriteOutcome outcome = m_session.restoreKeptCopy(path);
     refresh();
-    if (!outcome.note.isEmpty()) {
-        m_note->showNear(m_restoreButton, outcome.note);
-        emit restored();
-    }
-    if (outcome.message)
-        m_messages.show(*outcome.message);
+    showWriteOutcome(outcome, *m_note, m_restoreButton, m_messages, [this](const SlotShow &shown) { emit slotReread(shown); });
 }
 
 SaveBackupWindow *SaveBackupWindow::showSingle(QPointer<SaveBackupWindow> &current, EditingSession &session,

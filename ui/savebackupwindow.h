@@ -1,10 +1,11 @@
 #pragma once
 
+#include "editingsession.h"
+
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 
-class EditingSession;
 class MessageSink;
 class QLabel;
 class QLineEdit;
@@ -28,8 +29,8 @@ public:
     void refresh();
 
 signals:
-    // A copy was put back: the window's slot must be read again.
-    void restored();
+    // A copy was put back: the main window shows the chosen slot as the save now holds it.
+    void slotReread(const SlotShow &shown);
 
 private:
     void restoreChosen();

@@ -1,5 +1,8 @@
 #include "writenote.h"
 
+#include "editingsession.h"
+#include "message.h"
+
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
 #include <QTimer>
@@ -47,4 +50,19 @@ void WriteNote::showNear(const QWidget *anchor, const QString &text)
     raise();
     show();
     m_hold->start();
+}
+
+void showWriteOutcome(const WriteOutcome &outcome, WriteNote &note, const QWidget *button, MessageSink &messages,
+                      const std::function<void(const SlotShow &)> &showSlot)
+{
+    if (!outcome.note.isEmpty()) {
+        if (outcome.noteInBox)
+            messages.show({outcome.note, messages::okTitle});
+        else
+            note.showNear(button, outcome.note);
+    }
+    if (outcome.message)
+        messages.show(*outcome.message);
+    if (outcome.slot)
+        showSlot(*outcome.slot);
 }

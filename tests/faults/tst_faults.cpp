@@ -569,15 +569,11 @@ void TestFaults::pictureWrites()
 
     std::optional<Message> message;
     if (restore) {
-        const Message result = pictures::restorePicture(pictures::planRestore(region, executableIn(spot), appDir.path()));
-        if (result.text != pictures::texts::restored)
-            message = result;
+        message = pictures::restorePicture(pictures::planRestore(region, executableIn(spot), appDir.path()));
     } else {
         pictures::ImportPlan plan = pictures::planImport(region, source, executableIn(spot), appDir.path());
         // The player says yes to every question.
-        const Message result = plan.refusal ? *plan.refusal : pictures::importPicture(plan);
-        if (result.text != pictures::texts::imported)
-            message = result;
+        message = plan.refusal ? plan.refusal : pictures::importPicture(plan);
     }
     const QByteArray written = restore ? kept : picture;
     checkOutcome(spot, before, message, expect, range(regionBase, written.size()), sizeBefore(condition));
@@ -622,15 +618,16 @@ void TestFaults::pictureKeptCopy()
         QSKIP(qPrintable(spot.skipReason()));
     const Snapshot appDir(spot.root());
 
-    const Message result = pictures::restorePicture(
+    const std::optional<Message> result = pictures::restorePicture(
         pictures::planRestore(region, game.filePath(FakeGame::executableName), spot.folder()));
     QVERIFY2(before.size() == QFileInfo(archive).size(), "the archive's length changed");
     QVERIFY2(appDir.changesTo(Snapshot(spot.root())).isEmpty(), "a restore changed the program's folder");
     if (expect == Expect::Writes) {
-        QCOMPARE(result.text, pictures::texts::restored);
+        QVERIFY2(!result, qPrintable(result ? result->text : QString()));
         QCOMPARE(readAll(archive), QByteArray(before).replace(regionBase, kept.size(), kept));
     } else {
-        QCOMPARE(result.title, QStringLiteral("错误"));
+        QVERIFY(result);
+        QCOMPARE(result->title, QStringLiteral("错误"));
         QVERIFY(readAll(archive) == before);
     }
 }
@@ -686,16 +683,18 @@ void TestFaults::pictureUndoRecord()
     const QString executable = gameDir.filePath(FakeGame::executableName);
     const Snapshot appDir(spot.root());
 
-    const Message result = restore ? pictures::restorePicture(pictures::planRestore(region, executable, spot.folder()))
-                                   : pictures::importPicture(pictures::planImport(region, source, executable, spot.folder()));
+    const std::optional<Message> result =
+        restore ? pictures::restorePicture(pictures::planRestore(region, executable, spot.folder()))
+                : pictures::importPicture(pictures::planImport(region, source, executable, spot.folder()));
     const bool changedAppDir = !appDir.changesTo(Snapshot(spot.root())).isEmpty();
     if (expect == Expect::Refused) {
-        QCOMPARE(result.title, QStringLiteral("错误"));
+        QVERIFY(result);
+        QCOMPARE(result->title, QStringLiteral("错误"));
         QVERIFY(readAll(archive) == before);
         QVERIFY2(!changedAppDir, "a refused operation changed the program's folder");
         return;
     }
-    QVERIFY2(result.text == (restore ? pictures::texts::restored : pictures::texts::imported), qPrintable(result.text));
+    QVERIFY2(!result, qPrintable(result ? result->text : QString()));
     if (restore) {
         QVERIFY(readAll(archive) == original);
         QVERIFY2(!changedAppDir, "a restore changed the program's folder");

@@ -31,6 +31,23 @@ using pictures::regionOf;
 
 namespace {
 
+// A picture write as the player reads it: the library's message, or the words that say what
+// was written, in the box titled "OK" that the window shows them in.
+Message answer(const std::optional<Message> &problem, const QString &written)
+{
+    return problem ? *problem : Message{written, QStringLiteral("OK")};
+}
+
+Message importAnswer(const pictures::ImportPlan &plan)
+{
+    return answer(pictures::importPicture(plan), pictures::texts::imported);
+}
+
+Message restoreAnswer(const pictures::RestorePlan &plan)
+{
+    return answer(pictures::restorePicture(plan), pictures::texts::restoredNote(plan));
+}
+
 FakeGame::Region fakeRegion(Region region)
 {
     switch (region) {
@@ -129,7 +146,7 @@ struct Fixture {
     }
     Message import(Region region, const QString &sourceText)
     {
-        return pictures::importPicture(pictures::planImport(region, sourceText, gameText, appDir.path()));
+        return importAnswer(pictures::planImport(region, sourceText, gameText, appDir.path()));
     }
     pictures::RestorePlan planRestore(Region region) const
     {
@@ -143,7 +160,7 @@ struct Fixture {
             return {QStringLiteral("unexpected question: ") + plan.question->text, QString()};
         if (plan.confirmation)
             return {QStringLiteral("unexpected question: ") + plan.confirmation->text, QString()};
-        return pictures::restorePicture(plan);
+        return restoreAnswer(plan);
     }
     bool setArchiveLength(Region region, qint64 length) const { return QFile::resize(archivePath(region), length); }
 };
@@ -281,7 +298,7 @@ void TestPictures::importChangesOnlyThePicture()
     const pictures::ImportPlan plan = pictures::planImport(region, f.source("p", source), f.gameText, f.appDir.path());
     QVERIFY(!plan.refusal);
     QCOMPARE(plan.questions.size(), 1);   // 41 bytes are no picture of the kind
-    QCOMPARE(pictures::importPicture(plan), importedMessage);
+    QCOMPARE(importAnswer(plan), importedMessage);
 
     const QByteArray after = f.archive(region);
     QCOMPARE(differences(before, after), range(regionOf(region).base, 41));
@@ -342,10 +359,10 @@ void TestPictures::gameFoldersAsPlayersWriteThem()
     const QByteArray before = readAll(archive);
     QTemporaryDir sources;
     writeAll(sources.filePath("p.bmp"), noise(500, 1));
-    QCOMPARE(pictures::importPicture(pictures::planImport(region, sources.filePath("p.bmp"), gameText, appDir.path())),
+    QCOMPARE(importAnswer(pictures::planImport(region, sources.filePath("p.bmp"), gameText, appDir.path())),
              importedMessage);
     QCOMPARE(readAll(archive).mid(regionOf(region).base, 500), noise(500, 1));
-    QCOMPARE(pictures::restorePicture(pictures::planRestore(region, gameText, appDir.path())), restoredMessage);
+    QCOMPARE(restoreAnswer(pictures::planRestore(region, gameText, appDir.path())), restoredMessage);
     QCOMPARE(readAll(archive), before);
 }
 
@@ -357,7 +374,7 @@ void TestPictures::bothRowsOfAKindTakeThePicture()
     const QString source = f.source("bg.jpg", background);
     const pictures::ImportPlan plan = pictures::planImport(Region::NewFemaleBackground, source, f.gameText, f.appDir.path());
     QVERIFY(plan.questions.isEmpty());
-    QCOMPARE(pictures::importPicture(plan), importedMessage);
+    QCOMPARE(importAnswer(plan), importedMessage);
     QCOMPARE(f.import(Region::NewMaleBackground, source), importedMessage);
 
     const QByteArray archive = f.archive(Region::NewMaleBackground);
@@ -479,7 +496,7 @@ void TestPictures::importRefusals()
     QCOMPARE(plan.refusal->title, QStringLiteral("错误"));
     for (const QString &words : says)
         QVERIFY2(plan.refusal->text.contains(words), qPrintable(plan.refusal->text));
-    QCOMPARE(pictures::importPicture(plan), *plan.refusal);
+    QCOMPARE(importAnswer(plan), *plan.refusal);
 
     QCOMPARE(readAll(f.game.archivePath(FakeGame::Archive::Backgrounds)), backgrounds);
     QCOMPARE(readAll(f.game.archivePath(FakeGame::Archive::Portraits)), portraits);
@@ -543,7 +560,7 @@ void TestPictures::keptCopyIsNeverOverwritten()
     QVERIFY(writeMaking(f.keptCopyPath(region), "the player's own kept copy"));
     const pictures::ImportPlan plan = pictures::planImport(region, f.source("p", noise(100, 9)), f.gameText, f.appDir.path());
     QVERIFY(!plan.keptCopy);
-    QCOMPARE(pictures::importPicture(plan), importedMessage);
+    QCOMPARE(importAnswer(plan), importedMessage);
     QCOMPARE(readAll(f.keptCopyPath(region)), QByteArray("the player's own kept copy"));
     QCOMPARE(pictures::keepCopy(f.keptCopyPath(region), "other"), pictures::KeepResult::AlreadyThere);
     QCOMPARE(readAll(f.keptCopyPath(region)), QByteArray("the player's own kept copy"));
@@ -562,7 +579,7 @@ void TestPictures::noKeptCopyNoWrite()
     const Immutable folder(fsPathOf(f.kept(region).folder));
     if (!folder.made)
         QSKIP("chattr +i is not available here");
-    const Message message = pictures::importPicture(plan);
+    const Message message = importAnswer(plan);
     QVERIFY2(message.text.contains(QStringLiteral("无法保存原图备份")), qPrintable(message.text));
     QCOMPARE(f.archive(region), before);
 }
@@ -605,7 +622,7 @@ void TestPictures::restoreRefusals()
     }
     }
     const QByteArray before = readAll(f.archivePath(region));
-    const Message message = pictures::restorePicture(pictures::planRestore(region, gameText, f.appDir.path()));
+    const Message message = restoreAnswer(pictures::planRestore(region, gameText, f.appDir.path()));
     QCOMPARE(message.title, QStringLiteral("错误"));
     for (const QString &words : says)
         QVERIFY2(message.text.contains(words), qPrintable(message.text));
@@ -669,7 +686,7 @@ void TestPictures::undoRoundTrip()
     const pictures::RestorePlan plan = f.planRestore(region);
     QVERIFY(!plan.refusal);
     QVERIFY2(!plan.question, qPrintable(plan.question ? plan.question->text : QString()));
-    QCOMPARE(pictures::restorePicture(plan), restoredMessage);
+    QCOMPARE(restoreAnswer(plan), restoredMessage);
     QCOMPARE(firstDifferences(f.archive(region), before), QList<qint64>());
     QCOMPARE(f.restore(region), restoredMessage);
     QCOMPARE(firstDifferences(f.archive(region), before), QList<qint64>());
@@ -732,7 +749,7 @@ void TestPictures::bothRegionsLengthenedTheArchive()
     QVERIFY(plan.question);
     QVERIFY2(plan.question->text.contains(QString::number(lengthened)), qPrintable(plan.question->text));
     plan.cutTo.reset();   // "no"
-    const Message kept = pictures::restorePicture(plan);
+    const Message kept = restoreAnswer(plan);
     QVERIFY2(kept.text.startsWith(pictures::texts::restored) && kept.text.contains(QString::number(lengthened)),
              qPrintable(kept.text));
     QCOMPARE(f.archive(female).mid(regionOf(female).base), femalePicture);
@@ -753,11 +770,11 @@ void TestPictures::bothRegionsLengthenedTheArchive()
     QVERIFY(plan.question);
     QVERIFY2(plan.question->text.contains(QStringLiteral("新男背景")), qPrintable(plan.question->text));
     plan.cutTo.reset();
-    QVERIFY(pictures::restorePicture(plan).text.startsWith(pictures::texts::restored));
+    QVERIFY(restoreAnswer(plan).text.startsWith(pictures::texts::restored));
     QCOMPARE(g.archive(male).mid(regionOf(male).base, malePicture.size()), malePicture);
     plan = g.planRestore(female);
     QVERIFY(plan.question && plan.cutTo);   // "yes"
-    QCOMPARE(pictures::restorePicture(plan), restoredMessage);
+    QCOMPARE(restoreAnswer(plan), restoredMessage);
     QCOMPARE(firstDifferences(g.archive(male), before), QList<qint64>());
 }
 
@@ -793,7 +810,7 @@ void TestPictures::restoreAsksWhenTheArchiveChanged()
     QCOMPARE(plan.question->title, pictures::texts::questionTitle);
     if (!answer)
         plan.cutTo.reset();
-    const Message message = pictures::restorePicture(plan);
+    const Message message = restoreAnswer(plan);
     const QByteArray after = f.archive(region);
     if (answer) {
         QCOMPARE(message, restoredMessage);
@@ -889,14 +906,14 @@ void TestPictures::picturesStayWithTheirGame()
             const pictures::ImportPlan plan =
                 pictures::planImport(region, demo.source(QString::number(seed), noise(3000, seed)), ownText, demo.appDir.path());
             QVERIFY(!plan.refusal);
-            QCOMPARE(pictures::importPicture(plan), importedMessage);
+            QCOMPARE(importAnswer(plan), importedMessage);
             ownImported = true;
             break;
         }
         case Step::RestoreOwn: {
             const pictures::RestorePlan plan = pictures::planRestore(region, ownText, demo.appDir.path());
             QVERIFY2(!plan.question, qPrintable(plan.question ? plan.question->text : QString()));
-            const Message message = pictures::restorePicture(plan);
+            const Message message = restoreAnswer(plan);
             if (ownImported) {
                 QCOMPARE(message, restoredMessage);
             } else {
@@ -979,7 +996,7 @@ void TestPictures::restoreAsksWhenTheArchiveIsNotAsImported()
     switch (outcome) {
     case 0:
         QVERIFY(!plan.confirmation);
-        QCOMPARE(pictures::restorePicture(plan), restoredMessage);
+        QCOMPARE(restoreAnswer(plan), restoredMessage);
         QCOMPARE(firstDifferences(f.archive(region), before), QList<qint64>());
         return;
     case 1: {
@@ -990,7 +1007,7 @@ void TestPictures::restoreAsksWhenTheArchiveIsNotAsImported()
             QCOMPARE(f.archive(region), changed);
             return;
         }
-        QVERIFY(pictures::restorePicture(plan).text.startsWith(pictures::texts::restored));
+        QVERIFY(restoreAnswer(plan).text.startsWith(pictures::texts::restored));
         QByteArray expected = changed;
         expected.replace(0, before.size(), before);
         QCOMPARE(firstDifferences(f.archive(region), expected), QList<qint64>());
@@ -999,7 +1016,7 @@ void TestPictures::restoreAsksWhenTheArchiveIsNotAsImported()
     default:
         QVERIFY(plan.refusal);
         QVERIFY2(plan.refusal->text.startsWith(pictures::texts::nothingToRestore), qPrintable(plan.refusal->text));
-        QCOMPARE(pictures::restorePicture(plan), *plan.refusal);
+        QCOMPARE(restoreAnswer(plan), *plan.refusal);
         QCOMPARE(f.archive(region), changed);
     }
 }
@@ -1098,18 +1115,18 @@ void TestPictures::filesOfOlderVersions()
     switch (outcome) {
     case 0:
         QVERIFY(!plan.refusal && !plan.confirmation);
-        QCOMPARE(pictures::restorePicture(plan), restoredMessage);
+        QCOMPARE(restoreAnswer(plan), restoredMessage);
         break;
     case 1:
         QVERIFY(!plan.refusal && plan.confirmation);
         QVERIFY2(plan.confirmation->text.contains(QStringLiteral("旧版编辑器")), qPrintable(plan.confirmation->text));
         QCOMPARE(f.archive(region), archive);
-        QVERIFY(pictures::restorePicture(plan).text.startsWith(pictures::texts::restored));
+        QVERIFY(restoreAnswer(plan).text.startsWith(pictures::texts::restored));
         break;
     default:
         QVERIFY(plan.refusal);
         QVERIFY2(plan.refusal->text.startsWith(pictures::texts::nothingToRestore), qPrintable(plan.refusal->text));
-        QCOMPARE(pictures::restorePicture(plan), *plan.refusal);
+        QCOMPARE(restoreAnswer(plan), *plan.refusal);
         expected = archive;
     }
     QCOMPARE(firstDifferences(f.archive(region), expected), QList<qint64>());
@@ -1238,7 +1255,7 @@ void TestPictures::damagedUndoRecord()
     const pictures::ImportPlan plan = pictures::planImport(region, f.source("r", noise(300, 3)), f.gameText, f.appDir.path());
     QVERIFY(plan.refusal);
     QVERIFY2(plan.refusal->text.contains(QStringLiteral("导入记录")), qPrintable(plan.refusal->text));
-    QCOMPARE(pictures::importPicture(plan), *plan.refusal);
+    QCOMPARE(importAnswer(plan), *plan.refusal);
 
     QCOMPARE(firstDifferences(f.archive(region), archive), QList<qint64>());
     if (damage != Damage::Folder)
@@ -1390,7 +1407,7 @@ void TestPictures::fullDiskDuringPatch()
     QVERIFY(writeAll(source, noise(60000, 3)));
     const pictures::ImportPlan plan = pictures::planImport(region, source, gameText, appDir.path());
     QVERIFY(!plan.refusal);
-    const Message message = pictures::importPicture(plan);
+    const Message message = importAnswer(plan);
     QCOMPARE(message.title, QStringLiteral("错误"));
     QVERIFY2(message.text.contains(QStringLiteral("写入游戏的图片文件时出错")), qPrintable(message.text));
 }

@@ -110,6 +110,8 @@ void TestPictureWindow::importAndRestoreEveryRegion()
         e.click(row.importButton);
     QCOMPARE(e.sink.messages, QList<Message>(4, imported));
     QVERIFY(e.sink.questions.isEmpty());
+    // The box tells it; no note beside the button repeats it.
+    QVERIFY(!e.get<QWidget>("WriteNote")->isVisible());
     for (const Row &row : rows) {
         const QByteArray picture = row.sourceBox == 10 ? background : portrait;
         QCOMPARE(e.archive(row.region).mid(FakeGame::regions[row.region].offset, picture.size()), picture);
@@ -126,6 +128,7 @@ void TestPictureWindow::importAndRestoreEveryRegion()
         e.click(row.restoreButton);
     QCOMPARE(e.sink.messages, QList<Message>(4, restored));
     QVERIFY(e.sink.questions.isEmpty());
+    QVERIFY(!e.get<QWidget>("WriteNote")->isVisible());
     // Both archives are the install's again, byte for byte, also where the player's picture
     // was longer than the game's.
     for (const Row &row : rows)

@@ -100,6 +100,8 @@ private slots:
     void gamePathProblemStopsGameOperations_data();
     void gamePathProblemStopsGameOperations();
     void keptCopiesListedAndRestored();
+    void pictureWritesAnswerAsOutcomes_data();
+    void pictureWritesAnswerAsOutcomes();
 
     void unreadSlotIsNeverWritten_data();
     void unreadSlotIsNeverWritten();
@@ -594,9 +596,9 @@ void TestSession::gamePathProblemStopsGameOperations()
     } else if (operation == "weapon fix") {
         outcome = f.session.fixWeapon(launcher);
     } else if (operation == "picture import") {
-        outcome.message = f.session.importPicture(f.session.planPictureImport(pictures::Region::NewFemalePortrait, picture));
+        outcome = f.session.importPicture(f.session.planPictureImport(pictures::Region::NewFemalePortrait, picture));
     } else if (operation == "picture restore") {
-        outcome.message = f.session.restorePicture(f.session.planPictureRestore(pictures::Region::NewFemalePortrait));
+        outcome = f.session.restorePicture(f.session.planPictureRestore(pictures::Region::NewFemalePortrait));
     } else {
         // The slot is written first; the costume swap that would follow is what is refused.
         f.session.select(selectors::Costume, 2);
@@ -633,11 +635,17 @@ void TestSession::keptCopiesListedAndRestored()
     QCOMPARE(copies[0].differingSlots, QList<int>{3});
     QVERIFY(copies[0].time.isValid());
 
-    // Putting it back keeps the save as it is first, then writes the copy whole.
+    // Putting it back keeps the save as it is first, then writes the copy whole; the chosen
+    // slot is read again from it, so the selectors show the copy's values.
     const WriteOutcome restored = f.session.restoreKeptCopy(copies[0].path);
     QCOMPARE(restored.message, std::nullopt);
+    QVERIFY2(restored.note.startsWith(QStringLiteral("已用备份 ")), qPrintable(restored.note));
     QVERIFY2(restored.note.contains(QStringLiteral("还原前的存档已备份到")), qPrintable(restored.note));
+    QVERIFY(!restored.noteInBox);
     QCOMPARE(f.save(), original);
+    QVERIFY(restored.slot);
+    QCOMPARE(f.session.slotValues(), FakeGame::slotValues(3));
+    QCOMPARE(positionsOf(f.session), positionsOf(FakeGame::slotValues(3)));
     copies = f.session.keptCopies();
     QCOMPARE(copies.size(), 2);
     QList<QByteArray> kept;
@@ -648,10 +656,68 @@ void TestSession::keptCopiesListedAndRestored()
     // A copy that cannot be read changes nothing.
     const WriteOutcome missing = f.session.restoreKeptCopy(f.appDir.filePath(QStringLiteral("backup/none")));
     QVERIFY(missing.message);
+    QVERIFY(missing.note.isEmpty() && !missing.slot);
     QCOMPARE(f.save(), original);
 
     QCOMPARE(savebackuplist::differingSlots(original, original.left(1800)), (QList<int>{2, 3, 4}));
     QCOMPARE(savebackuplist::describe({1, 3}), QStringLiteral("自建武将1、3 不同"));
+}
+
+// The picture writes answer as every other write does: a note that says what was written
+// (told in the box titled "OK", as the editor always has) and nothing of the slot, which they
+// never touch; a refused one answers its message, and no note.
+void TestSession::pictureWritesAnswerAsOutcomes_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<bool>("possible");   // the box names a picture; the region was imported into
+    QTest::addColumn<QString>("note");
+    QTest::newRow("import") << "import" << true << pictures::texts::imported;
+    QTest::newRow("import of a missing picture") << "import" << false << QString();
+    QTest::newRow("restore after an import") << "restore" << true << pictures::texts::restored;
+    QTest::newRow("restore with nothing kept") << "restore" << false << QString();
+}
+
+void TestSession::pictureWritesAnswerAsOutcomes()
+{
+    QFETCH(QString, operation);
+    QFETCH(bool, possible);
+    QFETCH(QString, note);
+    const auto region = pictures::Region::NewFemalePortrait;
+    const FakeGame::Region fakeRegion = FakeGame::NewFemalePortrait;
+    Fixture f;
+    QVERIFY(f.session.chooseSlot(2));
+    const QString picture = f.appDir.filePath("new.bmp");
+    const QByteArray player = noise(100, 2);
+    if (possible)
+        QVERIFY(writeAll(picture, player));
+    if (operation == "restore" && possible) {
+        const WriteOutcome imported = f.session.importPicture(f.session.planPictureImport(region, picture));
+        QCOMPARE(imported.message, std::nullopt);
+    }
+    const QByteArray archiveBefore = readAll(f.game.regionArchivePath(fakeRegion));
+    const QByteArray save = f.save();
+    const SlotValues values = f.session.slotValues();
+
+    const WriteOutcome outcome = operation == "import"
+                                     ? f.session.importPicture(f.session.planPictureImport(region, picture))
+                                     : f.session.restorePicture(f.session.planPictureRestore(region));
+    QCOMPARE(outcome.note, note);
+    QCOMPARE(outcome.noteInBox, possible);
+    QCOMPARE(outcome.message.has_value(), !possible);
+    if (outcome.message)
+        QCOMPARE(outcome.message->title, QStringLiteral("错误"));
+    QVERIFY(!outcome.slot);
+    QCOMPARE(f.save(), save);
+    QCOMPARE(f.session.slotValues(), values);
+
+    const QByteArray archive = readAll(f.game.regionArchivePath(fakeRegion));
+    const qint64 base = FakeGame::regions[fakeRegion].offset;
+    if (!possible)
+        QCOMPARE(archive, archiveBefore);
+    else if (operation == "import")
+        QCOMPARE(archive.mid(base, player.size()), player);
+    else
+        QCOMPARE(archive.mid(base, player.size()), FakeGame::pictureBytes(fakeRegion).left(player.size()));
 }
 
 void TestSession::unreadSlotIsNeverWritten_data()
