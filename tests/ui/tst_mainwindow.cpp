@@ -206,9 +206,9 @@ void TestMainWindow::startUp()
     QCOMPARE(e.window->session().slotValues(), expected);
     QCOMPARE(e.selectorPositions(), positionsOf(expected));
     QCOMPARE(e.visibleImages(), QList<int>{expected[Appearance]});
-    QCOMPARE(e.valueLabel(selectors::Appearance)->text(), selectors::text(1, expected[Appearance]));
+    QCOMPARE(e.valueLabel(selectors::Appearance)->text(), selectors::text(selectors::Appearance, expected[Appearance]));
     QCOMPARE(e.valueLabel(selectors::Life)->text(), QString::number(expected[Life]));
-    QCOMPARE(e.valueLabel(selectors::Gender)->text(), selectors::text(10, expected[Gender]));
+    QCOMPARE(e.valueLabel(selectors::Gender)->text(), selectors::text(selectors::Gender, expected[Gender]));
     QCOMPARE(e.valueLabel(selectors::Costume)->text(), QStringLiteral("保持当前服装不变"));
     QCOMPARE(e.window->session().modelStem(), OfficerRoster().at(expected[Appearance]).modelStem);
 }
@@ -472,7 +472,7 @@ void TestMainWindow::valueBeyondRangeIsMarkedAndKept()
     e.chooseSlot(2);
     QCOMPARE(e.valueLabel(selectors::Life)->text(), QString::number(FakeGame::slotValues(2)[Life]));
     QCOMPARE(e.valueLabel(selectors::Life)->toolTip(), QString());
-    QCOMPARE(e.valueLabel(selectors::Appearance)->text(), selectors::text(1, FakeGame::slotValues(2)[Appearance]));
+    QCOMPARE(e.valueLabel(selectors::Appearance)->text(), selectors::text(selectors::Appearance, FakeGame::slotValues(2)[Appearance]));
     QCOMPARE(e.visibleImages(), QList<int>{FakeGame::slotValues(2)[Appearance]});
 }
 
@@ -521,7 +521,7 @@ void TestMainWindow::appearanceSelectorFollowsPreviewAndStem()
     for (int v = 0; v <= 43; ++v) {
         e.selector(selectors::Appearance)->setValue(v);
         QCOMPARE(e.visibleImages(), QList<int>{v});
-        QCOMPARE(e.valueLabel(selectors::Appearance)->text(), selectors::text(1, v));
+        QCOMPARE(e.valueLabel(selectors::Appearance)->text(), selectors::text(selectors::Appearance, v));
         if (v < rosterSize)
             QCOMPARE(e.window->session().modelStem(), OfficerRoster().at(v).modelStem);
     }
