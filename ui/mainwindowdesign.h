@@ -1,9 +1,9 @@
 #pragma once
 
 #include "choosertargets.h"
+#include "designtable.h"
 #include "pictureregions.h"
 #include "selectors.h"
-#include "designtable.h"
 
 #include <QString>
 #include <array>
@@ -196,7 +196,8 @@ constexpr Place previewPlace(int appearance)
     return {appearance == 0 ? 120 : 240, 2400, 4320, 6180};
 }
 
-// The order in which Tab moves the focus, by design name; labels and pictures take none.
+// The order in which Tab moves the focus, by design name; labels and pictures take none. The
+// save backups button, which the original design lacks, comes last.
 inline constexpr const char *tabOrder[] = {
     "Command1", "HScroll1", "HScroll2", "HScroll3", "Option1", "Option2", "Option3", "Option4", "Text1",
     "Command2", "Command3", "HScroll4", "HScroll5", "HScroll6", "HScroll7", "HScroll8", "HScroll9", "Text2",
