@@ -3,6 +3,7 @@
 #include "escapeclose.h"
 
 #include "datafiles.h"
+#include "designcontrols.h"
 #include "fonts.h"
 #include "twips.h"
 
@@ -30,6 +31,7 @@ static_assert(twips::toPixels(imageLeft) + imageWidth > twips::toPixels(clientWi
                   && twips::toPixels(imageTop) + imageHeight > twips::toPixels(clientHeight),
               "the picture covers the whole window");
 
+constexpr designtable::Area credit{"Label6", {360, 7200, 6015, 1035}};
 const QColor labelBlue(128, 128, 255);
 
 } // namespace
@@ -57,9 +59,7 @@ AboutWindow::AboutWindow(QWidget *parent)
     m_picture->setGeometry(twips::toPixels(imageLeft), twips::toPixels(imageTop), imageWidth, imageHeight);
     m_picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    m_credit = new QLabel(caption(), this);
-    m_credit->setObjectName(QStringLiteral("Label6"));
-    m_credit->setGeometry(twips::rect(360, 7200, 6015, 1035));
+    m_credit = designcontrols::placed(new QLabel(caption(), this), credit);
     m_credit->setWordWrap(true);
     m_credit->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     m_credit->setAutoFillBackground(true);

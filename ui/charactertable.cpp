@@ -1,6 +1,8 @@
 #include "charactertable.h"
 
+#include "charactertabledesign.h"
 #include "chartable.h"
+#include "designcontrols.h"
 #include "message.h"
 #include "singlewindow.h"
 #include "twips.h"
@@ -12,6 +14,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+namespace make = designcontrols;
+
 CharacterTable::CharacterTable(QString appDir, MessageSink &sink, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint)
     , m_appDir(std::move(appDir))
@@ -20,7 +24,7 @@ CharacterTable::CharacterTable(QString appDir, MessageSink &sink, QWidget *paren
     setObjectName(QStringLiteral("Form3"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("英文和数字请直接输入！"));
-    setFixedSize(twips::rect(0, 0, 5295, 3735).size());
+    setFixedSize(twips::rect(0, 0, charactertabledesign::clientWidth, charactertabledesign::clientHeight).size());
     buildControls();
 
     connect(m_addButton, &QPushButton::clicked, this, &CharacterTable::addRecord);
@@ -36,41 +40,19 @@ CharacterTable::CharacterTable(QString appDir, MessageSink &sink, QWidget *paren
 
 void CharacterTable::buildControls()
 {
-    const auto place = [](QWidget *widget, const char *name, QRect rect) {
-        widget->setObjectName(QLatin1String(name));
-        widget->setGeometry(rect);
-    };
-
-    m_list = new QPlainTextEdit(this);
-    place(m_list, "Text1", twips::rect(120, 120, 5055, 2655));
+    m_list = make::placed(new QPlainTextEdit(this), charactertabledesign::list);
     m_list->setReadOnly(true);   // the list only shows the table; records are added below
     m_list->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_list->setTabChangesFocus(true);
 
-    m_characterLabel = new QLabel(QStringLiteral("字："), this);
-    place(m_characterLabel, "Label1", twips::rect(120, 3000, 1095, 255));
+    m_characterLabel = make::placed(new QLabel(QString::fromUtf8(charactertabledesign::characterLabel.caption), this), charactertabledesign::characterLabel);
+    m_characterBox = make::box(this, charactertabledesign::characterBox);
+    m_codeLabel = make::placed(new QLabel(QString::fromUtf8(charactertabledesign::codeLabel.caption), this), charactertabledesign::codeLabel);
+    m_codeBox = make::box(this, charactertabledesign::codeBox);
+    m_addButton = make::button(this, charactertabledesign::addButton);
+    m_exitButton = make::button(this, charactertabledesign::exitButton);
 
-    m_characterBox = new QLineEdit(this);
-    place(m_characterBox, "Text3", twips::rect(1200, 3000, 255, 270));
-    m_characterBox->setMaxLength(1);
-
-    m_codeLabel = new QLabel(QStringLiteral("16进制值："), this);
-    place(m_codeLabel, "Label2", twips::rect(120, 3360, 1095, 255));
-
-    m_codeBox = new QLineEdit(this);
-    place(m_codeBox, "Text2", twips::rect(1200, 3360, 975, 270));
-    m_codeBox->setMaxLength(chartable::codeLength);
-
-    m_addButton = new QPushButton(QStringLiteral("确认添加(&Q)"), this);
-    place(m_addButton, "Command2", twips::rect(2640, 3240, 1215, 375));
-
-    m_exitButton = new QPushButton(QStringLiteral("退出(&T)"), this);
-    place(m_exitButton, "Command1", twips::rect(3960, 3240, 1215, 375));
-
-    setTabOrder(m_list, m_exitButton);
-    setTabOrder(m_exitButton, m_codeBox);
-    setTabOrder(m_codeBox, m_characterBox);
-    setTabOrder(m_characterBox, m_addButton);
+    make::setTabOrder(this, charactertabledesign::tabOrder);
 }
 
 void CharacterTable::addRecord()

@@ -1,6 +1,8 @@
 #include "filechooser.h"
 
 #include "chooserparts.h"
+#include "designcontrols.h"
+#include "filechooserdesign.h"
 #include "fonts.h"
 #include "message.h"
 #include "singlewindow.h"
@@ -16,29 +18,9 @@
 #include <QScreen>
 #include <QStyle>
 
+namespace make = designcontrols;
+
 namespace {
-
-// The window's design, in twips: left, top, width, height.
-struct ControlDesign {
-    const char *name;
-    int left, top, width, height;
-};
-
-constexpr ControlDesign drive1{"Drive1", 120, 120, 1455, 300};
-constexpr ControlDesign dir1{"Dir1", 120, 600, 2295, 2400};
-constexpr ControlDesign file1{"File1", 2640, 600, 1935, 2250};
-constexpr ControlDesign text1{"Text1", 120, 3120, 2775, 270};
-constexpr ControlDesign command1{"Command1", 3240, 3000, 1215, 375};
-
-constexpr int clientWidth = 4680;
-constexpr int clientHeight = 3570;
-
-template <typename W> W *place(W *widget, const ControlDesign &design)
-{
-    widget->setObjectName(QLatin1String(design.name));
-    widget->setGeometry(twips::rect(design.left, design.top, design.width, design.height));
-    return widget;
-}
 
 constexpr int pathRole = Qt::UserRole;
 
@@ -55,7 +37,7 @@ FileChooser::FileChooser(ChooserTarget target, QWidget *mainWindow, MessageSink 
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("请选择记录文件："));
     setFont(fonts::song(9));
-    setFixedSize(twips::rect(0, 0, clientWidth, clientHeight).size());
+    setFixedSize(twips::rect(0, 0, filechooserdesign::clientWidth, filechooserdesign::clientHeight).size());
 
     buildControls();
 
@@ -73,26 +55,22 @@ FileChooser::FileChooser(ChooserTarget target, QWidget *mainWindow, MessageSink 
 
 void FileChooser::buildControls()
 {
-    m_driveList = place(new chooser::ElidedComboBox(this), drive1);
+    m_driveList = make::placed(new chooser::ElidedComboBox(this), filechooserdesign::driveList);
     for (const drivelist::Drive &d : m_drives) {
         m_driveList->addItem(style()->standardIcon(QStyle::SP_DriveHDIcon), d.label, d.path);
         m_driveList->setItemData(m_driveList->count() - 1, d.path, Qt::ToolTipRole);
         m_driveList->setItemData(m_driveList->count() - 1, d.shortLabel, chooser::shortLabelRole);
     }
-    m_folderList = place(new QListWidget(this), dir1);
-    m_fileList = place(new QListWidget(this), file1);
-    m_pathBox = place(new QLineEdit(this), text1);
-    m_okButton = place(new QPushButton(QStringLiteral("确定"), this), command1);
-    m_okButton->setAutoDefault(false);
+    m_folderList = make::placed(new QListWidget(this), filechooserdesign::folderList);
+    m_fileList = make::placed(new QListWidget(this), filechooserdesign::fileList);
+    m_pathBox = make::box(this, filechooserdesign::pathBox);
+    m_okButton = make::button(this, filechooserdesign::okButton);
     chooser::showWholeNames(m_driveList);
     chooser::showWholeNames(m_folderList);
     chooser::showWholeNames(m_fileList);
     chooser::showWholeText(m_pathBox);
 
-    setTabOrder(m_pathBox, m_folderList);
-    setTabOrder(m_folderList, m_fileList);
-    setTabOrder(m_fileList, m_driveList);
-    setTabOrder(m_driveList, m_okButton);
+    make::setTabOrder(this, filechooserdesign::tabOrder);
     m_pathBox->setFocus();
 
     connect(m_driveList, &QComboBox::activated, this, &FileChooser::driveChosen);

@@ -32,13 +32,14 @@
 
 namespace design = mainwindowdesign;
 namespace make = designcontrols;
+using design::BoxRole;
+using design::ButtonRole;
 
 void MainWindow::buildSlotButtons()
 {
     for (int slot = 1; slot <= savelayout::slotCount; ++slot) {
         auto *button = new QRadioButton(QStringLiteral("自建武将%1").arg(slot), this);
-        button->setObjectName(QStringLiteral("Option%1").arg(slot));
-        button->setGeometry(design::rectOf(design::slotButtonPlace(slot)));
+        make::place(button, design::slotButtonName(slot), design::slotButtonPlace(slot));
         m_slotButtons[std::size_t(slot - 1)] = button;
     }
 }
@@ -57,8 +58,7 @@ void MainWindow::buildSelectors()
 {
     for (const design::Selector &d : design::selectorDesigns) {
         auto *bar = new FocusScrollBar(Qt::Horizontal, this);
-        bar->setObjectName(QStringLiteral("HScroll%1").arg(int(d.selector)));
-        bar->setGeometry(design::rectOf(d.place));
+        make::place(bar, design::selectorName(d.selector), d.place);
         bar->setRange(0, selectors::maximum(d.selector));
         bar->setPageStep(1);
         bar->setFocusPolicy(Qt::StrongFocus);
@@ -73,8 +73,8 @@ void MainWindow::buildSelectors()
 
 void MainWindow::buildBoxes()
 {
-    m_byteOffsetBox = make::box(this, design::byteOffsetBox);
-    m_byteValueBox = make::box(this, design::byteValueBox);
+    m_byteOffsetBox = make::box(this, design::box(BoxRole::ByteOffset));
+    m_byteValueBox = make::box(this, design::box(BoxRole::ByteValue));
     for (std::size_t n = 0; n < m_nameBoxes.size(); ++n) {
         m_nameBoxes[n] = make::box(this, design::nameBoxes[n]);
         m_nameBoxes[n]->setFont(fonts::song(12));
@@ -84,30 +84,30 @@ void MainWindow::buildBoxes()
     for (int position = 1; position <= namecodes::positionCount; ++position)
         m_nameMarks->mark(position, m_session.nameNote(position));
     m_nameMarks->showPlaceholders(m_session.namePlaceholders());
-    m_backgroundPathBox = make::box(this, design::backgroundPathBox);
-    m_portraitPathBox = make::box(this, design::portraitPathBox);
-    m_gamePathBox = make::box(this, design::gamePathBox);
-    m_savePathBox = make::box(this, design::savePathBox);
+    m_backgroundPathBox = make::box(this, design::box(BoxRole::BackgroundPath));
+    m_portraitPathBox = make::box(this, design::box(BoxRole::PortraitPath));
+    m_gamePathBox = make::box(this, design::box(BoxRole::GamePath));
+    m_savePathBox = make::box(this, design::box(BoxRole::SavePath));
     PathDrop::install({m_savePathBox, m_gamePathBox, m_portraitPathBox, m_backgroundPathBox});
 }
 
 void MainWindow::buildButtons()
 {
-    m_byteEditButton = make::button(this, design::byteEditButton);
-    m_saveBackupsButton = make::button(this, design::saveBackupsButton);
-    m_characterTableButton = make::button(this, design::characterTableButton);
-    m_nameWriteButton = make::button(this, design::nameWriteButton);
+    m_byteEditButton = make::button(this, design::button(ButtonRole::ByteEdit));
+    m_saveBackupsButton = make::button(this, design::button(ButtonRole::SaveBackups));
+    m_characterTableButton = make::button(this, design::button(ButtonRole::CharacterTable));
+    m_nameWriteButton = make::button(this, design::button(ButtonRole::NameWrite));
     for (const design::PictureRow &row : design::pictureRows) {
         m_pictureButtons[std::size_t(row.region)] = {make::button(this, row.importButton),
                                                     make::button(this, row.restoreButton)};
     }
     for (const design::Browse &browse : design::browseButtons)
         m_browseButtons[std::size_t(browse.target)] = make::button(this, browse.button);
-    m_weaponFixButton = make::button(this, design::weaponFixButton);
-    m_aboutButton = make::button(this, design::aboutButton);
-    m_costumeBackupButton = make::button(this, design::costumeBackupButton);
-    m_commitButton = make::button(this, design::commitButton);
-    m_exitButton = make::button(this, design::exitButton);
+    m_weaponFixButton = make::button(this, design::button(ButtonRole::WeaponFix));
+    m_aboutButton = make::button(this, design::button(ButtonRole::About));
+    m_costumeBackupButton = make::button(this, design::button(ButtonRole::CostumeBackup));
+    m_commitButton = make::button(this, design::button(ButtonRole::Commit));
+    m_exitButton = make::button(this, design::button(ButtonRole::Exit));
 }
 
 void MainWindow::buildPreviews()
@@ -117,12 +117,5 @@ void MainWindow::buildPreviews()
 
 void MainWindow::setTabOrder()
 {
-    QWidget *previous = nullptr;
-    for (const char *name : design::tabOrder) {
-        auto *widget = findChild<QWidget *>(QLatin1String(name), Qt::FindDirectChildrenOnly);
-        Q_ASSERT(widget);
-        if (previous)
-            QWidget::setTabOrder(previous, widget);
-        previous = widget;
-    }
+    make::setTabOrder(this, design::tabOrder);
 }

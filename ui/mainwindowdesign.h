@@ -1,11 +1,11 @@
 #pragma once
 
 #include "choosertargets.h"
+#include "designtable.h"
 #include "pictureregions.h"
 #include "selectors.h"
-#include "twips.h"
 
-#include <QRect>
+#include <QString>
 #include <array>
 
 // The main window's design: every control's place in twips (left, top, width, height), its
@@ -13,26 +13,10 @@
 // find it.
 namespace mainwindowdesign {
 
-struct Place {
-    int left, top, width, height;
-};
-
-constexpr QRect rectOf(const Place &p)
-{
-    return twips::rect(p.left, p.top, p.width, p.height);
-}
-
-struct Control {
-    const char *name;
-    const char *caption;
-    Place place;
-};
-
-struct Box {
-    const char *name;
-    Place place;
-    int maxLength;   // 0: no limit
-};
+using designtable::Box;
+using designtable::Control;
+using designtable::Place;
+using designtable::rectOf;
 
 constexpr int clientWidth = 10770;
 constexpr int clientHeight = 9105;
@@ -65,6 +49,10 @@ constexpr Place slotButtonPlace(int slot)
 {
     return {360, 240 + 360 * (slot - 1), 1215, 255};
 }
+inline QString slotButtonName(int slot)
+{
+    return QStringLiteral("Option%1").arg(slot);
+}
 
 // A selector, its value label (which shows its own name until start-up replaces it) and its
 // heading, whose caption is the selector's heading from the selector table.
@@ -91,14 +79,51 @@ inline constexpr Selector selectorDesigns[] = {
     {selectors::ItemSlots, {8760, 1320, 1815, 255}, "Label20", {8760, 1680, 855, 255}, "Label19", {8760, 1080, 1095, 255}},
 };
 static_assert(std::size(selectorDesigns) == std::size_t(selectors::count), "every selector has its place");
+// The table keeps the order the window builds them in, which is not the selectors' order.
+constexpr const Selector &selectorDesign(selectors::Selector selector)
+{
+    for (const Selector &design : selectorDesigns) {
+        if (design.selector == selector)
+            return design;
+    }
+    return selectorDesigns[0];   // not reached: every selector has its row
+}
+static_assert([] {
+    for (int s = 1; s <= selectors::count; ++s) {
+        if (selectorDesign(selectors::Selector(s)).selector != s)
+            return false;
+    }
+    return true;
+}(), "every selector has its row");
+// The scroll bars HScroll1..HScroll11, numbered as the selectors.
+inline QString selectorName(selectors::Selector selector)
+{
+    return QStringLiteral("HScroll%1").arg(int(selector));
+}
 
-// The boxes.
-inline constexpr Box savePathBox{"Text1", {6240, 8160, 3735, 270}, 0};
-inline constexpr Box gamePathBox{"Text7", {6240, 7800, 3735, 270}, 0};
-inline constexpr Box portraitPathBox{"Text9", {6000, 6000, 3855, 270}, 0};
-inline constexpr Box backgroundPathBox{"Text10", {6000, 4320, 3855, 270}, 0};
-inline constexpr Box byteOffsetBox{"Text12", {2640, 480, 735, 270}, 5};
-inline constexpr Box byteValueBox{"Text11", {2640, 840, 735, 270}, 2};
+// The boxes and the buttons that each do their own job, by role: the window keeps each in a member
+// of its own, tests ask for it by its role.
+enum class BoxRole { SavePath, GamePath, PortraitPath, BackgroundPath, ByteOffset, ByteValue, count };
+enum class ButtonRole { ByteEdit, SaveBackups, CharacterTable, NameWrite, WeaponFix, About, CostumeBackup, Commit, Exit, count };
+
+struct RoleBox {
+    BoxRole role;
+    Box design;
+};
+inline constexpr std::array<RoleBox, std::size_t(BoxRole::count)> boxes = {{
+    {BoxRole::SavePath, {"Text1", {6240, 8160, 3735, 270}, 0}},
+    {BoxRole::GamePath, {"Text7", {6240, 7800, 3735, 270}, 0}},
+    {BoxRole::PortraitPath, {"Text9", {6000, 6000, 3855, 270}, 0}},
+    {BoxRole::BackgroundPath, {"Text10", {6000, 4320, 3855, 270}, 0}},
+    {BoxRole::ByteOffset, {"Text12", {2640, 480, 735, 270}, 5}},
+    {BoxRole::ByteValue, {"Text11", {2640, 840, 735, 270}, 2}},
+}};
+static_assert(designtable::indexedBy(boxes, &RoleBox::role), "row i of the table is role i");
+constexpr const Box &box(BoxRole role)
+{
+    return boxes[std::size_t(role)].design;
+}
+
 // The name boxes, one character each, by position.
 inline constexpr std::array<Box, 4> nameBoxes = {{
     {"Text2", {8760, 2400, 375, 330}, 1},
@@ -107,17 +132,27 @@ inline constexpr std::array<Box, 4> nameBoxes = {{
     {"Text5", {9840, 2400, 375, 330}, 1},
 }};
 
-// The buttons that each do their own job.
-inline constexpr Control byteEditButton{"Command20", "确定修改", {1920, 1200, 1455, 375}};
-// Not in the original design: it takes free space right of Command20 and moves nothing.
-inline constexpr Control saveBackupsButton{"SaveBackupsButton", "存档备份…", {3480, 1200, 1035, 375}};
-inline constexpr Control characterTableButton{"Command4", "支持汉字列表", {8760, 2760, 1575, 375}};
-inline constexpr Control nameWriteButton{"Command9", "修改名字", {8760, 3240, 1575, 375}};
-inline constexpr Control weaponFixButton{"Command19", "武器位置修正(&W)", {1200, bottomRowTop, 1815, 375}};
-inline constexpr Control aboutButton{"Command14", "关于(&G)", {3120, bottomRowTop, 1575, 375}};
-inline constexpr Control costumeBackupButton{"Command5", "备份服装文件(&B)", {4800, bottomRowTop, 2415, 375}};
-inline constexpr Control commitButton{"Command1", "确认修改(&Q)", {7320, bottomRowTop, 1695, 375}};
-inline constexpr Control exitButton{"Command3", "退出(&T)", {9120, bottomRowTop, 1575, 375}};
+struct RoleButton {
+    ButtonRole role;
+    Control design;
+};
+inline constexpr std::array<RoleButton, std::size_t(ButtonRole::count)> buttons = {{
+    {ButtonRole::ByteEdit, {"Command20", "确定修改", {1920, 1200, 1455, 375}}},
+    // Not in the original design: it takes free space right of Command20 and moves nothing.
+    {ButtonRole::SaveBackups, {"SaveBackupsButton", "存档备份…", {3480, 1200, 1035, 375}}},
+    {ButtonRole::CharacterTable, {"Command4", "支持汉字列表", {8760, 2760, 1575, 375}}},
+    {ButtonRole::NameWrite, {"Command9", "修改名字", {8760, 3240, 1575, 375}}},
+    {ButtonRole::WeaponFix, {"Command19", "武器位置修正(&W)", {1200, bottomRowTop, 1815, 375}}},
+    {ButtonRole::About, {"Command14", "关于(&G)", {3120, bottomRowTop, 1575, 375}}},
+    {ButtonRole::CostumeBackup, {"Command5", "备份服装文件(&B)", {4800, bottomRowTop, 2415, 375}}},
+    {ButtonRole::Commit, {"Command1", "确认修改(&Q)", {7320, bottomRowTop, 1695, 375}}},
+    {ButtonRole::Exit, {"Command3", "退出(&T)", {9120, bottomRowTop, 1575, 375}}},
+}};
+static_assert(designtable::indexedBy(buttons, &RoleButton::role), "row i of the table is role i");
+constexpr const Control &button(ButtonRole role)
+{
+    return buttons[std::size_t(role)].design;
+}
 
 // The "…" button beside each box the file chooser serves.
 struct Browse {
@@ -130,6 +165,11 @@ inline constexpr std::array<Browse, chooser::targets.size()> browseButtons = {{
     {ChooserTarget::Portrait, {"Command8", "…", {9960, 6000, 495, 255}}},
     {ChooserTarget::Background, {"Command12", "…", {9960, 4320, 495, 255}}},
 }};
+static_assert(designtable::indexedBy(browseButtons, &Browse::target), "row i of the table is target i");
+constexpr const Control &browseButton(ChooserTarget target)
+{
+    return browseButtons[std::size_t(target)].button;
+}
 
 // The picture rows: a region's import button and its restore button on the same row. The
 // region's kind says which box names the picture: the background box or the portrait box.
@@ -148,13 +188,7 @@ inline constexpr std::array<PictureRow, pictures::regionCount> pictureRows = {{
     {pictures::Region::NewMalePortrait, {"Command18", "确认修改头像", {8760, 6840, 1815, 375}},
      {"Command17", "还原头像", {6360, 6840, 1575, 375}}},
 }};
-static_assert([] {
-    for (std::size_t i = 0; i < pictureRows.size(); ++i) {
-        if (std::size_t(pictureRows[i].region) != i)
-            return false;
-    }
-    return true;
-}(), "row i of the table is region i");
+static_assert(designtable::indexedBy(pictureRows, &PictureRow::region), "row i of the table is region i");
 
 // The preview picture of each appearance, all in one place (the first one 120 twips further left).
 constexpr Place previewPlace(int appearance)
@@ -162,14 +196,15 @@ constexpr Place previewPlace(int appearance)
     return {appearance == 0 ? 120 : 240, 2400, 4320, 6180};
 }
 
-// The order in which Tab moves the focus, by design name; labels and pictures take none.
+// The order in which Tab moves the focus, by design name; labels and pictures take none. The
+// save backups button, which the original design lacks, comes last.
 inline constexpr const char *tabOrder[] = {
     "Command1", "HScroll1", "HScroll2", "HScroll3", "Option1", "Option2", "Option3", "Option4", "Text1",
     "Command2", "Command3", "HScroll4", "HScroll5", "HScroll6", "HScroll7", "HScroll8", "HScroll9", "Text2",
     "Text3", "Text4", "Text5", "Command4", "HScroll10", "Command5", "Text7", "HScroll11", "Command6",
     "Command7", "Text9", "Command8", "Command9", "Command10", "Command11", "Text10", "Command12", "Command13",
     "Command14", "Command15", "Command16", "Command17", "Command18", "Command19", "Text11", "Text12",
-    "Command20",
+    "Command20", "SaveBackupsButton",
 };
 
 // The two etched lines across the right half, above the path boxes and the bottom row.

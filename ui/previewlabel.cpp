@@ -1,6 +1,7 @@
 #include "previewlabel.h"
 
 #include "datafiles.h"
+#include "designcontrols.h"
 #include "mainwindowdesign.h"
 #include "rosterfile.h"
 
@@ -40,8 +41,7 @@ PreviewArray::PreviewArray(const QString &appDir, QWidget *window)
     namespace design = mainwindowdesign;
     for (int i = 0; i < count; ++i) {
         auto *preview = new PreviewLabel(i, appDir, window);
-        preview->setObjectName(QStringLiteral("Image1(%1)").arg(i));
-        preview->setGeometry(design::rectOf(design::previewPlace(i)));
+        designcontrols::place(preview, QStringLiteral("Image1(%1)").arg(i), design::previewPlace(i));
         preview->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         preview->hide();
         m_labels[std::size_t(i)] = preview;

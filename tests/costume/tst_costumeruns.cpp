@@ -180,37 +180,37 @@ void TestCostumeRuns::notes()
     Editor editor;
     QVERIFY(editor.game.isValid() && editor.appDir.isValid());
     editor.open();
-    editor.scroll(1)->setValue(5);
+    editor.selector(selectors::Appearance)->setValue(5);
     if (action == Action::CommitWithSwap) {
-        editor.click(5);
+        editor.click(ButtonRole::CostumeBackup);
         QVERIFY(editor.waitForRunner());
-        editor.scroll(11)->setValue(3);
+        editor.selector(selectors::Costume)->setValue(3);
     }
     if (action == Action::AddCharacter)
-        editor.text(2)->setText(QStringLiteral("赵"));   // no code yet: the box is marked
-    const QString markBefore = editor.text(2)->toolTip();
+        editor.nameBox(1)->setText(QStringLiteral("赵"));   // no code yet: the box is marked
+    const QString markBefore = editor.nameBox(1)->toolTip();
 
     switch (action) {
     case Action::Backup:
-        editor.click(5);
+        editor.click(ButtonRole::CostumeBackup);
         break;
     case Action::WeaponFix:
-        editor.scroll(2)->setValue(0);
-        editor.click(19);
+        editor.selector(selectors::Weapon)->setValue(0);
+        editor.click(ButtonRole::WeaponFix);
         break;
     case Action::CommitWithSwap:
-        editor.click(1);
+        editor.click(ButtonRole::Commit);
         break;
     case Action::AddCharacter: {
-        editor.click(4);
+        editor.click(ButtonRole::CharacterTable);
         QWidget *table = editor.window->findChild<QWidget *>(QStringLiteral("Form3"));
         QVERIFY(table);
         table->findChild<QLineEdit *>(QStringLiteral("Text3"))->setText(QStringLiteral("赵"));
         table->findChild<QLineEdit *>(QStringLiteral("Text2"))->setText(QStringLiteral("E6E2"));
         QTest::mouseClick(table->findChild<QPushButton *>(QStringLiteral("Command2")), Qt::LeftButton);
         // The name box's mark follows the new record at once.
-        QVERIFY(editor.text(2)->toolTip() != markBefore);
-        QVERIFY2(editor.text(2)->toolTip().contains(QStringLiteral("E6E2")), qPrintable(editor.text(2)->toolTip()));
+        QVERIFY(editor.nameBox(1)->toolTip() != markBefore);
+        QVERIFY2(editor.nameBox(1)->toolTip().contains(QStringLiteral("E6E2")), qPrintable(editor.nameBox(1)->toolTip()));
         break;
     }
     }
@@ -228,7 +228,7 @@ void TestCostumeRuns::incompleteBackup()
     Editor editor;
     QVERIFY(QDir(editor.appDir.filePath(QStringLiteral("2"))).removeRecursively());
     editor.open();
-    editor.click(5);
+    editor.click(ButtonRole::CostumeBackup);
     QVERIFY(editor.waitForRunner());
 
     QTRY_VERIFY(editor.progress() && editor.progress()->isVisible());
@@ -241,27 +241,27 @@ void TestCostumeRuns::incompleteBackup()
 
 void TestCostumeRuns::oneAtATime_data()
 {
-    QTest::addColumn<int>("button");
+    QTest::addColumn<ButtonRole>("button");
     QTest::addColumn<int>("costume");
     QTest::addColumn<bool>("refused");
-    QTest::newRow("backup") << 5 << 0 << true;
-    QTest::newRow("commit with a costume") << 1 << 3 << true;
-    QTest::newRow("weapon fix") << 19 << 0 << true;
+    QTest::newRow("backup") << ButtonRole::CostumeBackup << 0 << true;
+    QTest::newRow("commit with a costume") << ButtonRole::Commit << 3 << true;
+    QTest::newRow("weapon fix") << ButtonRole::WeaponFix << 0 << true;
     // A commit that copies nothing does not race the copy: it goes ahead.
-    QTest::newRow("commit without a costume") << 1 << 0 << false;
+    QTest::newRow("commit without a costume") << ButtonRole::Commit << 0 << false;
 }
 
 void TestCostumeRuns::oneAtATime()
 {
-    QFETCH(int, button);
+    QFETCH(ButtonRole, button);
     QFETCH(int, costume);
     QFETCH(bool, refused);
     Editor editor;
     auto *launcher = new BusyLauncher;
     editor.open(launcher);
-    editor.scroll(1)->setValue(7);
-    editor.scroll(2)->setValue(8);
-    editor.scroll(11)->setValue(costume);
+    editor.selector(selectors::Appearance)->setValue(7);
+    editor.selector(selectors::Weapon)->setValue(8);
+    editor.selector(selectors::Costume)->setValue(costume);
     const QByteArray save = readAll(editor.game.savePath());
     const QString ini = editor.game.modelFilePath(OfficerRoster().at(7).modelStem + QStringLiteral(".ini"));
     const QByteArray model = readAll(ini);
@@ -295,20 +295,20 @@ void TestCostumeRuns::backupQuestion()
     Editor editor;
     editor.open();
     editor.sink.answer = answer;
-    editor.click(5);   // empty folders: nothing to lose, no question
+    editor.click(ButtonRole::CostumeBackup);   // empty folders: nothing to lose, no question
     QVERIFY(editor.waitForRunner());
     QCOMPARE(editor.sink.questions.size(), 0);
 
     const QString stem = OfficerRoster().at(5).modelStem;
     const QString ini = stem + QStringLiteral(".ini");
-    editor.scroll(1)->setValue(5);
-    editor.scroll(11)->setValue(3);
-    editor.click(1);   // costume 3 over the live files
+    editor.selector(selectors::Appearance)->setValue(5);
+    editor.selector(selectors::Costume)->setValue(3);
+    editor.click(ButtonRole::Commit);   // costume 3 over the live files
     QVERIFY(editor.waitForRunner());
     const QByteArray swapped = FakeGame::modelFileContent(stem + QStringLiteral("1.ini"));
     QCOMPARE(readAll(editor.game.modelFilePath(ini)), swapped);
 
-    editor.click(5);
+    editor.click(ButtonRole::CostumeBackup);
     QCOMPARE(editor.sink.questions.size(), 1);
     const Message &question = editor.sink.questions[0];
     QVERIFY2(question.text.contains(QStringLiteral("无法还原")) && question.text.contains(QStringLiteral("服装1")),
@@ -338,7 +338,7 @@ void TestCostumeRuns::exitDuringCopy()
     editor.sink.answer = stop;
     if (endsWhileAsked)
         editor.sink.whileAsking = [&editor] { QVERIFY(editor.waitForRunner()); };
-    editor.click(5);
+    editor.click(ButtonRole::CostumeBackup);
     const QList<RunnerJob *> running = editor.launcher->runningJobs();
     QCOMPARE(running.size(), 1);
     const QPointer<RunnerJob> job = running[0];
@@ -377,7 +377,7 @@ void TestCostumeRuns::stoppedRunnerLeavesTargetsWhole()
         QVERIFY(writeAll(editor.backupFile(1, QStringLiteral("extra%1.xkm").arg(i)), QByteArray(size / 2, 'O')));
     editor.open();
     editor.sink.answer = true;   // replace the earlier backup
-    editor.click(5);
+    editor.click(ButtonRole::CostumeBackup);
     const QList<RunnerJob *> running = editor.launcher->runningJobs();
     QCOMPARE(running.size(), 1);
     const QPointer<RunnerJob> job = running[0];

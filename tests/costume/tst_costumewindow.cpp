@@ -104,15 +104,15 @@ void TestCostumeWindow::commitSwapsCostume()
     Editor editor;
     QVERIFY(editor.game.isValid() && editor.appDir.isValid());
     editor.open();
-    editor.click(5);   // 备份服装文件
+    editor.click(ButtonRole::CostumeBackup);
     QVERIFY(editor.waitForRunner());
 
-    editor.scroll(1)->setValue(5);
-    editor.scroll(11)->setValue(3);
+    editor.selector(selectors::Appearance)->setValue(5);
+    editor.selector(selectors::Costume)->setValue(3);
     const QString stem = OfficerRoster().at(5).modelStem;
     QCOMPARE(editor.window->session().modelStem(), stem);
     const QByteArray saveBefore = readAll(editor.game.savePath());
-    editor.click(1);   // 确认修改
+    editor.click(ButtonRole::Commit);
     QVERIFY(editor.waitForRunner());
 
     QCOMPARE(editor.sink.messages, QList<Message>());
@@ -134,9 +134,9 @@ void TestCostumeWindow::failedCopiesStayListed()
     editor.open();
     // No backup was taken: the three sources are missing.
     const QMap<QString, QByteArray> before = editor.modelFiles();
-    editor.scroll(1)->setValue(5);
-    editor.scroll(11)->setValue(5);
-    editor.click(1);
+    editor.selector(selectors::Appearance)->setValue(5);
+    editor.selector(selectors::Costume)->setValue(5);
+    editor.click(ButtonRole::Commit);
     QVERIFY(editor.waitForRunner());
 
     QCOMPARE(editor.modelFiles(), before);
@@ -157,7 +157,7 @@ void TestCostumeWindow::exitLetsCopiesFinish()
     for (int i = 0; i < 1500; ++i)
         QVERIFY(writeAll(editor.game.modelFilePath(QStringLiteral("extra%1.xkm").arg(i)), QByteArray(4096, 'x')));
     editor.open();
-    editor.click(5);
+    editor.click(ButtonRole::CostumeBackup);
     editor.window.reset();
     const QStringList model = QDir(editor.game.modelDir()).entryList(QDir::Files);
     QCOMPARE(QDir(editor.appDir.filePath(QStringLiteral("1"))).entryList(QDir::Files), model);
@@ -189,20 +189,20 @@ void TestCostumeWindow::sameScriptsForAllSlots()
             QFile::remove(editor.appDir.filePath(name));
         editor.chooseSlot(slot);
         // Loading the slot moves the appearance; the gender and the slot play no part.
-        editor.scroll(1)->setValue(9);
-        editor.scroll(10)->setValue(slot % 2);
-        editor.scroll(11)->setValue(costume);
-        editor.click(1);
+        editor.selector(selectors::Appearance)->setValue(9);
+        editor.selector(selectors::Gender)->setValue(slot % 2);
+        editor.selector(selectors::Costume)->setValue(costume);
+        editor.click(ButtonRole::Commit);
         QCOMPARE(editor.sink.messages, QList<Message>());
         for (int script = 0; script < 3; ++script)
             QCOMPARE(readAll(editor.appDir.filePath(names[script])), expected[script]);
     }
     QCOMPARE(launcher->started.size(), 4);
     // Costume 0 keeps the current files: no script is written.
-    editor.scroll(11)->setValue(0);
+    editor.selector(selectors::Costume)->setValue(0);
     for (const QString &name : names)
         QFile::remove(editor.appDir.filePath(name));
-    editor.click(1);
+    editor.click(ButtonRole::Commit);
     QCOMPARE(launcher->started.size(), 4);
     QVERIFY(!QFileInfo::exists(editor.appDir.filePath(names[0])));
 }
@@ -223,11 +223,11 @@ void TestCostumeWindow::weaponFix()
     QFETCH(QByteArray, field);
     Editor editor;
     editor.open();
-    editor.scroll(1)->setValue(12);
-    editor.scroll(2)->setValue(weapon);
+    editor.selector(selectors::Appearance)->setValue(12);
+    editor.selector(selectors::Weapon)->setValue(weapon);
     const QMap<QString, QByteArray> before = editor.modelFiles();
     const QByteArray saveBefore = readAll(editor.game.savePath());
-    editor.click(19);   // 武器位置修正
+    editor.click(ButtonRole::WeaponFix);
 
     QCOMPARE(editor.sink.messages, QList<Message>());
     const QString ini = OfficerRoster().at(12).modelStem + QStringLiteral(".ini");
@@ -247,15 +247,15 @@ void TestCostumeWindow::newBodyIsRefused()
 {
     Editor editor;
     editor.open();
-    editor.click(5);
+    editor.click(ButtonRole::CostumeBackup);
     QVERIFY(editor.waitForRunner());
     const QMap<QString, QByteArray> before = editor.modelFiles();
     QFile::remove(editor.appDir.filePath(QStringLiteral("fuzhuang.bat")));
 
-    editor.scroll(1)->setValue(41);
-    editor.scroll(1)->setValue(42);   // the stem of 41 stays behind, unused
-    editor.scroll(11)->setValue(1);
-    editor.click(1);
+    editor.selector(selectors::Appearance)->setValue(41);
+    editor.selector(selectors::Appearance)->setValue(42);   // the stem of 41 stays behind, unused
+    editor.selector(selectors::Costume)->setValue(1);
+    editor.click(ButtonRole::Commit);
     QVERIFY(editor.waitForRunner());
     QCOMPARE(editor.sink.messages.size(), 1);
     QVERIFY(editor.sink.messages[0].text.contains(QStringLiteral("新男、新女")));
@@ -263,7 +263,7 @@ void TestCostumeWindow::newBodyIsRefused()
     QCOMPARE(char(readAll(editor.game.savePath())[offsetOf(1, valueFields[Appearance])]), char(42));
     QVERIFY(!QFileInfo::exists(editor.appDir.filePath(QStringLiteral("fuzhuang.bat"))));
 
-    editor.click(19);
+    editor.click(ButtonRole::WeaponFix);
     QCOMPARE(editor.sink.messages.size(), 2);
     QVERIFY(editor.sink.messages[1].text.contains(QStringLiteral("不能修正武器位置")));
     QCOMPARE(editor.modelFiles(), before);
@@ -290,12 +290,12 @@ void TestCostumeWindow::playerRoster()
     const QString stem = ownRoster().at(5).modelStem;
     QVERIFY(writeAll(editor.modelFile(stem + QStringLiteral(".ini")), QByteArray(0x100, 'p')));
     editor.open();
-    editor.scroll(1)->setValue(5);
-    editor.click(19);
+    editor.selector(selectors::Appearance)->setValue(5);
+    editor.click(ButtonRole::WeaponFix);
 
     const QList<Officer> &shown = problem.isEmpty() ? ownRoster() : builtInRoster();
-    QCOMPARE(editor.get<QLabel>(QStringLiteral("Label1"))->text(), shown.at(5).displayName);
-    QCOMPARE(editor.get<QLabel>(QStringLiteral("Label4"))->text(), shown.at(editor.scroll(2)->value()).displayName);
+    QCOMPARE(editor.valueLabel(selectors::Appearance)->text(), shown.at(5).displayName);
+    QCOMPARE(editor.valueLabel(selectors::Weapon)->text(), shown.at(editor.selector(selectors::Weapon)->value()).displayName);
     QCOMPARE(editor.window->session().modelStem(), shown.at(5).modelStem);
     if (problem.isEmpty()) {
         QCOMPARE(editor.sink.messages, QList<Message>());
@@ -318,9 +318,9 @@ void TestCostumeWindow::playerPreview()
     // A file that is no picture falls back to the built-in one.
     QVERIFY(writeAll(editor.appDir.filePath(QStringLiteral("previews/06.jpg")), "not a picture"));
     editor.open();
-    editor.scroll(1)->setValue(5);
+    editor.selector(selectors::Appearance)->setValue(5);
     QCOMPARE(editor.get<QLabel>(QStringLiteral("Image1(5)"))->pixmap().size(), QSize(100, 60));
-    editor.scroll(1)->setValue(6);
+    editor.selector(selectors::Appearance)->setValue(6);
     QCOMPARE(editor.get<QLabel>(QStringLiteral("Image1(6)"))->pixmap().size(), QSize(288, 412));
 }
 

@@ -1,7 +1,9 @@
 #include "testfiles.h"
 #include "charactertable.h"
+#include "charactertabledesign.h"
 #include "formchild.h"
 #include "recordingsink.h"
+#include "tabcycle.h"
 #include "twips.h"
 
 #include <QApplication>
@@ -17,6 +19,8 @@
 #include <QTest>
 
 namespace {
+
+namespace design = charactertabledesign;
 
 QByteArray gbk(const QString &text)
 {
@@ -34,9 +38,9 @@ void type(QWidget *widget, const QString &text)
 // Types into the table window's boxes and presses 确认添加; the window closes itself either way.
 void addThroughWindow(QPointer<CharacterTable> &form, const QString &character, const QString &code)
 {
-    type(child<QLineEdit>(form, "Text3"), character);
-    type(child<QLineEdit>(form, "Text2"), code);
-    QTest::mouseClick(child<QPushButton>(form, "Command2"), Qt::LeftButton);
+    type(child<QLineEdit>(form, design::characterBox), character);
+    type(child<QLineEdit>(form, design::codeBox), code);
+    QTest::mouseClick(child<QPushButton>(form, design::addButton), Qt::LeftButton);
     QTRY_VERIFY(form.isNull());
 }
 
@@ -95,8 +99,8 @@ void TestCharacterTable::layout()
         if (auto *button = qobject_cast<QPushButton *>(widget))
             QCOMPARE(button->text(), e.text);
     }
-    QCOMPARE(child<QLineEdit>(form, "Text3")->maxLength(), 1);
-    QCOMPARE(child<QLineEdit>(form, "Text2")->maxLength(), 4);
+    QCOMPARE(child<QLineEdit>(form, design::characterBox)->maxLength(), 1);
+    QCOMPARE(child<QLineEdit>(form, design::codeBox)->maxLength(), 4);
     form->close();
     QTRY_VERIFY(form.isNull());
 }
@@ -106,11 +110,13 @@ void TestCharacterTable::focusAndTabOrder()
     QPointer<CharacterTable> form;
     CharacterTable::showSingle(form, m_appDir.path(), m_sink, nullptr);
     QVERIFY(QTest::qWaitForWindowActive(form));
-    QCOMPARE(QApplication::focusWidget(), child<QWidget>(form, "Text1"));
+    QCOMPARE(QApplication::focusWidget(), child<QWidget>(form, design::list));
 
-    for (const char *name : {"Command1", "Text2", "Text3", "Command2", "Text1"}) {
+    // Tab goes once round in the design's order, back to the list.
+    const QStringList order = designNames(design::tabOrder);
+    for (qsizetype n = 1; n <= order.size(); ++n) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget()->objectName(), QLatin1String(name));
+        QCOMPARE(QApplication::focusWidget()->objectName(), order[n % order.size()]);
     }
 
     // Alt+T is 退出.
@@ -123,18 +129,18 @@ void TestCharacterTable::listsTableOnce()
     QVERIFY(writeAll(tablePath(), gbk(QStringLiteral("亚889F文8\r\n"))));
     QPointer<CharacterTable> form;
     CharacterTable *first = CharacterTable::showSingle(form, m_appDir.path(), m_sink, nullptr);
-    QCOMPARE(child<QPlainTextEdit>(form, "Text1")->toPlainText(), QStringLiteral(" 亚 文"));
+    QCOMPARE(child<QPlainTextEdit>(form, design::list)->toPlainText(), QStringLiteral(" 亚 文"));
 
     // Opening again keeps the open window and its list.
     QVERIFY(writeAll(tablePath(), gbk(QStringLiteral("字1234\r\n"))));
     QCOMPARE(CharacterTable::showSingle(form, m_appDir.path(), m_sink, nullptr), first);
-    QCOMPARE(child<QPlainTextEdit>(form, "Text1")->toPlainText(), QStringLiteral(" 亚 文"));
+    QCOMPARE(child<QPlainTextEdit>(form, design::list)->toPlainText(), QStringLiteral(" 亚 文"));
     form->close();
     QTRY_VERIFY(form.isNull());
 
     // A new one reads the table afresh.
     CharacterTable::showSingle(form, m_appDir.path(), m_sink, nullptr);
-    QCOMPARE(child<QPlainTextEdit>(form, "Text1")->toPlainText(), QStringLiteral(" 字"));
+    QCOMPARE(child<QPlainTextEdit>(form, design::list)->toPlainText(), QStringLiteral(" 字"));
     form->close();
     QTRY_VERIFY(form.isNull());
     QVERIFY(m_sink.messages.isEmpty());
@@ -208,7 +214,7 @@ void TestCharacterTable::unreadableTableIsKept()
     m_sink.messages.clear();
     QPointer<CharacterTable> form;
     CharacterTable::showSingle(form, appDir.path(), m_sink, nullptr);
-    QCOMPARE(child<QPlainTextEdit>(form, "Text1")->toPlainText(), QString());
+    QCOMPARE(child<QPlainTextEdit>(form, design::list)->toPlainText(), QString());
     addThroughWindow(form, QStringLiteral("字"), QStringLiteral("8A9A"));
     QVERIFY(QFileInfo(appDir.filePath("mingzi.txt")).isDir());
     QCOMPARE(m_sink.messages.size(), 1);
@@ -237,9 +243,9 @@ void TestCharacterTable::exitAddsNothing()
     m_sink.messages.clear();
     QPointer<CharacterTable> form;
     CharacterTable::showSingle(form, m_appDir.path(), m_sink, nullptr);
-    type(child<QLineEdit>(form, "Text3"), QStringLiteral("字"));
-    type(child<QLineEdit>(form, "Text2"), QStringLiteral("8A9A"));
-    QTest::mouseClick(child<QPushButton>(form, "Command1"), Qt::LeftButton);
+    type(child<QLineEdit>(form, design::characterBox), QStringLiteral("字"));
+    type(child<QLineEdit>(form, design::codeBox), QStringLiteral("8A9A"));
+    QTest::mouseClick(child<QPushButton>(form, design::exitButton), Qt::LeftButton);
     QTRY_VERIFY(form.isNull());
     QCOMPARE(readAll(tablePath()), gbk(QStringLiteral("亚889F\r\n")));
     QVERIFY(m_sink.messages.isEmpty());

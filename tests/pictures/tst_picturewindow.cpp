@@ -17,19 +17,18 @@
 
 namespace {
 
-// The rows of the window: import and restore button, source box, region.
+// The rows of the window: the region of the fake game and of the editor, and the box that
+// names the picture to import.
 struct Row {
-    int importButton;
-    int restoreButton;
-    int sourceBox;
     FakeGame::Region region;
     pictures::Region pictureRegion;
+    BoxRole sourceBox;
 };
 constexpr std::array<Row, 4> rows = {{
-    {10, 13, 10, FakeGame::NewFemaleBackground, pictures::Region::NewFemaleBackground},
-    {15, 16, 10, FakeGame::NewMaleBackground, pictures::Region::NewMaleBackground},
-    {7, 11, 9, FakeGame::NewFemalePortrait, pictures::Region::NewFemalePortrait},
-    {18, 17, 9, FakeGame::NewMalePortrait, pictures::Region::NewMalePortrait},
+    {FakeGame::NewFemaleBackground, pictures::Region::NewFemaleBackground, BoxRole::BackgroundPath},
+    {FakeGame::NewMaleBackground, pictures::Region::NewMaleBackground, BoxRole::BackgroundPath},
+    {FakeGame::NewFemalePortrait, pictures::Region::NewFemalePortrait, BoxRole::PortraitPath},
+    {FakeGame::NewMalePortrait, pictures::Region::NewMalePortrait, BoxRole::PortraitPath},
 }};
 
 QByteArray encoded(const QImage &image, const char *format)
@@ -100,20 +99,20 @@ void TestPictureWindow::importAndRestoreEveryRegion()
     Editor e;
     QVERIFY(e.game.isValid());
     const QByteArray background = playerBackground(), portrait = playerPortrait();
-    e.text(10)->setText(e.source("背景.jpg", background));
-    e.text(9)->setText(e.source("头像.bmp", portrait));
+    e.box(BoxRole::BackgroundPath)->setText(e.source("背景.jpg", background));
+    e.box(BoxRole::PortraitPath)->setText(e.source("头像.bmp", portrait));
     std::array<QByteArray, FakeGame::RegionCount> before;
     for (std::size_t r = 0; r < before.size(); ++r)
         before[r] = e.archive(FakeGame::Region(r));
 
     for (const Row &row : rows)
-        e.click(row.importButton);
+        e.click(e.importButton(row.pictureRegion));
     QCOMPARE(e.sink.messages, QList<Message>(4, imported));
     QVERIFY(e.sink.questions.isEmpty());
     // The box tells it; no note beside the button repeats it.
     QVERIFY(!e.get<QWidget>("WriteNote")->isVisible());
     for (const Row &row : rows) {
-        const QByteArray picture = row.sourceBox == 10 ? background : portrait;
+        const QByteArray picture = row.sourceBox == BoxRole::BackgroundPath ? background : portrait;
         QCOMPARE(e.archive(row.region).mid(FakeGame::regions[row.region].offset, picture.size()), picture);
         const std::optional<pictures::KeptFiles> kept =
             pictures::keptFilesOf(row.pictureRegion, e.game.regionArchivePath(row.region), e.appDir.path());
@@ -122,10 +121,10 @@ void TestPictureWindow::importAndRestoreEveryRegion()
     }
 
     e.sink.messages.clear();
-    e.text(9)->clear();
-    e.text(10)->clear();
+    e.box(BoxRole::PortraitPath)->clear();
+    e.box(BoxRole::BackgroundPath)->clear();
     for (const Row &row : rows)
-        e.click(row.restoreButton);
+        e.click(e.restoreButton(row.pictureRegion));
     QCOMPARE(e.sink.messages, QList<Message>(4, restored));
     QVERIFY(e.sink.questions.isEmpty());
     QVERIFY(!e.get<QWidget>("WriteNote")->isVisible());
@@ -154,9 +153,9 @@ void TestPictureWindow::restoreAsksBeforeCuttingAChangedArchive()
     QVERIFY(QFile::resize(archivePath, base + 1000));
     const QByteArray before = e.archive(region);
     const QByteArray background = playerBackground();
-    e.text(10)->setText(e.source("bg.jpg", background));
+    e.box(BoxRole::BackgroundPath)->setText(e.source("bg.jpg", background));
     e.sink.answer = true;   // the archive cut at base + 1000 holds no whole picture there
-    e.click(10);
+    e.click(e.importButton(pictures::Region::NewFemaleBackground));
     QCOMPARE(e.sink.messages, QList<Message>{imported});
     {
         QFile archive(archivePath);
@@ -167,7 +166,7 @@ void TestPictureWindow::restoreAsksBeforeCuttingAChangedArchive()
     e.sink.messages.clear();
     e.sink.questions.clear();
     e.sink.answer = answer;
-    e.click(13);
+    e.click(e.restoreButton(pictures::Region::NewFemaleBackground));
     QCOMPARE(e.sink.questions.size(), 1);
     QVERIFY2(e.sink.questions[0].text.contains(QString::number(before.size())), qPrintable(e.sink.questions[0].text));
     QCOMPARE(e.sink.messages.size(), 1);
@@ -194,8 +193,8 @@ void TestPictureWindow::restoreAsksWhenTheGameRewroteThePicture()
     const FakeGame::Region region = FakeGame::NewMalePortrait;
     const qint64 base = FakeGame::regions[region].offset;
     const QByteArray before = e.archive(region);
-    e.text(9)->setText(e.source("p.bmp", playerPortrait()));
-    e.click(18);
+    e.box(BoxRole::PortraitPath)->setText(e.source("p.bmp", playerPortrait()));
+    e.click(e.importButton(pictures::Region::NewMalePortrait));
     QCOMPARE(e.sink.messages, QList<Message>{imported});
     QImage update(104, 138, QImage::Format_RGB32);
     update.fill(qRgb(10, 10, 200));
@@ -208,7 +207,7 @@ void TestPictureWindow::restoreAsksWhenTheGameRewroteThePicture()
 
     e.sink.messages.clear();
     e.sink.answer = answer;
-    e.click(17);
+    e.click(e.restoreButton(pictures::Region::NewMalePortrait));
     QCOMPARE(e.sink.questions.size(), 1);
     QCOMPARE(e.sink.questions[0].title, QStringLiteral("请确认"));
     if (answer) {
@@ -226,10 +225,10 @@ void TestPictureWindow::answerNoWritesNothing()
     Editor e;
     QImage png(300, 200, QImage::Format_RGB32);
     png.fill(Qt::blue);
-    e.text(10)->setText(e.source("bg.png", encoded(png, "PNG")));
+    e.box(BoxRole::BackgroundPath)->setText(e.source("bg.png", encoded(png, "PNG")));
     const QByteArray before = e.archive(FakeGame::NewFemaleBackground);
     e.sink.answer = false;
-    e.click(10);
+    e.click(e.importButton(pictures::Region::NewFemaleBackground));
     QCOMPARE(e.sink.questions.size(), 1);
     QVERIFY(e.sink.questions[0].text.contains(QStringLiteral("PNG 图片，300 X 200")));
     QVERIFY(e.sink.messages.isEmpty());
@@ -241,9 +240,9 @@ void TestPictureWindow::answerYesImports()
 {
     Editor e;
     const QByteArray jpeg = playerBackground();
-    e.text(9)->setText(e.source("portrait.jpg", jpeg));
+    e.box(BoxRole::PortraitPath)->setText(e.source("portrait.jpg", jpeg));
     e.sink.answer = true;
-    e.click(18);
+    e.click(e.importButton(pictures::Region::NewMalePortrait));
     QCOMPARE(e.sink.questions.size(), 1);
     QCOMPARE(e.sink.messages, QList<Message>{imported});
     const qint64 base = FakeGame::regions[FakeGame::NewMalePortrait].offset;
@@ -252,37 +251,47 @@ void TestPictureWindow::answerYesImports()
 
 void TestPictureWindow::badInputShowsOnlyTheError_data()
 {
-    QTest::addColumn<int>("button");
+    using pictures::Region;
+    QTest::addColumn<Region>("region");
+    QTest::addColumn<bool>("restore");   // else import
     QTest::addColumn<QString>("source");
     QTest::addColumn<bool>("gamePath");
     QTest::addColumn<QString>("says");
-    QTest::newRow("empty background box") << 10 << QString() << true << "请先填写背景图片的路径！";
-    QTest::newRow("empty portrait box") << 7 << QString() << true << "请先填写小头像的路径！";
-    QTest::newRow("empty game path, import") << 15 << "bg.jpg" << false << "请先填写游戏执行文件的路径！";
-    QTest::newRow("empty game path, restore") << 16 << QString() << false << "请先填写游戏执行文件的路径！";
-    QTest::newRow("blank-only source path") << 15 << "   " << true << "找不到背景图片";
-    QTest::newRow("restore without kept copy") << 17 << QString() << true << pictures::texts::nothingToRestore;
-    QTest::newRow("folder as source") << 18 << "." << true << "不是普通文件";
+    QTest::newRow("empty background box") << Region::NewFemaleBackground << false << QString() << true
+                                          << "请先填写背景图片的路径！";
+    QTest::newRow("empty portrait box") << Region::NewFemalePortrait << false << QString() << true
+                                        << "请先填写小头像的路径！";
+    QTest::newRow("empty game path, import") << Region::NewMaleBackground << false << "bg.jpg" << false
+                                             << "请先填写游戏执行文件的路径！";
+    QTest::newRow("empty game path, restore") << Region::NewMaleBackground << true << QString() << false
+                                              << "请先填写游戏执行文件的路径！";
+    QTest::newRow("blank-only source path") << Region::NewMaleBackground << false << "   " << true << "找不到背景图片";
+    QTest::newRow("restore without kept copy") << Region::NewMalePortrait << true << QString() << true
+                                               << pictures::texts::nothingToRestore;
+    QTest::newRow("folder as source") << Region::NewMalePortrait << false << "." << true << "不是普通文件";
 }
 
 void TestPictureWindow::badInputShowsOnlyTheError()
 {
-    QFETCH(int, button);
+    QFETCH(pictures::Region, region);
+    QFETCH(bool, restore);
     QFETCH(QString, source);
     QFETCH(bool, gamePath);
     QFETCH(QString, says);
     Editor e;
-    const int box = button == 10 || button == 15 ? 10 : 9;
+    const BoxRole box = pictures::regions[std::size_t(region)].kind == pictures::Kind::Background
+                            ? BoxRole::BackgroundPath
+                            : BoxRole::PortraitPath;
     if (source == "bg.jpg")
         source = e.source(source, playerBackground());
     else if (source == ".")
         source = QDir::toNativeSeparators(e.sources.path());
-    e.text(box)->setText(source);
+    e.box(box)->setText(source);
     if (!gamePath)
-        e.text(7)->clear();
+        e.box(BoxRole::GamePath)->clear();
     const QByteArray backgrounds = readAll(e.game.archivePath(FakeGame::Archive::Backgrounds));
     const QByteArray portraits = readAll(e.game.archivePath(FakeGame::Archive::Portraits));
-    e.click(button);
+    e.click(restore ? e.restoreButton(region) : e.importButton(region));
     QCOMPARE(e.sink.messages.size(), 1);
     QCOMPARE(e.sink.messages[0].title, QStringLiteral("错误"));
     QVERIFY2(e.sink.messages[0].text.contains(says), qPrintable(e.sink.messages[0].text));

@@ -7,6 +7,7 @@
 #include "fakegame.h"
 #include "formchild.h"
 #include "mainwindow.h"
+#include "mainwindowdesign.h"
 #include "recordingsink.h"
 
 #include <QLabel>
@@ -17,6 +18,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+
+using mainwindowdesign::BoxRole;
+using mainwindowdesign::ButtonRole;
 
 struct EditorWindow {
     QTemporaryDir gameRoot;
@@ -60,12 +64,39 @@ struct EditorWindow {
             qFatal("no control %s", qPrintable(name));
         return widget;
     }
-    QLineEdit *text(int n) const { return get<QLineEdit>(QStringLiteral("Text%1").arg(n)); }
-    QPushButton *command(int n) const { return get<QPushButton>(QStringLiteral("Command%1").arg(n)); }
-    QRadioButton *option(int n) const { return get<QRadioButton>(QStringLiteral("Option%1").arg(n)); }
-    QScrollBar *scroll(int n) const { return get<QScrollBar>(QStringLiteral("HScroll%1").arg(n)); }
+    // The controls by their role; the design table gives each one's object name.
+    QLineEdit *box(BoxRole role) const { return get<QLineEdit>(QLatin1String(mainwindowdesign::box(role).name)); }
+    QPushButton *button(ButtonRole role) const
+    {
+        return get<QPushButton>(QLatin1String(mainwindowdesign::button(role).name));
+    }
+    // A name box by its position, 1..4.
+    QLineEdit *nameBox(int position) const
+    {
+        return get<QLineEdit>(QLatin1String(mainwindowdesign::nameBoxes.at(std::size_t(position - 1)).name));
+    }
+    QPushButton *browseButton(ChooserTarget target) const
+    {
+        return get<QPushButton>(QLatin1String(mainwindowdesign::browseButton(target).name));
+    }
+    QPushButton *importButton(pictures::Region region) const
+    {
+        return get<QPushButton>(QLatin1String(mainwindowdesign::pictureRows[std::size_t(region)].importButton.name));
+    }
+    QPushButton *restoreButton(pictures::Region region) const
+    {
+        return get<QPushButton>(QLatin1String(mainwindowdesign::pictureRows[std::size_t(region)].restoreButton.name));
+    }
+    QRadioButton *slotButton(int slot) const { return get<QRadioButton>(mainwindowdesign::slotButtonName(slot)); }
+    QScrollBar *selector(selectors::Selector s) const { return get<QScrollBar>(mainwindowdesign::selectorName(s)); }
+    // The label that shows a selector's value.
+    QLabel *valueLabel(selectors::Selector s) const
+    {
+        return get<QLabel>(QLatin1String(mainwindowdesign::selectorDesign(s).valueLabel));
+    }
     QLabel *label(const QString &name) const { return get<QLabel>(name); }
 
-    void click(int command) const { QTest::mouseClick(this->command(command), Qt::LeftButton); }
-    void chooseSlot(int slot) const { QTest::mouseClick(option(slot), Qt::LeftButton); }
+    void click(QAbstractButton *button) const { QTest::mouseClick(button, Qt::LeftButton); }
+    void click(ButtonRole role) const { click(button(role)); }
+    void chooseSlot(int slot) const { click(slotButton(slot)); }
 };

@@ -10,3 +10,10 @@ template <typename T> T *child(QWidget *form, const char *name)
         qFatal("no %s", name);
     return widget;
 }
+
+// A control of a form found by its row of the form's design table.
+template <typename T, typename Row> T *child(QWidget *form, const Row &design)
+    requires requires { design.name; }
+{
+    return child<T>(form, design.name);
+}

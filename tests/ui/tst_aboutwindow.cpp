@@ -34,7 +34,7 @@ void TestAboutWindow::opensModelessAndSingle()
 {
     EditorWindow e;
     e.openOnGame();
-    QTest::mouseClick(e.command(14), Qt::LeftButton);
+    e.click(ButtonRole::About);
     QPointer<AboutWindow> form = e.window->findChild<AboutWindow *>();
     QVERIFY(form && form->isVisible());
     QVERIFY(form->windowFlags() & Qt::FramelessWindowHint);
@@ -42,10 +42,10 @@ void TestAboutWindow::opensModelessAndSingle()
     QCOMPARE(form->size(), QSize(444, 571));
 
     // The main window stays usable, and a second click keeps the one window.
-    QTest::mouseClick(e.option(2), Qt::LeftButton);
-    QVERIFY(e.option(2)->isChecked());
+    e.chooseSlot(2);
+    QVERIFY(e.slotButton(2)->isChecked());
     QCOMPARE(e.window->session().slotValues(), FakeGame::slotValues(2));
-    QTest::mouseClick(e.command(14), Qt::LeftButton);
+    e.click(ButtonRole::About);
     QCOMPARE(e.window->findChildren<AboutWindow *>().size(), 1);
     QCOMPARE(e.window->findChild<AboutWindow *>(), form.data());
 
@@ -85,7 +85,7 @@ void TestAboutWindow::closesOnClick()
 {
     EditorWindow e;
     e.openOnGame();
-    QTest::mouseClick(e.command(14), Qt::LeftButton);
+    e.click(ButtonRole::About);
     QPointer<AboutWindow> form = e.window->findChild<AboutWindow *>();
     QFETCH(QString, target);
     auto *label = form->findChild<QLabel *>(target);
@@ -96,7 +96,7 @@ void TestAboutWindow::closesOnClick()
     QVERIFY(e.window->isVisible());
 
     // It opens again afterwards.
-    QTest::mouseClick(e.command(14), Qt::LeftButton);
+    e.click(ButtonRole::About);
     QVERIFY(e.window->findChild<AboutWindow *>());
 }
 
@@ -105,9 +105,9 @@ void TestAboutWindow::closeBoxClosesEveryWindow()
     EditorWindow e;
     e.openOnGame();
     const QByteArray settings = readAll(e.appDir.filePath("lu.dat"));
-    QTest::mouseClick(e.command(2), Qt::LeftButton);
-    QTest::mouseClick(e.command(4), Qt::LeftButton);
-    QTest::mouseClick(e.command(14), Qt::LeftButton);
+    e.click(e.browseButton(ChooserTarget::Save));
+    e.click(ButtonRole::CharacterTable);
+    e.click(ButtonRole::About);
     QPointer<FileChooser> chooser = e.window->findChild<FileChooser *>();
     QPointer<CharacterTable> table = e.window->findChild<CharacterTable *>();
     QPointer<AboutWindow> about = e.window->findChild<AboutWindow *>();

@@ -3,8 +3,10 @@
 #include "editorwindow.h"
 #include "fakeprefix.h"
 #include "filechooser.h"
+#include "filechooserdesign.h"
 #include "fonts.h"
 #include "paths.h"
+#include "tabcycle.h"
 #include "testfiles.h"
 #include "twips.h"
 
@@ -66,17 +68,17 @@ struct Folder {
     }
 };
 
-// The "…" buttons of the main window and the boxes they fill, by the design's names.
+// The "…" buttons of the main window, by the box each fills.
 struct Browse {
+    const char *name;
     ChooserTarget target;
-    int button;
-    int box;
+    BoxRole box;
 };
 constexpr Browse browseButtons[] = {
-    {ChooserTarget::GameExecutable, 6, 7},
-    {ChooserTarget::Save, 2, 1},
-    {ChooserTarget::Portrait, 8, 9},
-    {ChooserTarget::Background, 12, 10},
+    {"game executable", ChooserTarget::GameExecutable, BoxRole::GamePath},
+    {"save", ChooserTarget::Save, BoxRole::SavePath},
+    {"portrait", ChooserTarget::Portrait, BoxRole::PortraitPath},
+    {"background", ChooserTarget::Background, BoxRole::BackgroundPath},
 };
 
 // A chooser whose box is empty starts where the process is, so each test moves the process first.
@@ -152,7 +154,7 @@ void TestFileChooser::layout()
 {
     EditorWindow e;
     e.openOnGame();
-    QTest::mouseClick(e.command(2), Qt::LeftButton);
+    e.click(e.browseButton(ChooserTarget::Save));
     auto *form = e.window->findChild<FileChooser *>();
     QVERIFY(form && form->isVisible());
     QCOMPARE(form->windowTitle(), QStringLiteral("请选择记录文件："));
@@ -170,54 +172,47 @@ void TestFileChooser::layout()
         auto *widget = child<QWidget>(form, d.name);
         QCOMPARE(widget->geometry(), twips::rect(d.place.x(), d.place.y(), d.place.width(), d.place.height()));
     }
-    QCOMPARE(child<QPushButton>(form, "Command1")->text(), QStringLiteral("确定"));
-    // Tab order: Text1, Dir1, File1, Drive1, Command1.
-    QWidget *w = child<QWidget>(form, "Text1");
-    for (const char *next : {"Dir1", "File1", "Drive1", "Command1"}) {
-        w = w->nextInFocusChain();
-        while (w->focusPolicy() == Qt::NoFocus || !w->isVisible())
-            w = w->nextInFocusChain();
-        QCOMPARE(w->objectName(), QLatin1String(next));
-    }
+    QCOMPARE(child<QPushButton>(form, filechooserdesign::okButton)->text(), QStringLiteral("确定"));
+    // Tab goes round the chooser's controls in the design's order.
+    const QStringList order = designNames(filechooserdesign::tabOrder);
+    QCOMPARE(tabCycle(child<QWidget>(form, filechooserdesign::tabOrder[0])), order);
 }
 
 void TestFileChooser::openedFromEachButton_data()
 {
-    QTest::addColumn<int>("button");
-    QTest::addColumn<int>("box");
     QTest::addColumn<ChooserTarget>("target");
+    QTest::addColumn<BoxRole>("box");
     for (const Browse &b : browseButtons)
-        QTest::addRow("Command%d fills Text%d", b.button, b.box) << b.button << b.box << b.target;
+        QTest::newRow(b.name) << b.target << b.box;
 }
 
 void TestFileChooser::openedFromEachButton()
 {
-    QFETCH(int, button);
-    QFETCH(int, box);
+    QFETCH(ChooserTarget, target);
+    QFETCH(BoxRole, box);
     Folder folder;
     CurrentFolder here(folder.dir.path());
     EditorWindow e;
     e.openOnGame();
     // The chooser opens at the folder of the box's path.
-    e.text(box)->setText(folder.native("other.bmp"));
-    const QString boxBefore = e.text(box)->text();
+    e.box(box)->setText(folder.native("other.bmp"));
+    const QString boxBefore = e.box(box)->text();
     e.sink.messages.clear();   // what the box said of other.bmp is not the chooser's
 
-    QTest::mouseClick(e.command(button), Qt::LeftButton);
-    QFETCH(ChooserTarget, target);
+    e.click(e.browseButton(target));
     QPointer<FileChooser> form = e.window->findChild<FileChooser *>();
     QVERIFY(form);
     QCOMPARE(form->target(), target);
     QSignalSpy chosen(form.data(), &FileChooser::fileChosen);
     QCOMPARE(form->folder(), folder.native());
-    auto *files = child<QListWidget>(form, "File1");
+    auto *files = child<QListWidget>(form, filechooserdesign::fileList);
     QCOMPARE(texts(files), QStringList({"other.bmp", "pick.txt"}));
 
     clickItem(files, "pick.txt");
-    QCOMPARE(child<QLineEdit>(form, "Text1")->text(), folder.native("pick.txt"));
-    QCOMPARE(e.text(box)->text(), boxBefore);   // nothing handed over before "确定"
-    QTest::mouseClick(child<QPushButton>(form, "Command1"), Qt::LeftButton);
-    QCOMPARE(e.text(box)->text(), folder.native("pick.txt"));
+    QCOMPARE(child<QLineEdit>(form, filechooserdesign::pathBox)->text(), folder.native("pick.txt"));
+    QCOMPARE(e.box(box)->text(), boxBefore);   // nothing handed over before "确定"
+    QTest::mouseClick(child<QPushButton>(form, filechooserdesign::okButton), Qt::LeftButton);
+    QCOMPARE(e.box(box)->text(), folder.native("pick.txt"));
     QCOMPARE(chosen.size(), 1);
     QCOMPARE(chosen.first().at(0).value<ChooserTarget>(), target);
     QTRY_VERIFY(form.isNull());
@@ -225,10 +220,10 @@ void TestFileChooser::openedFromEachButton()
     // The other boxes are untouched.
     for (const Browse &b : browseButtons) {
         if (b.box != box)
-            QVERIFY(e.text(b.box)->text() != folder.native("pick.txt"));
+            QVERIFY(e.box(b.box)->text() != folder.native("pick.txt"));
     }
     // A text file chosen as the save is far too short for slot 1, and says so once.
-    if (box == 1) {
+    if (box == BoxRole::SavePath) {
         QCOMPARE(e.sink.messages.size(), 1);
         QVERIFY2(e.sink.messages.first().text.contains(QStringLiteral("不够放自建武将1")),
                  qPrintable(e.sink.messages.first().text));
@@ -243,16 +238,16 @@ void TestFileChooser::switchingTargetsWhileOpen()
     CurrentFolder here(folder.dir.path());
     EditorWindow e;
     e.openOnGame();
-    const QString savePath = e.text(1)->text();
+    const QString savePath = e.box(BoxRole::SavePath)->text();
 
-    QTest::mouseClick(e.command(2), Qt::LeftButton);
+    e.click(e.browseButton(ChooserTarget::Save));
     QPointer<FileChooser> form = e.window->findChild<FileChooser *>();
     QVERIFY(form->setFolder(folder.native("sub")));
-    auto *path = child<QLineEdit>(form, "Text1");
+    auto *path = child<QLineEdit>(form, filechooserdesign::pathBox);
     QTest::keyClicks(path, QStringLiteral("typed by hand"));
 
     // Another "…" button keeps the open chooser, its folder and its path, for the new box.
-    QTest::mouseClick(e.command(6), Qt::LeftButton);
+    e.click(e.browseButton(ChooserTarget::GameExecutable));
     QCOMPARE(e.window->findChildren<FileChooser *>().size(), 1);
     QCOMPARE(e.window->findChild<FileChooser *>(), form.data());
     QCOMPARE(form->folder(), folder.native("sub"));
@@ -260,41 +255,41 @@ void TestFileChooser::switchingTargetsWhileOpen()
     QCOMPARE(form->windowTitle(), QStringLiteral("请选择记录文件："));
 
     path->clear();
-    QTest::mouseClick(child<QPushButton>(form, "Command1"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(form, filechooserdesign::okButton), Qt::LeftButton);
     QCOMPARE(e.sink.messages, QList<Message>({{QStringLiteral("请选择执行文件路径"), QStringLiteral("错误")}}));
     QVERIFY(form && form->isVisible());
 
     QTest::keyClicks(path, QStringLiteral(" D:\\b\\game.exe"));
-    QTest::mouseClick(child<QPushButton>(form, "Command1"), Qt::LeftButton);
-    QCOMPARE(e.text(7)->text(), QStringLiteral(" D:\\b\\game.exe"));   // exactly the typed text
-    QCOMPARE(e.text(1)->text(), savePath);
+    QTest::mouseClick(child<QPushButton>(form, filechooserdesign::okButton), Qt::LeftButton);
+    QCOMPARE(e.box(BoxRole::GamePath)->text(), QStringLiteral(" D:\\b\\game.exe"));   // exactly the typed text
+    QCOMPARE(e.box(BoxRole::SavePath)->text(), savePath);
     QTRY_VERIFY(form.isNull());
 
     // The next opening starts fresh.
-    QTest::mouseClick(e.command(12), Qt::LeftButton);
+    e.click(e.browseButton(ChooserTarget::Background));
     form = e.window->findChild<FileChooser *>();
     QCOMPARE(form->folder(), folder.native());
-    QVERIFY(child<QLineEdit>(form, "Text1")->text().isEmpty());
+    QVERIFY(child<QLineEdit>(form, filechooserdesign::pathBox)->text().isEmpty());
 }
 
 void TestFileChooser::emptyPathMessage_data()
 {
-    QTest::addColumn<int>("button");
+    QTest::addColumn<ChooserTarget>("target");
     QTest::addColumn<QString>("message");
-    QTest::newRow("game executable") << 6 << "请选择执行文件路径";
-    QTest::newRow("save") << 2 << "请选择记录文件路径";
-    QTest::newRow("portrait") << 8 << "请选择执行文件路径";
-    QTest::newRow("background") << 12 << "请选择执行文件路径";
+    QTest::newRow("game executable") << ChooserTarget::GameExecutable << "请选择执行文件路径";
+    QTest::newRow("save") << ChooserTarget::Save << "请选择记录文件路径";
+    QTest::newRow("portrait") << ChooserTarget::Portrait << "请选择执行文件路径";
+    QTest::newRow("background") << ChooserTarget::Background << "请选择执行文件路径";
 }
 
 void TestFileChooser::emptyPathMessage()
 {
-    QFETCH(int, button);
+    QFETCH(ChooserTarget, target);
     EditorWindow e;
     e.openOnGame();
-    QTest::mouseClick(e.command(button), Qt::LeftButton);
+    e.click(e.browseButton(target));
     QPointer<FileChooser> form = e.window->findChild<FileChooser *>();
-    QTest::mouseClick(child<QPushButton>(form, "Command1"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(form, filechooserdesign::okButton), Qt::LeftButton);
     QFETCH(QString, message);
     QCOMPARE(e.sink.messages, QList<Message>({{message, QStringLiteral("错误")}}));
     QCoreApplication::processEvents();
@@ -305,8 +300,8 @@ void TestFileChooser::saveHandedOverLoadsSlotWhileOpen()
 {
     EditorWindow e;
     e.openOnGame();
-    QTest::mouseClick(e.option(3), Qt::LeftButton);
-    e.text(1)->clear();
+    e.chooseSlot(3);
+    e.box(BoxRole::SavePath)->clear();
     e.sink.messages.clear();
     QCOMPARE(e.window->session().slotValues(), FakeGame::slotValues(3));   // still the last load
 
@@ -317,30 +312,30 @@ void TestFileChooser::saveHandedOverLoadsSlotWhileOpen()
     const QString otherPath = e.gameRoot.filePath("other.sav");
     QVERIFY(writeAll(otherPath, other));
 
-    QTest::mouseClick(e.command(2), Qt::LeftButton);
+    e.click(e.browseButton(ChooserTarget::Save));
     QPointer<FileChooser> form = e.window->findChild<FileChooser *>();
     QVERIFY(form->setFolder(e.gameRoot.path()));
     bool openDuringLoad = false;
     SlotValues seen{};
-    connect(e.text(1), &QLineEdit::textChanged, this, [&] {
+    connect(e.box(BoxRole::SavePath), &QLineEdit::textChanged, this, [&] {
         openDuringLoad = form && form->isVisible();
         seen = e.window->session().slotValues();
     });
-    clickItem(child<QListWidget>(form, "File1"), "other.sav");
-    QTest::mouseClick(child<QPushButton>(form, "Command1"), Qt::LeftButton);
+    clickItem(child<QListWidget>(form, filechooserdesign::fileList), "other.sav");
+    QTest::mouseClick(child<QPushButton>(form, filechooserdesign::okButton), Qt::LeftButton);
     QVERIFY(openDuringLoad);
     SlotValues expected = FakeGame::slotValues(3);
     expected[Life] = 111;
     QCOMPARE(seen, expected);
-    QCOMPARE(e.text(1)->text(), QDir::toNativeSeparators(otherPath));
+    QCOMPARE(e.box(BoxRole::SavePath)->text(), QDir::toNativeSeparators(otherPath));
     QTRY_VERIFY(form.isNull());
 
     // A path that names no file: the save path's own message comes while the chooser is open.
-    QTest::mouseClick(e.command(2), Qt::LeftButton);
+    e.click(e.browseButton(ChooserTarget::Save));
     form = e.window->findChild<FileChooser *>();
-    child<QLineEdit>(form, "Text1")->setText(e.gameRoot.filePath("missing.sav"));
+    child<QLineEdit>(form, filechooserdesign::pathBox)->setText(e.gameRoot.filePath("missing.sav"));
     e.sink.messages.clear();
-    QTest::mouseClick(child<QPushButton>(form, "Command1"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(form, filechooserdesign::okButton), Qt::LeftButton);
     QCOMPARE(e.sink.texts(), QStringList({QStringLiteral("存档文件不存在！")}));
     QVERIFY(openDuringLoad);
     QTRY_VERIFY(form.isNull());   // handed over all the same: the chooser does not check the file
@@ -352,10 +347,10 @@ void TestFileChooser::foldersGoUpAndDown()
     CurrentFolder here(folder.dir.path());
     EditorWindow e;
     e.openOnGame();
-    QTest::mouseClick(e.command(8), Qt::LeftButton);
+    e.click(e.browseButton(ChooserTarget::Portrait));
     FileChooser *form = e.window->findChild<FileChooser *>();
-    auto *dirs = child<QListWidget>(form, "Dir1");
-    auto *files = child<QListWidget>(form, "File1");
+    auto *dirs = child<QListWidget>(form, filechooserdesign::folderList);
+    auto *files = child<QListWidget>(form, filechooserdesign::fileList);
 
     // The way down from the root, then the sub-folders.
     QStringList expected{QStringLiteral("/")};
@@ -367,13 +362,13 @@ void TestFileChooser::foldersGoUpAndDown()
     QCOMPARE(form->folder(), folder.native("sub"));
     QCOMPARE(texts(files), QStringList({"inner.jpg"}));
     clickItem(files, "inner.jpg");
-    QCOMPARE(child<QLineEdit>(form, "Text1")->text(), folder.native("sub/inner.jpg"));
+    QCOMPARE(child<QLineEdit>(form, filechooserdesign::pathBox)->text(), folder.native("sub/inner.jpg"));
 
     doubleClickItem(dirs, QFileInfo(folder.dir.path()).fileName());
     QCOMPARE(form->folder(), folder.native());
     QCOMPARE(texts(files), QStringList({"other.bmp", "pick.txt"}));
     // The chosen path stays until another file is clicked.
-    QCOMPARE(child<QLineEdit>(form, "Text1")->text(), folder.native("sub/inner.jpg"));
+    QCOMPARE(child<QLineEdit>(form, filechooserdesign::pathBox)->text(), folder.native("sub/inner.jpg"));
 
     doubleClickItem(dirs, "/");
     QCOMPARE(form->folder(), QStringLiteral("/"));
@@ -385,10 +380,10 @@ void TestFileChooser::doubleClickOnFileHandsOver()
     CurrentFolder here(folder.dir.path());
     EditorWindow e;
     e.openOnGame();
-    QTest::mouseClick(e.command(12), Qt::LeftButton);
+    e.click(e.browseButton(ChooserTarget::Background));
     QPointer<FileChooser> form = e.window->findChild<FileChooser *>();
-    doubleClickItem(child<QListWidget>(form, "File1"), "other.bmp");
-    QCOMPARE(e.text(10)->text(), folder.native("other.bmp"));
+    doubleClickItem(child<QListWidget>(form, filechooserdesign::fileList), "other.bmp");
+    QCOMPARE(e.box(BoxRole::BackgroundPath)->text(), folder.native("other.bmp"));
     QTRY_VERIFY(form.isNull());
     QVERIFY(e.sink.messages.isEmpty());
 }
@@ -397,14 +392,14 @@ void TestFileChooser::escapeCloses()
 {
     EditorWindow e;
     e.openOnGame();
-    QTest::mouseClick(e.command(12), Qt::LeftButton);
+    e.click(e.browseButton(ChooserTarget::Background));
     QPointer<FileChooser> form = e.window->findChild<FileChooser *>();
     QVERIFY(QTest::qWaitForWindowActive(form));
-    auto *path = child<QLineEdit>(form, "Text1");
+    auto *path = child<QLineEdit>(form, filechooserdesign::pathBox);
     QTest::keyClicks(path, QStringLiteral("typed"));
     QTest::keyClick(path, Qt::Key_Escape);
     QTRY_VERIFY(form.isNull());
-    QVERIFY(e.text(10)->text().isEmpty());   // nothing handed over
+    QVERIFY(e.box(BoxRole::BackgroundPath)->text().isEmpty());   // nothing handed over
     QVERIFY(e.sink.messages.isEmpty());
 }
 
@@ -420,7 +415,7 @@ void TestFileChooser::unavailableDrive()
                      {{QStringLiteral("disk"), root.filePath("disk")}, {QStringLiteral("stick"), root.filePath("stick")}});
     form.show();
     QVERIFY(form.setFolder(root.filePath("disk")));
-    auto *drive = child<QComboBox>(&form, "Drive1");
+    auto *drive = child<QComboBox>(&form, filechooserdesign::driveList);
     drive->setCurrentIndex(0);
 
     // The stick is pulled out after the list was made.
@@ -429,7 +424,7 @@ void TestFileChooser::unavailableDrive()
     QCOMPARE(e.sink.messages, QList<Message>({{QStringLiteral("该驱动器无效!"), QStringLiteral("错误")}}));
     QCOMPARE(drive->currentText(), QStringLiteral("stick"));
     QCOMPARE(form.folder(), QDir::toNativeSeparators(root.filePath("disk")));
-    QCOMPARE(texts(child<QListWidget>(&form, "File1")), QStringList({"on-disk.dat"}));
+    QCOMPARE(texts(child<QListWidget>(&form, filechooserdesign::fileList)), QStringList({"on-disk.dat"}));
 
     // Back to a drive that is there: the lists follow it.
     QDir(root.path()).mkdir("stick");
@@ -439,7 +434,7 @@ void TestFileChooser::unavailableDrive()
     QTest::keyClick(drive, Qt::Key_Down);
     QVERIFY(e.sink.messages.isEmpty());
     QCOMPARE(form.folder(), QDir::toNativeSeparators(root.filePath("stick")));
-    QCOMPARE(texts(child<QListWidget>(&form, "File1")), QStringList({"on-stick.dat"}));
+    QCOMPARE(texts(child<QListWidget>(&form, filechooserdesign::fileList)), QStringList({"on-stick.dat"}));
 }
 
 void TestFileChooser::driveListHasRootAndHome()
@@ -497,8 +492,8 @@ void TestFileChooser::opensAtTheBoxFolder()
 
     EditorWindow e;
     e.openOnGame();
-    e.text(9)->setText(filled(boxText));
-    QTest::mouseClick(e.command(8), Qt::LeftButton);
+    e.box(BoxRole::PortraitPath)->setText(filled(boxText));
+    e.click(e.browseButton(ChooserTarget::Portrait));
     const FileChooser *form = e.window->findChild<FileChooser *>();
     QVERIFY(form);
     QCOMPARE(form->folder(), QDir::toNativeSeparators(filled(folder)));
@@ -521,13 +516,13 @@ void TestFileChooser::foundGamesHeadTheDriveList()
     // With its box empty the chooser opens in the game, on the game's entry.
     EditorWindow e;
     e.openOnGame();
-    QTest::mouseClick(e.command(12), Qt::LeftButton);
+    e.click(e.browseButton(ChooserTarget::Background));
     FileChooser *form = e.window->findChild<FileChooser *>();
-    auto *drive = child<QComboBox>(form, "Drive1");
+    auto *drive = child<QComboBox>(form, filechooserdesign::driveList);
     QCOMPARE(form->folder(), QDir::toNativeSeparators(game));
     QCOMPARE(drive->currentText(), QStringLiteral("游戏：Varnow（Steam）"));
     QCOMPARE(drive->toolTip(), QStringLiteral("游戏：Varnow（Steam）\n") + QDir::toNativeSeparators(game));
-    QCOMPARE(texts(child<QListWidget>(form, "File1")), QStringList({"readme.txt"}));
+    QCOMPARE(texts(child<QListWidget>(form, filechooserdesign::fileList)), QStringList({"readme.txt"}));
     QTest::keyClick(drive, Qt::Key_Down);
     QCOMPARE(form->folder(), QStringLiteral("/"));
     QTest::keyClick(drive, Qt::Key_Up);
@@ -560,7 +555,7 @@ void TestFileChooser::driveListFaceReads()
     EditorWindow e;
     FileChooser form(ChooserTarget::Save, e.window.get(), e.sink, dir.path(), {{label, dir.path(), shortLabel}});
     form.show();
-    auto *drive = qobject_cast<chooser::ElidedComboBox *>(child<QComboBox>(&form, "Drive1"));
+    auto *drive = qobject_cast<chooser::ElidedComboBox *>(child<QComboBox>(&form, filechooserdesign::driveList));
     QVERIFY(drive);
     QCOMPARE(drive->currentText(), label);
     QVERIFY2(drive->toolTip().startsWith(label + u'\n'), qPrintable(drive->toolTip()));
@@ -588,11 +583,11 @@ void TestFileChooser::longNamesShownWhole()
 
     EditorWindow e;
     e.openOnGame();
-    QTest::mouseClick(e.command(8), Qt::LeftButton);
+    e.click(e.browseButton(ChooserTarget::Portrait));
     FileChooser *form = e.window->findChild<FileChooser *>();
     QVERIFY(form->setFolder(driveC));
-    auto *dirs = child<QListWidget>(form, "Dir1");
-    auto *files = child<QListWidget>(form, "File1");
+    auto *dirs = child<QListWidget>(form, filechooserdesign::folderList);
+    auto *files = child<QListWidget>(form, filechooserdesign::fileList);
 
     // No name runs past the list's edge: a long one is shortened and shown whole on demand.
     for (QListWidget *list : {dirs, files}) {
@@ -609,7 +604,7 @@ void TestFileChooser::longNamesShownWhole()
     }
 
     clickItem(files, longFile);
-    auto *path = child<QLineEdit>(form, "Text1");
+    auto *path = child<QLineEdit>(form, filechooserdesign::pathBox);
     QCOMPARE(path->toolTip(), path->text());
 }
 
@@ -621,10 +616,10 @@ void TestFileChooser::underscoresShow()
     QVERIFY(writeAll(dir.filePath("VARNOW_00.SAV"), "b"));
     EditorWindow e;
     e.openOnGame();
-    QTest::mouseClick(e.command(8), Qt::LeftButton);
+    e.click(e.browseButton(ChooserTarget::Portrait));
     FileChooser *form = e.window->findChild<FileChooser *>();
     QVERIFY(form->setFolder(dir.path()));
-    auto *files = child<QListWidget>(form, "File1");
+    auto *files = child<QListWidget>(form, filechooserdesign::fileList);
     QVERIFY(QTest::qWaitForWindowExposed(form));
     const QImage shown = files->viewport()->grab().toImage();
     const QRect blank = files->visualItemRect(itemNamed(files, "VARNOW 00.SAV"));

@@ -100,7 +100,7 @@ void TestFoundGame::offered()
     QFETCH(QString, after);
     EditorWindow e;
     e.openWithLuDat(e.game.savePath() + QStringLiteral("〓"));
-    e.text(7)->setText(gamePath);
+    e.box(BoxRole::GamePath)->setText(gamePath);
     e.sink.answer = answer;
     QList<gamesearch::Game> games;
     for (int i = 0; i < found; ++i)
@@ -112,7 +112,7 @@ void TestFoundGame::offered()
         QCOMPARE(e.sink.questions[0].title, QStringLiteral("找到游戏"));
         QVERIFY(e.sink.questions[0].text.contains(games[0].executable));
     }
-    QCOMPARE(e.text(7)->text(), after);
+    QCOMPARE(e.box(BoxRole::GamePath)->text(), after);
     QVERIFY(e.sink.messages.isEmpty());
 }
 

@@ -36,31 +36,31 @@ private slots:
 
 void TestGuard::selectorKeys_data()
 {
-    QTest::addColumn<int>("selector");
+    QTest::addColumn<selectors::Selector>("selector");
     QTest::addColumn<int>("start");
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("expected");
     // Right and Up raise, Left and Down lower, the Page keys move by 10 and stop at the ends.
-    QTest::newRow("right raises") << 5 << 100 << int(Qt::Key_Right) << 101;
-    QTest::newRow("up raises") << 5 << 100 << int(Qt::Key_Up) << 101;
-    QTest::newRow("left lowers") << 5 << 100 << int(Qt::Key_Left) << 99;
-    QTest::newRow("down lowers") << 5 << 100 << int(Qt::Key_Down) << 99;
-    QTest::newRow("page up") << 5 << 100 << int(Qt::Key_PageUp) << 110;
-    QTest::newRow("page down") << 5 << 100 << int(Qt::Key_PageDown) << 90;
-    QTest::newRow("page up stops at the maximum") << 5 << 235 << int(Qt::Key_PageUp) << 240;
-    QTest::newRow("page down stops at 0") << 9 << 3 << int(Qt::Key_PageDown) << 0;
-    QTest::newRow("appearance right") << 1 << 7 << int(Qt::Key_Right) << 8;
+    QTest::newRow("right raises") << selectors::Life << 100 << int(Qt::Key_Right) << 101;
+    QTest::newRow("up raises") << selectors::Life << 100 << int(Qt::Key_Up) << 101;
+    QTest::newRow("left lowers") << selectors::Life << 100 << int(Qt::Key_Left) << 99;
+    QTest::newRow("down lowers") << selectors::Life << 100 << int(Qt::Key_Down) << 99;
+    QTest::newRow("page up") << selectors::Life << 100 << int(Qt::Key_PageUp) << 110;
+    QTest::newRow("page down") << selectors::Life << 100 << int(Qt::Key_PageDown) << 90;
+    QTest::newRow("page up stops at the maximum") << selectors::Life << 235 << int(Qt::Key_PageUp) << 240;
+    QTest::newRow("page down stops at 0") << selectors::ItemSlots << 3 << int(Qt::Key_PageDown) << 0;
+    QTest::newRow("appearance right") << selectors::Appearance << 7 << int(Qt::Key_Right) << 8;
 }
 
 void TestGuard::selectorKeys()
 {
-    QFETCH(int, selector);
+    QFETCH(selectors::Selector, selector);
     QFETCH(int, start);
     QFETCH(int, key);
     QFETCH(int, expected);
     EditorWindow e;
     e.openOnGame();
-    QScrollBar *bar = e.scroll(selector);
+    QScrollBar *bar = e.selector(selector);
     bar->setValue(start);
     bar->setFocus();
     QTest::keyClick(bar, Qt::Key(key));
@@ -70,25 +70,27 @@ void TestGuard::selectorKeys()
 
 void TestGuard::escapeClosesHelperWindows_data()
 {
-    QTest::addColumn<int>("button");
+    namespace design = mainwindowdesign;
+    const QString chooserButton = QLatin1String(design::browseButton(ChooserTarget::Save).name);
+    QTest::addColumn<QString>("button");   // the main window's button that opens the window
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("openList");   // a drop-down list open when Esc is first pressed
-    QTest::newRow("character table") << 4 << "Form3" << "";
-    QTest::newRow("about") << 14 << "Form4" << "";
-    QTest::newRow("chooser") << 2 << "Form2" << "";
+    QTest::newRow("character table") << QString(design::button(ButtonRole::CharacterTable).name) << "Form3" << "";
+    QTest::newRow("about") << QString(design::button(ButtonRole::About).name) << "Form4" << "";
+    QTest::newRow("chooser") << chooserButton << "Form2" << "";
     // The first Esc closes only the list: the chooser keeps the folder the player went to.
-    QTest::newRow("chooser with its drive list open") << 2 << "Form2" << "Drive1";
+    QTest::newRow("chooser with its drive list open") << chooserButton << "Form2" << "Drive1";
 }
 
 void TestGuard::escapeClosesHelperWindows()
 {
-    QFETCH(int, button);
+    QFETCH(QString, button);
     QFETCH(QString, window);
     QFETCH(QString, openList);
     EditorWindow e;
     e.openOnGame();
     for (int round = 0; round < 2; ++round) {   // opened again, it still closes on Esc
-        e.click(button);
+        e.click(e.get<QPushButton>(button));
         QPointer<QWidget> opened;
         for (QWidget *w : QApplication::topLevelWidgets()) {
             if (w->objectName() == window && w->isVisible())
@@ -155,7 +157,7 @@ void TestGuard::gamePathIsMarkedWhenSet()
     QFETCH(bool, marked);
     EditorWindow e;
     e.openOnGame();
-    QLineEdit *box = e.text(7);
+    QLineEdit *box = e.box(BoxRole::GamePath);
     box->setText(e.game.executablePath() + suffix);
     QCOMPARE(!box->toolTip().isEmpty(), marked);
     QCOMPARE(!box->styleSheet().isEmpty(), marked);
@@ -163,8 +165,8 @@ void TestGuard::gamePathIsMarkedWhenSet()
         QVERIFY2(box->toolTip().contains(QStringLiteral("media\\data\\model\\")), qPrintable(box->toolTip()));
         // Every operation on the game's files says the same one sentence; nothing is started.
         e.sink.messages.clear();
-        e.click(5);    // costume backup
-        e.click(19);   // weapon fix
+        e.click(ButtonRole::CostumeBackup);
+        e.click(ButtonRole::WeaponFix);
         QCOMPARE(e.sink.messages.size(), 2);
         QCOMPARE(e.sink.messages[0], e.sink.messages[1]);
         QVERIFY(box->toolTip().startsWith(e.sink.messages[0].text));
@@ -180,13 +182,13 @@ void TestGuard::otherFileNamedOnceAndNotWritten()
     const QString picture = e.gameRoot.filePath(QStringLiteral("photo.dat"));
     QVERIFY(writeAll(picture, jpeg));
     e.sink.messages.clear();
-    e.text(1)->setText(picture);   // as the chooser or a drop sets it
+    e.box(BoxRole::SavePath)->setText(picture);   // as the chooser or a drop sets it
     QCOMPARE(e.sink.texts(), QStringList{QStringLiteral("这是一张 JPG 图片，不是存档文件。")});
     e.sink.messages.clear();
-    e.click(1);    // commit
-    e.click(9);    // name write
-    e.text(12)->setText(QStringLiteral("0"));
-    e.click(20);   // byte edit
+    e.click(ButtonRole::Commit);
+    e.click(ButtonRole::NameWrite);
+    e.box(BoxRole::ByteOffset)->setText(QStringLiteral("0"));
+    e.click(ButtonRole::ByteEdit);
     QCOMPARE(e.sink.messages.size(), 3);
     for (const Message &m : e.sink.messages)
         QCOMPARE(m.text, QStringLiteral("这是一张 JPG 图片，不是存档文件。"));
@@ -206,12 +208,12 @@ void TestGuard::backupWindowRestores()
     EditorWindow e;
     e.openOnGame();
     const QByteArray original = readAll(e.game.savePath());
-    e.scroll(5)->setValue(3);
-    e.click(1);   // the commit keeps the first copy
+    e.selector(selectors::Life)->setValue(3);
+    e.click(ButtonRole::Commit);   // the commit keeps the first copy
     QVERIFY(readAll(e.game.savePath()) != original);
     if (fromContextMenu) {
         // The box's own menu, with the entry added after its editing actions.
-        QLineEdit *box = e.text(1);
+        QLineEdit *box = e.box(BoxRole::SavePath);
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), box->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(box, &event);
         QMenu *menu = nullptr;
@@ -226,9 +228,9 @@ void TestGuard::backupWindowRestores()
         actions.last()->trigger();
         menu->close();
     } else {
-        // The button sits right of Command20 and moves nothing.
-        QPushButton *button = e.get<QPushButton>(QStringLiteral("SaveBackupsButton"));
-        QVERIFY(!button->geometry().intersects(e.command(20)->geometry()));
+        // The button sits right of the byte edit button and moves nothing.
+        QPushButton *button = e.button(ButtonRole::SaveBackups);
+        QVERIFY(!button->geometry().intersects(e.button(ButtonRole::ByteEdit)->geometry()));
         QTest::mouseClick(button, Qt::LeftButton);
     }
     auto *window = e.window->findChild<SaveBackupWindow *>();
@@ -242,7 +244,7 @@ void TestGuard::backupWindowRestores()
     QCOMPARE(e.sink.questions.size(), 1);
     QCOMPARE(readAll(e.game.savePath()), original);
     QCOMPARE(list->topLevelItemCount(), 2);   // the save as it was is kept too
-    QCOMPARE(e.scroll(5)->value(), int(FakeGame::slotValues(1)[savelayout::Life]));   // read again
+    QCOMPARE(e.selector(selectors::Life)->value(), int(FakeGame::slotValues(1)[savelayout::Life]));   // read again
 }
 
 // The window names the save its copies belong to, marks an earlier version's copy (kept by
@@ -263,15 +265,15 @@ void TestGuard::backupWindowShowsOwnerAndOrigin()
     EditorWindow e;
     e.openOnGame();
     const QByteArray original = readAll(e.game.savePath());
-    e.scroll(5)->setValue(3);
-    e.click(1);   // the commit keeps the first copy
+    e.selector(selectors::Life)->setValue(3);
+    e.click(ButtonRole::Commit);   // the commit keeps the first copy
     const QByteArray committed = readAll(e.game.savePath());
     QVERIFY(committed != original);
     // Dated ahead of the run's own copy, so first in the list.
     const QString earlier = e.appDir.filePath("backup/VARNOW00.SAV.20300101-000000");
     QVERIFY(writeAll(earlier, length < 0 ? committed : committed.left(length)));
 
-    QTest::mouseClick(e.get<QPushButton>(QStringLiteral("SaveBackupsButton")), Qt::LeftButton);
+    e.click(ButtonRole::SaveBackups);
     auto *window = e.window->findChild<SaveBackupWindow *>();
     QVERIFY(window && window->isVisible());
     auto *owner = window->findChild<QLabel *>(QStringLiteral("BackupOwner"));

@@ -1,7 +1,9 @@
 #include "testbytes.h"
 #include "testfiles.h"
 #include "editorwindow.h"
+#include "tabcycle.h"
 #include "charactertable.h"
+#include "charactertabledesign.h"
 #include "nameboxmarks.h"
 #include "savepathwatch.h"
 #include "writenote.h"
@@ -44,7 +46,7 @@ struct Editor : EditorWindow {
     {
         QList<int> positions;
         for (int s = 1; s <= 10; ++s)
-            positions.append(scroll(s)->value());
+            positions.append(selector(selectors::Selector(s))->value());
         return positions;
     }
 };
@@ -144,34 +146,22 @@ void TestMainWindow::windowProperties()
     // No hidden box carries data: every box of the window is shown.
     for (const QLineEdit *box : e.window->findChildren<QLineEdit *>(Qt::FindDirectChildrenOnly))
         QVERIFY2(box->isVisible(), qPrintable(box->objectName()));
-    QVERIFY(e.text(2)->isEnabled());
-    QVERIFY(!e.text(3)->isEnabled() && !e.text(4)->isEnabled() && !e.text(5)->isEnabled());
-    QCOMPARE(e.text(12)->maxLength(), 5);
-    QCOMPARE(e.text(11)->maxLength(), 2);
-    QCOMPARE(e.label("Label27")->palette().color(QPalette::WindowText), QColor(Qt::red));
-    QCOMPARE(e.label("Label1")->font().family(), QStringLiteral("楷体_GB2312"));
-    QVERIFY(e.label("Label1")->font().bold());
-    QCOMPARE(e.text(3)->font().pointSize(), 12);
+    QVERIFY(e.nameBox(1)->isEnabled());
+    QVERIFY(!e.nameBox(2)->isEnabled() && !e.nameBox(3)->isEnabled() && !e.nameBox(4)->isEnabled());
+    QCOMPARE(e.box(BoxRole::ByteOffset)->maxLength(), 5);
+    QCOMPARE(e.box(BoxRole::ByteValue)->maxLength(), 2);
+    QCOMPARE(e.label(mainwindowdesign::reminderLabel.name)->palette().color(QPalette::WindowText), QColor(Qt::red));
+    QCOMPARE(e.valueLabel(selectors::Appearance)->font().family(), QStringLiteral("楷体_GB2312"));
+    QVERIFY(e.valueLabel(selectors::Appearance)->font().bold());
+    QCOMPARE(e.nameBox(2)->font().pointSize(), 12);
 
     const QList<int> maxima{43, 46, 46, 43, 240, 240, 150, 210, 6, 1, 6};
-    for (int s = 1; s <= 11; ++s)
-        QCOMPARE(e.scroll(s)->maximum(), maxima[s - 1]);
+    for (int s = 1; s <= selectors::count; ++s)
+        QCOMPARE(e.selector(selectors::Selector(s))->maximum(), maxima[s - 1]);
 
-    // The tab order, walked from the first control over the controls that take the focus.
-    const QStringList order{"Command1", "HScroll1", "HScroll2", "HScroll3", "Option1", "Option2", "Option3",
-                            "Option4", "Text1", "Command2", "Command3", "HScroll4", "HScroll5", "HScroll6",
-                            "HScroll7", "HScroll8", "HScroll9", "Text2", "Text3", "Text4", "Text5", "Command4",
-                            "HScroll10", "Command5", "Text7", "HScroll11", "Command6", "Command7", "Text9",
-                            "Command8", "Command9", "Command10", "Command11", "Text10", "Command12", "Command13",
-                            "Command14", "Command15", "Command16", "Command17", "Command18", "Command19",
-                            "Text11", "Text12", "Command20"};
-    QWidget *widget = e.get<QWidget>(order.first());
-    for (const QString &next : order.mid(1)) {
-        do
-            widget = widget->nextInFocusChain();
-        while (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isVisible());
-        QCOMPARE(widget->objectName(), next);
-    }
+    // Tab goes round every control that takes the focus, in the design's order.
+    const QStringList order = designNames(mainwindowdesign::tabOrder);
+    QCOMPARE(tabCycle(e.get<QWidget>(order.first())), order);
 }
 
 void TestMainWindow::startUp_data()
@@ -209,21 +199,21 @@ void TestMainWindow::startUp()
     QVERIFY(e.appDir.writeLuDat(fill(line)));
     e.open();
 
-    QCOMPARE(e.text(1)->text(), fill(text1));
-    QCOMPARE(e.text(7)->text(), fill(text7));
+    QCOMPARE(e.box(BoxRole::SavePath)->text(), fill(text1));
+    QCOMPARE(e.box(BoxRole::GamePath)->text(), fill(text7));
     QCOMPARE(e.sink.messages.size(), messages);
     for (const Message &m : e.sink.messages)
         QCOMPARE(m, (Message{message, QStringLiteral("错误")}));
-    QVERIFY(e.option(1)->isChecked());
+    QVERIFY(e.slotButton(1)->isChecked());
 
     const SlotValues expected = slotLoaded ? FakeGame::slotValues(1) : SlotValues{};
     QCOMPARE(e.window->session().slotValues(), expected);
     QCOMPARE(e.selectorPositions(), positionsOf(expected));
     QCOMPARE(e.visibleImages(), QList<int>{expected[Appearance]});
-    QCOMPARE(e.label("Label1")->text(), selectors::text(1, expected[Appearance]));
-    QCOMPARE(e.label("Label12")->text(), QString::number(expected[Life]));
-    QCOMPARE(e.label("Label23")->text(), selectors::text(10, expected[Gender]));
-    QCOMPARE(e.label("Label25")->text(), QStringLiteral("保持当前服装不变"));
+    QCOMPARE(e.valueLabel(selectors::Appearance)->text(), selectors::text(selectors::Appearance, expected[Appearance]));
+    QCOMPARE(e.valueLabel(selectors::Life)->text(), QString::number(expected[Life]));
+    QCOMPARE(e.valueLabel(selectors::Gender)->text(), selectors::text(selectors::Gender, expected[Gender]));
+    QCOMPARE(e.valueLabel(selectors::Costume)->text(), QStringLiteral("保持当前服装不变"));
     QCOMPARE(e.window->session().modelStem(), OfficerRoster().at(expected[Appearance]).modelStem);
 }
 
@@ -235,10 +225,10 @@ void TestMainWindow::startUpWithoutSave()
         if (folder)
             QVERIFY(QDir(e.appDir.path()).mkdir("lu.dat"));
         e.open();
-        QVERIFY(e.text(1)->text().isEmpty() && e.text(7)->text().isEmpty());
+        QVERIFY(e.box(BoxRole::SavePath)->text().isEmpty() && e.box(BoxRole::GamePath)->text().isEmpty());
         QVERIFY(e.sink.messages.isEmpty());
-        QCOMPARE(e.label("Label4")->text(), OfficerRoster().at(0).displayName);
-        QCOMPARE(e.label("Label20")->text(), QStringLiteral("0"));
+        QCOMPARE(e.valueLabel(selectors::Weapon)->text(), OfficerRoster().at(0).displayName);
+        QCOMPARE(e.valueLabel(selectors::ItemSlots)->text(), QStringLiteral("0"));
         QCOMPARE(e.visibleImages(), QList<int>{0});
     }
 }
@@ -259,11 +249,11 @@ void TestMainWindow::exitWritesSettings()
     QFETCH(QByteArray, bytes);
     Editor e;
     e.open();
-    e.text(7)->setText(game);
-    e.text(1)->setText(save);
+    e.box(BoxRole::GamePath)->setText(game);
+    e.box(BoxRole::SavePath)->setText(save);
     e.sink.messages.clear();
     QSignalSpy ended(e.window.get(), &MainWindow::endRequested);
-    QTest::mouseClick(e.command(3), Qt::LeftButton);
+    e.click(ButtonRole::Exit);
     QCOMPARE(readAll(e.appDir.filePath("lu.dat")), bytes);
     QCOMPARE(ended.size(), 1);
     QVERIFY(e.sink.messages.isEmpty());
@@ -275,7 +265,7 @@ void TestMainWindow::exitReportsUnwritableSettings()
     QVERIFY(QDir(e.appDir.path()).mkdir("lu.dat"));
     e.open();
     QSignalSpy ended(e.window.get(), &MainWindow::endRequested);
-    QTest::mouseClick(e.command(3), Qt::LeftButton);
+    e.click(ButtonRole::Exit);
     QCOMPARE(e.sink.messages.size(), 1);
     QCOMPARE(e.sink.messages.first().title, QStringLiteral("错误"));
     QCOMPARE(ended.size(), 1);   // the program still ends
@@ -284,8 +274,8 @@ void TestMainWindow::exitReportsUnwritableSettings()
     Editor k;
     k.openOnGame();
     const QByteArray before = readAll(k.appDir.filePath("lu.dat"));
-    k.text(7)->setText(QStringLiteral("/게임/VarnowCustomOfficer.exe"));
-    QTest::mouseClick(k.command(3), Qt::LeftButton);
+    k.box(BoxRole::GamePath)->setText(QStringLiteral("/게임/VarnowCustomOfficer.exe"));
+    k.click(ButtonRole::Exit);
     QCOMPARE(k.sink.messages.size(), 1);
     QCOMPARE(readAll(k.appDir.filePath("lu.dat")), before);
 }
@@ -295,7 +285,7 @@ void TestMainWindow::closeBoxWritesNothing()
     Editor e;
     e.openOnGame();
     const QByteArray before = readAll(e.appDir.filePath("lu.dat"));
-    e.text(1)->setText(QString());
+    e.box(BoxRole::SavePath)->setText(QString());
     e.window->close();
     QCOMPARE(readAll(e.appDir.filePath("lu.dat")), before);
 
@@ -311,15 +301,15 @@ void TestMainWindow::editLoadCommitReload()
     e.openOnGame();
     const QByteArray before = readAll(e.game.savePath());
 
-    QTest::mouseClick(e.option(3), Qt::LeftButton);
-    QVERIFY(e.option(3)->isChecked());
+    e.chooseSlot(3);
+    QVERIFY(e.slotButton(3)->isChecked());
     QCOMPARE(e.selectorPositions(), positionsOf(FakeGame::slotValues(3)));
-    e.scroll(5)->setValue(222);                       // life
-    e.scroll(2)->setValue(45);                        // weapon
+    e.selector(selectors::Life)->setValue(222);                       // life
+    e.selector(selectors::Weapon)->setValue(45);                        // weapon
     // A click on the right arrow moves the appearance one step.
-    QTest::mouseClick(e.scroll(1), Qt::LeftButton, {}, QPoint(e.scroll(1)->width() - 4, e.scroll(1)->height() / 2));
-    QCOMPARE(e.label("Label12")->text(), QStringLiteral("222"));
-    QTest::mouseClick(e.command(1), Qt::LeftButton);
+    QTest::mouseClick(e.selector(selectors::Appearance), Qt::LeftButton, {}, QPoint(e.selector(selectors::Appearance)->width() - 4, e.selector(selectors::Appearance)->height() / 2));
+    QCOMPARE(e.valueLabel(selectors::Life)->text(), QStringLiteral("222"));
+    e.click(ButtonRole::Commit);
     QVERIFY(e.sink.messages.isEmpty());
 
     const QByteArray after = readAll(e.game.savePath());
@@ -331,8 +321,8 @@ void TestMainWindow::editLoadCommitReload()
             QCOMPARE(after[offsetOf(slot, f)], before[offsetOf(slot, f)]);
     }
 
-    QTest::mouseClick(e.option(1), Qt::LeftButton);
-    QTest::mouseClick(e.option(3), Qt::LeftButton);
+    e.chooseSlot(1);
+    e.chooseSlot(3);
     SlotValues expected = FakeGame::slotValues(3);
     expected[Life] = 222;
     expected[Weapon] = 45;
@@ -350,12 +340,12 @@ void TestMainWindow::typingMissingPathWarnsOnceDone()
 {
     Editor e;
     e.openOnGame();
-    e.text(1)->clear();
+    e.box(BoxRole::SavePath)->clear();
     e.sink.messages.clear();
     const QString missing = e.gameRoot.filePath("no.sav");
     // Typed key by key: every character arrives, and no box interrupts the typing.
-    QTest::keyClicks(e.text(1), missing);
-    QCOMPARE(e.text(1)->text(), missing);
+    QTest::keyClicks(e.box(BoxRole::SavePath), missing);
+    QCOMPARE(e.box(BoxRole::SavePath)->text(), missing);
     QVERIFY(e.sink.messages.isEmpty());
     // Once typing pauses, the message comes, once.
     QTRY_COMPARE_WITH_TIMEOUT(e.sink.messages.size(), 1, 3 * SavePathWatch::pauseMs);
@@ -367,8 +357,8 @@ void TestMainWindow::typingMissingPathWarnsOnceDone()
 
     // Enter checks at once.
     e.sink.messages.clear();
-    QTest::keyClicks(e.text(1), "x");
-    QTest::keyClick(e.text(1), Qt::Key_Return);
+    QTest::keyClicks(e.box(BoxRole::SavePath), "x");
+    QTest::keyClick(e.box(BoxRole::SavePath), Qt::Key_Return);
     QCOMPARE(e.sink.messages.size(), 1);
     QTest::qWait(SavePathWatch::pauseMs + 200);
     QCOMPARE(e.sink.messages.size(), 1);
@@ -376,18 +366,18 @@ void TestMainWindow::typingMissingPathWarnsOnceDone()
     // So does leaving the box.
     e.window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(e.window.get()));
-    e.text(1)->setFocus();
+    e.box(BoxRole::SavePath)->setFocus();
     e.sink.messages.clear();
-    QTest::keyClicks(e.text(1), "y");
-    e.command(1)->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(e.box(BoxRole::SavePath), "y");
+    e.button(ButtonRole::Commit)->setFocus(Qt::TabFocusReason);
     QCOMPARE(e.sink.messages.size(), 1);
 
     // Typing the last character of a real path loads the chosen slot, and no message follows.
     e.sink.messages.clear();
-    QTest::mouseClick(e.option(2), Qt::LeftButton);
-    QTest::keyClick(e.text(1), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(e.text(1), e.game.savePath().chopped(1));
-    QTest::keyClicks(e.text(1), e.game.savePath().right(1));
+    e.chooseSlot(2);
+    QTest::keyClick(e.box(BoxRole::SavePath), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(e.box(BoxRole::SavePath), e.game.savePath().chopped(1));
+    QTest::keyClicks(e.box(BoxRole::SavePath), e.game.savePath().right(1));
     QCOMPARE(e.window->session().slotValues(), FakeGame::slotValues(2));
     QTest::qWait(SavePathWatch::pauseMs + 200);
     QVERIFY(e.sink.messages.isEmpty());
@@ -401,17 +391,17 @@ void TestMainWindow::nonTypedPathChangesWarnAtOnce()
     e.sink.messages.clear();
     // A pasted path (a keyboard shortcut adds it all at once) is checked at once.
     QApplication::clipboard()->setText(missing);
-    e.text(1)->clear();
+    e.box(BoxRole::SavePath)->clear();
     e.sink.messages.clear();
-    e.text(1)->setFocus();
-    QTest::keyClick(e.text(1), Qt::Key_V, Qt::ControlModifier);
-    if (e.text(1)->text() != missing)
+    e.box(BoxRole::SavePath)->setFocus();
+    QTest::keyClick(e.box(BoxRole::SavePath), Qt::Key_V, Qt::ControlModifier);
+    if (e.box(BoxRole::SavePath)->text() != missing)
         QSKIP("no clipboard on this platform");
     QCOMPARE(e.sink.texts(), QStringList{"存档文件不存在！"});
 
     // So is a path the program sets (the file chooser, a drop).
     e.sink.messages.clear();
-    e.text(1)->setText(missing + "2");
+    e.box(BoxRole::SavePath)->setText(missing + "2");
     QCOMPARE(e.sink.messages.size(), 1);
     QTest::qWait(SavePathWatch::pauseMs + 200);
     QCOMPARE(e.sink.messages.size(), 1);
@@ -428,15 +418,15 @@ void TestMainWindow::hugeSettingsLineStartsOnce()
     QVERIFY(e.appDir.writeLuDatBytes(separators + "\r\n"));
     e.open();
     QCOMPARE(e.sink.messages.size(), 1);
-    QCOMPARE(e.text(1)->text(), QString(settings::lineLimit / 2 - 1, QChar(0x3013)));
-    QCOMPARE(e.text(7)->text(), QString());
+    QCOMPARE(e.box(BoxRole::SavePath)->text(), QString(settings::lineLimit / 2 - 1, QChar(0x3013)));
+    QCOMPARE(e.box(BoxRole::GamePath)->text(), QString());
 
     // A sparse 1 GiB lu.dat without a line end: start-up reads no more than the bound.
     Editor big;
     QVERIFY(big.appDir.writeLuDatBytes(big.game.savePath().toLocal8Bit() + "\xA1\xFE"));
     QVERIFY(QFile::resize(big.appDir.filePath("lu.dat"), qint64(1) << 30));
     big.open();
-    QCOMPARE(big.text(1)->text(), big.game.savePath());
+    QCOMPARE(big.box(BoxRole::SavePath)->text(), big.game.savePath());
     QCOMPARE(big.window->session().slotValues(), FakeGame::slotValues(1));
 }
 
@@ -444,14 +434,14 @@ void TestMainWindow::valueBeyondRangeIsMarkedAndKept()
 {
     Editor e;
     e.openOnGame();
-    QTest::mouseClick(e.option(2), Qt::LeftButton);   // the selectors show slot 2 first
+    e.chooseSlot(2);   // the selectors show slot 2 first
     QByteArray save = FakeGame::defaultSaveBytes();
     save[offsetOf(1, valueFields[Appearance])] = char(48);
     save[offsetOf(1, valueFields[Life])] = char(250);
     QVERIFY(writeAll(e.game.savePath(), save));
     const QList<int> slot2 = e.selectorPositions();
     e.sink.messages.clear();
-    QTest::mouseClick(e.option(1), Qt::LeftButton);
+    e.chooseSlot(1);
 
     SlotValues expected = FakeGame::slotValues(1);
     expected[Appearance] = 48;
@@ -464,29 +454,29 @@ void TestMainWindow::valueBeyondRangeIsMarkedAndKept()
     QCOMPARE(e.selectorPositions(), positions);
     // A short mark fits the label; the full text is its tool tip. No other officer's
     // picture stands for appearance 48.
-    QCOMPARE(e.label("Label1")->text(), QStringLiteral("48！"));
-    QCOMPARE(e.label("Label12")->text(), QStringLiteral("250！"));
-    QCOMPARE(e.label("Label12")->toolTip(), QStringLiteral("250（超出范围）"));
-    QVERIFY(e.label("Label12")->sizeHint().width() <= e.label("Label12")->width());
+    QCOMPARE(e.valueLabel(selectors::Appearance)->text(), QStringLiteral("48！"));
+    QCOMPARE(e.valueLabel(selectors::Life)->text(), QStringLiteral("250！"));
+    QCOMPARE(e.valueLabel(selectors::Life)->toolTip(), QStringLiteral("250（超出范围）"));
+    QVERIFY(e.valueLabel(selectors::Life)->sizeHint().width() <= e.valueLabel(selectors::Life)->width());
     QCOMPARE(e.visibleImages(), QList<int>{});
-    QCOMPARE(e.label("Label15")->text(), QString::number(expected[Peerless]));
+    QCOMPARE(e.valueLabel(selectors::Peerless)->text(), QString::number(expected[Peerless]));
     QCOMPARE(e.sink.messages.size(), 1);
     QVERIFY2(e.sink.messages.first().text.contains("自建武将1") && e.sink.messages.first().text.contains("48")
                  && e.sink.messages.first().text.contains("250"),
              qPrintable(e.sink.messages.first().text));
 
     // An unchanged commit writes the loaded bytes back.
-    QTest::mouseClick(e.command(1), Qt::LeftButton);
+    e.click(ButtonRole::Commit);
     QCOMPARE(e.sink.messages.size(), 1);
     const QByteArray after = readAll(e.game.savePath());
     for (const Field f : valueFields)
         QCOMPARE(after[offsetOf(1, f)], save[offsetOf(1, f)]);
 
     // Loading a slot whose values fit clears the marks.
-    QTest::mouseClick(e.option(2), Qt::LeftButton);
-    QCOMPARE(e.label("Label12")->text(), QString::number(FakeGame::slotValues(2)[Life]));
-    QCOMPARE(e.label("Label12")->toolTip(), QString());
-    QCOMPARE(e.label("Label1")->text(), selectors::text(1, FakeGame::slotValues(2)[Appearance]));
+    e.chooseSlot(2);
+    QCOMPARE(e.valueLabel(selectors::Life)->text(), QString::number(FakeGame::slotValues(2)[Life]));
+    QCOMPARE(e.valueLabel(selectors::Life)->toolTip(), QString());
+    QCOMPARE(e.valueLabel(selectors::Appearance)->text(), selectors::text(selectors::Appearance, FakeGame::slotValues(2)[Appearance]));
     QCOMPARE(e.visibleImages(), QList<int>{FakeGame::slotValues(2)[Appearance]});
 }
 
@@ -495,36 +485,36 @@ void TestMainWindow::shortFileLeavesValues()
     Editor e;
     e.openOnGame();
     QVERIFY(writeAll(e.game.savePath(), FakeGame::defaultSaveBytes().left(1909)));
-    QTest::mouseClick(e.option(3), Qt::LeftButton);
+    e.chooseSlot(3);
     QCOMPARE(e.window->session().slotValues(), FakeGame::slotValues(3));
-    QTest::mouseClick(e.option(4), Qt::LeftButton);   // slot 4 needs 1910 bytes
+    e.chooseSlot(4);   // slot 4 needs 1910 bytes
     // One message names the slot and the length; nothing of slot 3 stays on screen.
     QCOMPARE(e.sink.messages.size(), 1);
     QVERIFY2(e.sink.messages.first().text.startsWith(QStringLiteral("存档文件只有 1909 字节，不够放自建武将4")),
              qPrintable(e.sink.messages.first().text));
-    for (const char *label : {"Label1", "Label4", "Label12", "Label23"})
-        QCOMPARE(e.label(label)->text(), QString());
+    for (const selectors::Selector s : {selectors::Appearance, selectors::Weapon, selectors::Life, selectors::Gender})
+        QCOMPARE(e.valueLabel(s)->text(), QString());
     QCOMPARE(e.visibleImages(), QList<int>{});
     // The selectors of the slot values stand at their start, disabled; the costume is no
     // part of the slot and stays as it was.
     for (int s = 1; s <= EntryCount; ++s) {
-        QCOMPARE(e.scroll(s)->value(), 0);
-        QVERIFY(!e.scroll(s)->isEnabled());
+        QCOMPARE(e.selector(selectors::Selector(s))->value(), 0);
+        QVERIFY(!e.selector(selectors::Selector(s))->isEnabled());
     }
-    QVERIFY(e.scroll(selectors::Costume)->isEnabled());
+    QVERIFY(e.selector(selectors::Costume)->isEnabled());
 
     // The commit and the name write for slot 4 refuse: the file stays as it was.
     e.sink.messages.clear();
-    e.click(1);
-    e.click(9);
+    e.click(ButtonRole::Commit);
+    e.click(ButtonRole::NameWrite);
     QCOMPARE(e.sink.messages.size(), 2);
     QCOMPARE(readAll(e.game.savePath()), FakeGame::defaultSaveBytes().left(1909));
 
     // A slot the file holds brings the selectors back.
-    QTest::mouseClick(e.option(3), Qt::LeftButton);
+    e.chooseSlot(3);
     for (int s = 1; s <= EntryCount; ++s)
-        QVERIFY(e.scroll(s)->isEnabled());
-    QCOMPARE(e.scroll(selectors::Life)->value(), FakeGame::slotValues(3)[Life]);
+        QVERIFY(e.selector(selectors::Selector(s))->isEnabled());
+    QCOMPARE(e.selector(selectors::Life)->value(), FakeGame::slotValues(3)[Life]);
     QCOMPARE(e.visibleImages(), QList<int>{FakeGame::slotValues(3)[Appearance]});
 }
 
@@ -533,15 +523,15 @@ void TestMainWindow::appearanceSelectorFollowsPreviewAndStem()
     Editor e;
     e.open();
     for (int v = 0; v <= 43; ++v) {
-        e.scroll(1)->setValue(v);
+        e.selector(selectors::Appearance)->setValue(v);
         QCOMPARE(e.visibleImages(), QList<int>{v});
-        QCOMPARE(e.label("Label1")->text(), selectors::text(1, v));
+        QCOMPARE(e.valueLabel(selectors::Appearance)->text(), selectors::text(selectors::Appearance, v));
         if (v < rosterSize)
             QCOMPARE(e.window->session().modelStem(), OfficerRoster().at(v).modelStem);
     }
     // The custom bodies keep the stem of the last stock appearance.
     QCOMPARE(e.window->session().modelStem(), OfficerRoster().at(41).modelStem);
-    e.scroll(1)->setValue(5);
+    e.selector(selectors::Appearance)->setValue(5);
     QCOMPARE(e.window->session().modelStem(), OfficerRoster().at(5).modelStem);
     QCOMPARE(e.get<QLabel>("Image1(5)")->pixmap().size(), QSize(288, 412));
 }
@@ -570,9 +560,9 @@ void TestMainWindow::byteEditThroughWindow()
     e.openOnGame();
     const QList<int> before = e.selectorPositions();
     QByteArray expected = readAll(e.game.savePath());
-    QTest::keyClicks(e.text(12), offset);
-    QTest::keyClicks(e.text(11), value);
-    QTest::mouseClick(e.command(20), Qt::LeftButton);
+    QTest::keyClicks(e.box(BoxRole::ByteOffset), offset);
+    QTest::keyClicks(e.box(BoxRole::ByteValue), value);
+    e.click(ButtonRole::ByteEdit);
     const qint64 at = offset.toLongLong(nullptr, 16);
     expected[at] = char(value.toInt(nullptr, 16));
     QCOMPARE(readAll(e.game.savePath()), expected);
@@ -591,14 +581,14 @@ void TestMainWindow::byteEditThroughWindow()
     QCOMPARE(e.sink.messages.size(), label.endsWith(u'！') ? 1 : 0);
 
     e.sink.messages.clear();
-    QTest::mouseClick(e.command(1), Qt::LeftButton);
+    e.click(ButtonRole::Commit);
     QVERIFY(e.sink.messages.isEmpty());
     expected[offsetOf(1, clearedByCommit)] = '\0';
     QCOMPARE(differences(expected, readAll(e.game.savePath())), QList<qint64>());
 
-    e.text(1)->setText(QString());
+    e.box(BoxRole::SavePath)->setText(QString());
     e.sink.messages.clear();
-    QTest::mouseClick(e.command(20), Qt::LeftButton);
+    e.click(ButtonRole::ByteEdit);
     QCOMPARE(e.sink.texts(), QStringList{"请先填写游戏存档文件的路径！"});
 }
 
@@ -608,14 +598,14 @@ void TestMainWindow::nameTypedIntoBoxesIsWritten()
     e.openOnGame();
     const QByteArray before = readAll(e.game.savePath());
     // A Chinese character typed as text (keyClicks takes only Latin-1); known through mingzi.txt only.
-    QTest::sendKeyEvent(QTest::Click, e.text(2), Qt::Key_unknown, QStringLiteral("亚"), Qt::NoModifier);
-    QCOMPARE(e.text(2)->text(), QStringLiteral("亚"));
-    QVERIFY(e.text(3)->isEnabled());
-    QTest::keyClicks(e.text(3), "A");
-    QTest::keyClicks(e.text(4), "b");
-    QTest::keyClicks(e.text(5), "3");
-    QTest::mouseClick(e.option(2), Qt::LeftButton);
-    QTest::mouseClick(e.command(9), Qt::LeftButton);
+    QTest::sendKeyEvent(QTest::Click, e.nameBox(1), Qt::Key_unknown, QStringLiteral("亚"), Qt::NoModifier);
+    QCOMPARE(e.nameBox(1)->text(), QStringLiteral("亚"));
+    QVERIFY(e.nameBox(2)->isEnabled());
+    QTest::keyClicks(e.nameBox(2), "A");
+    QTest::keyClicks(e.nameBox(3), "b");
+    QTest::keyClicks(e.nameBox(4), "3");
+    e.chooseSlot(2);
+    e.click(ButtonRole::NameWrite);
     QVERIFY(e.sink.messages.isEmpty());
 
     const qint64 base = offsetOf(2, nameField);
@@ -624,12 +614,12 @@ void TestMainWindow::nameTypedIntoBoxesIsWritten()
     QCOMPARE(readAll(e.game.savePath()), expected);
 
     // Emptying box 1 closes box 2 without clearing it; the codes stay.
-    e.text(2)->clear();
-    QVERIFY(!e.text(3)->isEnabled());
-    QCOMPARE(e.text(3)->text(), QStringLiteral("A"));
-    QVERIFY(e.text(4)->isEnabled());
-    QTest::mouseClick(e.option(4), Qt::LeftButton);
-    QTest::mouseClick(e.command(9), Qt::LeftButton);
+    e.nameBox(1)->clear();
+    QVERIFY(!e.nameBox(2)->isEnabled());
+    QCOMPARE(e.nameBox(2)->text(), QStringLiteral("A"));
+    QVERIFY(e.nameBox(3)->isEnabled());
+    e.chooseSlot(4);
+    e.click(ButtonRole::NameWrite);
     QCOMPARE(readAll(e.game.savePath()).mid(offsetOf(4, nameField), nameLength), expected.mid(base, nameLength));
 }
 
@@ -637,8 +627,8 @@ void TestMainWindow::characterTableWindowIsSingle()
 {
     Editor e;
     e.open();
-    QTest::mouseClick(e.command(4), Qt::LeftButton);
-    QTest::mouseClick(e.command(4), Qt::LeftButton);
+    e.click(ButtonRole::CharacterTable);
+    e.click(ButtonRole::CharacterTable);
     const QList<CharacterTable *> tables = e.window->findChildren<CharacterTable *>();
     QCOMPARE(tables.size(), 1);
     QVERIFY(tables.first()->isVisible());
@@ -655,26 +645,26 @@ void TestMainWindow::nameBoxesShowTheirCodes()
     QVERIFY(writeAll(e.game.savePath(), save));
     e.openOnGame();
     // The placeholders show what the write would put, not the slot's name: no code yet.
-    for (int n = 2; n <= 5; ++n)
-        QCOMPARE(e.text(n)->placeholderText(), QString());
-    QVERIFY(e.text(2)->text().isEmpty());   // the boxes' texts stay as they were
+    for (int position = 1; position <= 4; ++position)
+        QCOMPARE(e.nameBox(position)->placeholderText(), QString());
+    QVERIFY(e.nameBox(1)->text().isEmpty());   // the boxes' texts stay as they were
 
-    QTest::keyClicks(e.text(2), "?");
-    QCOMPARE(e.text(2)->toolTip(), QStringLiteral("没有编码，将写入 0000（空）"));
-    QCOMPARE(e.text(2)->palette().color(QPalette::Base), NameBoxMarks::markColour);
-    QTest::keyClicks(e.text(3), "A");
-    QCOMPARE(e.text(3)->toolTip(), QStringLiteral("“A”的编码 8260"));
-    QVERIFY(e.text(3)->palette().color(QPalette::Base) != NameBoxMarks::markColour);
-    e.text(3)->clear();
-    QTest::keyClicks(e.text(3), "!");
-    QCOMPARE(e.text(3)->toolTip(), QStringLiteral("没有编码，将写入上一个字的编码 8260"));
-    QCOMPARE(e.text(3)->palette().color(QPalette::Base), NameBoxMarks::markColour);
+    QTest::keyClicks(e.nameBox(1), "?");
+    QCOMPARE(e.nameBox(1)->toolTip(), QStringLiteral("没有编码，将写入 0000（空）"));
+    QCOMPARE(e.nameBox(1)->palette().color(QPalette::Base), NameBoxMarks::markColour);
+    QTest::keyClicks(e.nameBox(2), "A");
+    QCOMPARE(e.nameBox(2)->toolTip(), QStringLiteral("“A”的编码 8260"));
+    QVERIFY(e.nameBox(2)->palette().color(QPalette::Base) != NameBoxMarks::markColour);
+    e.nameBox(2)->clear();
+    QTest::keyClicks(e.nameBox(2), "!");
+    QCOMPARE(e.nameBox(2)->toolTip(), QStringLiteral("没有编码，将写入上一个字的编码 8260"));
+    QCOMPARE(e.nameBox(2)->palette().color(QPalette::Base), NameBoxMarks::markColour);
 
     // Emptied, box 3 shows the character its kept code 8260 writes.
-    e.text(3)->clear();
-    QCOMPARE(e.text(3)->placeholderText(), QStringLiteral("A"));
-    QTest::mouseClick(e.option(2), Qt::LeftButton);   // the codes do not follow the slot
-    QCOMPARE(e.text(3)->placeholderText(), QStringLiteral("A"));
+    e.nameBox(2)->clear();
+    QCOMPARE(e.nameBox(2)->placeholderText(), QStringLiteral("A"));
+    e.chooseSlot(2);   // the codes do not follow the slot
+    QCOMPARE(e.nameBox(2)->placeholderText(), QStringLiteral("A"));
 }
 
 // A record added in the character table gives a typed character its code: the box's mark and
@@ -683,24 +673,24 @@ void TestMainWindow::recordAddedRefreshesNameBoxes()
 {
     Editor e;
     e.openOnGame();
-    e.text(2)->setText(QStringLiteral("阿"));   // not in the delivered table
-    QCOMPARE(e.text(2)->palette().color(QPalette::Base), NameBoxMarks::markColour);
-    QCOMPARE(e.text(2)->placeholderText(), QString());
+    e.nameBox(1)->setText(QStringLiteral("阿"));   // not in the delivered table
+    QCOMPARE(e.nameBox(1)->palette().color(QPalette::Base), NameBoxMarks::markColour);
+    QCOMPARE(e.nameBox(1)->placeholderText(), QString());
 
-    QTest::mouseClick(e.command(4), Qt::LeftButton);
+    e.click(ButtonRole::CharacterTable);
     QPointer<CharacterTable> table = e.window->findChild<CharacterTable *>();
     QVERIFY(table);
-    table->findChild<QLineEdit *>(QStringLiteral("Text3"))->setText(QStringLiteral("阿"));
-    table->findChild<QLineEdit *>(QStringLiteral("Text2"))->setText(QStringLiteral("88A2"));
-    QTest::mouseClick(table->findChild<QPushButton *>(QStringLiteral("Command2")), Qt::LeftButton);
+    child<QLineEdit>(table, charactertabledesign::characterBox)->setText(QStringLiteral("阿"));
+    child<QLineEdit>(table, charactertabledesign::codeBox)->setText(QStringLiteral("88A2"));
+    QTest::mouseClick(child<QPushButton>(table, charactertabledesign::addButton), Qt::LeftButton);
     QTRY_VERIFY(table.isNull());
 
-    QCOMPARE(e.text(2)->toolTip(), QStringLiteral("“阿”的编码 88A2"));
-    QVERIFY(e.text(2)->palette().color(QPalette::Base) != NameBoxMarks::markColour);
+    QCOMPARE(e.nameBox(1)->toolTip(), QStringLiteral("“阿”的编码 88A2"));
+    QVERIFY(e.nameBox(1)->palette().color(QPalette::Base) != NameBoxMarks::markColour);
     const std::array<QString, 4> placeholders = e.window->session().namePlaceholders();
     QCOMPARE(placeholders[0], QStringLiteral("阿"));
     for (int n = 0; n < 4; ++n)
-        QCOMPARE(e.text(n + 2)->placeholderText(), placeholders[std::size_t(n)]);
+        QCOMPARE(e.nameBox(n + 1)->placeholderText(), placeholders[std::size_t(n)]);
 }
 
 void TestMainWindow::nameWithoutCodeAsksFirst()
@@ -708,26 +698,26 @@ void TestMainWindow::nameWithoutCodeAsksFirst()
     Editor e;
     e.openOnGame();
     const QByteArray before = readAll(e.game.savePath());
-    QTest::keyClicks(e.text(2), "A");
-    QTest::keyClicks(e.text(3), "B");
-    e.text(3)->clear();
-    QTest::keyClicks(e.text(3), "#");   // no code: the write would store B's code again
+    QTest::keyClicks(e.nameBox(1), "A");
+    QTest::keyClicks(e.nameBox(2), "B");
+    e.nameBox(2)->clear();
+    QTest::keyClicks(e.nameBox(2), "#");   // no code: the write would store B's code again
 
     e.sink.answer = false;
-    QTest::mouseClick(e.command(9), Qt::LeftButton);
+    e.click(ButtonRole::NameWrite);
     QCOMPARE(e.sink.questions.size(), 1);
     QVERIFY2(e.sink.questions.first().text.contains("8261"), qPrintable(e.sink.questions.first().text));
     QCOMPARE(readAll(e.game.savePath()), before);   // "no" writes nothing
 
     e.sink.answer = true;
-    QTest::mouseClick(e.command(9), Qt::LeftButton);
+    e.click(ButtonRole::NameWrite);
     QCOMPARE(e.sink.questions.size(), 2);
     QCOMPARE(readAll(e.game.savePath()).mid(offsetOf(1, nameField), 4), QByteArray("\x82\x60\x82\x61"));
 
     // Boxes whose characters all have codes write without a question.
-    e.text(3)->clear();
-    QTest::keyClicks(e.text(3), "C");
-    QTest::mouseClick(e.command(9), Qt::LeftButton);
+    e.nameBox(2)->clear();
+    QTest::keyClicks(e.nameBox(2), "C");
+    e.click(ButtonRole::NameWrite);
     QCOMPARE(e.sink.questions.size(), 2);
     QCOMPARE(readAll(e.game.savePath()).mid(offsetOf(1, nameField), 4), QByteArray("\x82\x60\x82\x62"));
     QVERIFY(e.sink.messages.isEmpty());
@@ -738,9 +728,9 @@ void TestMainWindow::nameBoxDropsHalfCharacter()
     // An emoji typed into a one-character box would be cut in half: the box drops it.
     Editor e;
     e.open();
-    QTest::sendKeyEvent(QTest::Click, e.text(2), Qt::Key_unknown, QStringLiteral("😀"), Qt::NoModifier);
-    QVERIFY(e.text(2)->text().isEmpty());
-    QVERIFY(!e.text(3)->isEnabled());
+    QTest::sendKeyEvent(QTest::Click, e.nameBox(1), Qt::Key_unknown, QStringLiteral("😀"), Qt::NoModifier);
+    QVERIFY(e.nameBox(1)->text().isEmpty());
+    QVERIFY(!e.nameBox(2)->isEnabled());
     QCOMPARE(e.window->session().nameCodes()[0], QString());
 }
 
@@ -750,13 +740,13 @@ void TestMainWindow::focusStartsOnCommitAndShows()
     e.open();
     e.window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(e.window.get()));
-    QCOMPARE(QApplication::focusWidget(), e.command(1));
+    QCOMPARE(QApplication::focusWidget(), e.button(ButtonRole::Commit));
 
     // A focused scroll bar looks different from an unfocused one.
-    const QImage plain = e.scroll(5)->grab().toImage();
-    e.scroll(5)->setFocus(Qt::TabFocusReason);
-    QVERIFY(e.scroll(5)->hasFocus());
-    QVERIFY(e.scroll(5)->grab().toImage() != plain);
+    const QImage plain = e.selector(selectors::Life)->grab().toImage();
+    e.selector(selectors::Life)->setFocus(Qt::TabFocusReason);
+    QVERIFY(e.selector(selectors::Life)->hasFocus());
+    QVERIFY(e.selector(selectors::Life)->grab().toImage() != plain);
 }
 
 void TestMainWindow::writeNoteFadesWithoutFocus()
@@ -768,29 +758,29 @@ void TestMainWindow::writeNoteFadesWithoutFocus()
     const auto *note = e.get<WriteNote>("WriteNote");
     QVERIFY(!note->isVisible());
 
-    QTest::mouseClick(e.command(1), Qt::LeftButton);
+    e.click(ButtonRole::Commit);
     QVERIFY(e.sink.messages.isEmpty());
     QVERIFY(note->isVisible());
     QVERIFY2(note->text().contains("自建武将1"), qPrintable(note->text()));
     const QList<savebackuplist::KeptCopy> copies = e.window->session().keptCopies();
     QCOMPARE(copies.size(), 1);
     QVERIFY2(note->text().contains(QDir::toNativeSeparators(copies.first().path)), qPrintable(note->text()));   // where the backup is
-    QCOMPARE(QApplication::focusWidget(), e.command(1));
+    QCOMPARE(QApplication::focusWidget(), e.button(ButtonRole::Commit));
     QVERIFY(note->focusPolicy() == Qt::NoFocus && note->testAttribute(Qt::WA_TransparentForMouseEvents));
     QVERIFY(e.window->rect().contains(note->geometry()));
     QTRY_VERIFY_WITH_TIMEOUT(!note->isVisible(), WriteNote::holdMs + WriteNote::fadeMs + 2000);
 
     // Later writes say what was written; the backup was already made.
-    QTest::keyClicks(e.text(2), "A");
-    QTest::mouseClick(e.command(9), Qt::LeftButton);
+    QTest::keyClicks(e.nameBox(1), "A");
+    e.click(ButtonRole::NameWrite);
     QVERIFY(note->isVisible());
     QVERIFY2(note->text().contains("名字") && !note->text().contains("备份"), qPrintable(note->text()));
 
     // A failed write shows its message and no note.
-    e.text(1)->setText(QString());
+    e.box(BoxRole::SavePath)->setText(QString());
     e.sink.messages.clear();
     QTRY_VERIFY_WITH_TIMEOUT(!note->isVisible(), WriteNote::holdMs + WriteNote::fadeMs + 2000);
-    QTest::mouseClick(e.command(1), Qt::LeftButton);
+    e.click(ButtonRole::Commit);
     QVERIFY(!e.sink.messages.isEmpty());
     QVERIFY(!note->isVisible());
 }

@@ -38,31 +38,31 @@ private slots:
 
 void TestPathDrop::fileFillsBox_data()
 {
-    QTest::addColumn<int>("box");
-    QTest::newRow("game executable") << 7;
-    QTest::newRow("portrait") << 9;
-    QTest::newRow("background") << 10;
-    QTest::newRow("save") << 1;
+    QTest::addColumn<BoxRole>("box");
+    QTest::newRow("game executable") << BoxRole::GamePath;
+    QTest::newRow("portrait") << BoxRole::PortraitPath;
+    QTest::newRow("background") << BoxRole::BackgroundPath;
+    QTest::newRow("save") << BoxRole::SavePath;
 }
 
 void TestPathDrop::fileFillsBox()
 {
-    QFETCH(int, box);
+    QFETCH(BoxRole, box);
     EditorWindow e;
     e.openOnGame();
-    const QString file = e.gameRoot.filePath(QStringLiteral("图 片 %1.jpg").arg(box));
+    const QString file = e.gameRoot.filePath(QStringLiteral("图 片 %1.jpg").arg(int(box)));
     QVERIFY(writeAll(file, "picture"));
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(file)});
-    QVERIFY(dropOn(e.text(box), data));
-    QCOMPARE(e.text(box)->text(), QDir::toNativeSeparators(file));
+    QVERIFY(dropOn(e.box(box), data));
+    QCOMPARE(e.box(box)->text(), QDir::toNativeSeparators(file));
 }
 
 void TestPathDrop::droppedSaveLoadsSlot()
 {
     EditorWindow e;
     e.openOnGame();
-    QTest::mouseClick(e.option(4), Qt::LeftButton);
+    e.chooseSlot(4);
     // Another save of other values in slot 4.
     QByteArray other = FakeGame::defaultSaveBytes();
     using namespace savelayout;
@@ -72,7 +72,7 @@ void TestPathDrop::droppedSaveLoadsSlot()
 
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(otherPath)});
-    QVERIFY(dropOn(e.text(1), data));
+    QVERIFY(dropOn(e.box(BoxRole::SavePath), data));
     SlotValues expected = FakeGame::slotValues(4);
     expected[Attack] = 77;
     QCOMPARE(e.window->session().slotValues(), expected);
@@ -82,7 +82,7 @@ void TestPathDrop::droppedSaveLoadsSlot()
     QTemporaryDir folder;
     const QString gone = folder.filePath("gone.sav");
     data.setUrls({QUrl::fromLocalFile(gone)});
-    QVERIFY(dropOn(e.text(1), data));
+    QVERIFY(dropOn(e.box(BoxRole::SavePath), data));
     QCOMPARE(e.sink.texts(), QStringList({QStringLiteral("存档文件不存在！")}));
 }
 
@@ -106,15 +106,15 @@ void TestPathDrop::refused()
     e.openOnGame();
     e.sink.messages.clear();
     const SlotValues before = e.window->session().slotValues();
-    for (const int box : {1, 7, 9, 10}) {
-        const QString was = e.text(box)->text();
+    for (const BoxRole box : {BoxRole::SavePath, BoxRole::GamePath, BoxRole::PortraitPath, BoxRole::BackgroundPath}) {
+        const QString was = e.box(box)->text();
         QMimeData data;
         if (!urls.isEmpty())
             data.setUrls(urls);
         if (!text.isEmpty())
             data.setText(text);
-        QVERIFY(!dropOn(e.text(box), data));
-        QCOMPARE(e.text(box)->text(), was);
+        QVERIFY(!dropOn(e.box(box), data));
+        QCOMPARE(e.box(box)->text(), was);
     }
     QVERIFY(e.sink.messages.isEmpty());
     QCOMPARE(e.window->session().slotValues(), before);

@@ -97,7 +97,7 @@ void TestPreviews::playerPictureFitsFrame()
     QVERIFY(writePlayerPreview(editor, 5, jpeg(picture)));
     editor.open();
     QCOMPARE(preview(editor, 5)->size(), frame);
-    editor.scroll(1)->setValue(5);
+    editor.selector(selectors::Appearance)->setValue(5);
     QCOMPARE(preview(editor, 5)->pixmap().size(), shown);
 }
 
@@ -118,7 +118,7 @@ void TestPreviews::largePreviewsKeepFewPictures()
         path.append(v);
     path += {43, 0, 21, 0, 43, 7};
     for (const int v : path) {
-        editor.scroll(1)->setValue(v);
+        editor.selector(selectors::Appearance)->setValue(v);
         QApplication::processEvents();
         QCOMPARE(visible(editor), QList<int>{v});
         const QList<int> held = holding(editor);
@@ -133,17 +133,17 @@ void TestPreviews::keptPictureIsNotDecodedAgain()
 {
     EditorWindow editor;
     editor.open();
-    editor.scroll(1)->setValue(10);
+    editor.selector(selectors::Appearance)->setValue(10);
     const qint64 decoded = preview(editor, 10)->pixmap().cacheKey();
-    editor.scroll(1)->setValue(11);
-    editor.scroll(1)->setValue(10);
+    editor.selector(selectors::Appearance)->setValue(11);
+    editor.selector(selectors::Appearance)->setValue(10);
     QCOMPARE(preview(editor, 10)->pixmap().cacheKey(), decoded);
 
     // Once enough others were shown it lets its picture go, and decodes it when it is back.
     for (int v = 11; v < 11 + PreviewArray::kept; ++v)
-        editor.scroll(1)->setValue(v);
+        editor.selector(selectors::Appearance)->setValue(v);
     QVERIFY(preview(editor, 10)->pixmap().isNull());
-    editor.scroll(1)->setValue(10);
+    editor.selector(selectors::Appearance)->setValue(10);
     QCOMPARE(preview(editor, 10)->pixmap().size(), frame);
 }
 
