@@ -62,7 +62,7 @@ constexpr std::array costumeRule = std::to_array<CostumeRow>({
 });
 constexpr int costumeCount = int(costumeRule.size());   // costume values 1..6; 0 keeps the current files
 // The costume selector offers exactly the values the rule has a row for.
-static_assert(selectors::maximum(selectors::Costume) == costumeCount);
+static_assert(selectors::maximum(selectors::Costume) == costumeCount, "every costume value needs a row in the costume rule");
 
 constexpr const CostumeRow &costumeRow(int costume) { return costumeRule.at(std::size_t(costume - 1)); }
 

@@ -154,7 +154,7 @@ static_assert([] {
             return false;
     }
     return true;
-}(), "row i of the table is region i");
+}(), "every picture region needs its row of buttons, and row i is region i");
 
 // The preview picture of each appearance, all in one place (the first one 120 twips further left).
 constexpr Place previewPlace(int appearance)
