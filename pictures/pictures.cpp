@@ -44,9 +44,9 @@ QString bodyName(Body body)
     case Body::NewMale:
         return QStringLiteral("新男");
     case Body::NewFemale:
-        break;
+        return QStringLiteral("新女");
     }
-    return QStringLiteral("新女");
+    return QString();
 }
 
 // The game keeps its backgrounds as JPEG and its portraits as BMP.

@@ -3,6 +3,7 @@
 #include "fakeprefix.h"
 #include "paths.h"
 #include "pictures.h"
+#include "selectors.h"
 #include "testbytes.h"
 #include "testfiles.h"
 #include "undorecord.h"
@@ -153,6 +154,8 @@ private slots:
     void patch();
     void patchNeverCreates();
 
+    void everyRegionIsNamed_data();
+    void everyRegionIsNamed();
     void importChangesOnlyThePicture_data();
     void importChangesOnlyThePicture();
     void gameFoldersAsPlayersWriteThem_data();
@@ -240,6 +243,29 @@ void TestPictures::patchNeverCreates()
     QCOMPARE(pictures::PatchArchive(missing, 10, "picture"), WriteStatus::Missing);
     QVERIFY(!QFileInfo::exists(missing));
     QCOMPARE(pictures::PatchArchive(dir.path(), 10, "picture"), WriteStatus::NoAccess);
+}
+
+void TestPictures::everyRegionIsNamed_data()
+{
+    addRegionRows();
+}
+
+// The messages name a region by one of the game's custom bodies and its kind, and no two
+// regions alike: a region added to the table with a body the messages cannot name fails here.
+void TestPictures::everyRegionIsNamed()
+{
+    QFETCH(Region, region);
+    const QString name = pictures::regionName(region);
+    const QString kind = regionOf(region).kind == pictures::Kind::Background ? QStringLiteral("背景") : QStringLiteral("头像");
+    bool named = false;
+    for (std::u16string_view body : selectors::customBodies)
+        named = named || name == QString::fromUtf16(body.data(), qsizetype(body.size())) + kind;
+    QVERIFY2(named, qPrintable(QStringLiteral("region %1 has no name for its body: \"%2\"").arg(int(region)).arg(name)));
+    for (const pictures::PictureRegion &other : pictures::regions) {
+        if (other.region != region)
+            QVERIFY2(pictures::regionName(other.region) != name,
+                     qPrintable(QStringLiteral("regions %1 and %2 are both called %3").arg(int(region)).arg(int(other.region)).arg(name)));
+    }
 }
 
 void TestPictures::importChangesOnlyThePicture_data()

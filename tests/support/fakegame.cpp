@@ -82,7 +82,7 @@ QImage makePicture(FakeGame::Region region)
             const bool mark = female ? (std::abs(x - cx) < r && std::abs(y - cy) < r)
                                      : ((x - cx) * (x - cx) + (y - cy) * (y - cy) < r * r);
             if (mark)
-                line[x] = qRgb(240, 230, 120);
+                line[x] = qRgb(240, 230, 100 + 30 * int(region));   // each region's picture its own
             else
                 line[x] = female ? qRgb(shade, 40, 60 + x * 100 / size.width()) : qRgb(40, 60 + x * 100 / size.width(), shade);
         }
