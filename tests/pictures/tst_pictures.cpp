@@ -20,6 +20,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <QtEndian>
 
 #include <limits>
@@ -280,9 +281,13 @@ void TestPictures::importChangesOnlyThePicture()
     Fixture f;
     QVERIFY(f.game.isValid());
     const QByteArray before = f.archive(region);
-    const QByteArray other = f.archive(region == Region::NewFemaleBackground || region == Region::NewMaleBackground
-                                           ? Region::NewFemalePortrait
-                                           : Region::NewFemaleBackground);
+    // An archive the import must leave alone.
+    const auto otherArchive = std::find_if(pictures::regions.begin(), pictures::regions.end(), [&](const auto &r) {
+        return r.archive != regionOf(region).archive;
+    });
+    QVERIFY(otherArchive != pictures::regions.end());
+    const QString otherPath = f.game.archivePath(otherArchive->archive);
+    const QByteArray other = readAll(otherPath);
     // Every byte differs from the one it replaces, so each write shows.
     QByteArray source = before.mid(regionOf(region).base, 41);
     for (char &b : source)
@@ -296,10 +301,7 @@ void TestPictures::importChangesOnlyThePicture()
     const QByteArray after = f.archive(region);
     QCOMPARE(differences(before, after), range(regionOf(region).base, 41));
     QCOMPARE(after.mid(regionOf(region).base, 41), source);
-    QCOMPARE(f.archive(region == Region::NewFemaleBackground || region == Region::NewMaleBackground
-                           ? Region::NewFemalePortrait
-                           : Region::NewFemaleBackground),
-             other);
+    QCOMPARE(readAll(otherPath), other);
     QCOMPARE(readAll(f.keptCopyPath(region)), FakeGame::pictureBytes(region));
     // The record holds the 41 bytes as they were, and the archive's length.
     const std::optional<pictures::UndoRecord> record = pictures::undorecord::decode(readAll(f.recordPath(region)));
