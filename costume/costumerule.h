@@ -60,9 +60,26 @@ constexpr std::array costumeRule = std::to_array<CostumeRow>({
 });
 constexpr int costumeCount = int(costumeRule.size());   // costume values 1..6; 0 keeps the current files
 // The costume selector offers exactly the values the rule has a row for.
-static_assert(selectors::maximum(selectors::Costume) == costumeCount);
+static_assert(selectors::maximum(selectors::Costume) == costumeCount, "every costume value needs a row in the costume rule");
 
 constexpr const CostumeRow &costumeRow(int costume) { return costumeRule.at(std::size_t(costume - 1)); }
+
+// A costume copies from a folder the backup fills, and no two costumes copy the same files.
+static_assert([] {
+    for (std::size_t i = 0; i < costumeRule.size(); ++i) {
+        bool backedUp = false;
+        for (const BackupLine &line : backupLines)
+            backedUp = backedUp || line.appFolder == costumeRule[i].sourceFolder;
+        if (!backedUp)
+            return false;
+        for (std::size_t j = 0; j < i; ++j) {
+            if (costumeRule[j].sourceFolder == costumeRule[i].sourceFolder
+                && costumeRule[j].sourceEndings == costumeRule[i].sourceEndings)
+                return false;
+        }
+    }
+    return true;
+}(), "every costume copies its own files from a backup folder");
 
 // The weapon position fix: the code the appearance's .ini file holds at 0x84, for every
 // value of the weapon selector (0..46). Every weapon value has exactly one code.

@@ -16,9 +16,13 @@ enum class Region { NewFemaleBackground, NewMaleBackground, NewFemalePortrait, N
 constexpr int regionCount = 4;
 
 enum class Kind { Background, Portrait };
+// The custom body whose picture a region holds: the messages name a region by its body and
+// its kind ("新男背景"), so no two regions share both.
+enum class Body { NewMale, NewFemale };
 
 struct PictureRegion {
     Region region;
+    Body body;
     Kind kind;
     std::u16string_view archive; // relative to GameDir, as the game's platform writes it
     qint64 base;                 // offset of the picture's first byte
@@ -38,15 +42,30 @@ constexpr std::u16string_view portraitArchive = gamelayout::portraitArchive;
 // In each archive the new-male picture lies just below the new-female one, so its room
 // ends where the new-female picture begins. Nothing bounds the new-female pictures.
 constexpr std::array<PictureRegion, regionCount> regions = {{
-    {Region::NewFemaleBackground, Kind::Background, backgroundArchive, 0x61F3F0, 0, "b.jpg", "b.undo"},
-    {Region::NewMaleBackground, Kind::Background, backgroundArchive, 0x610580, 0x61F3F0 - 0x610580, "c.jpg", "c.undo"},
-    {Region::NewFemalePortrait, Kind::Portrait, portraitArchive, 0x25B680, 0, "a.bmp", "a.undo"},
-    {Region::NewMalePortrait, Kind::Portrait, portraitArchive, 0x24D600, 0x25B680 - 0x24D600, "d.bmp", "d.undo"},
+    {Region::NewFemaleBackground, Body::NewFemale, Kind::Background, backgroundArchive, 0x61F3F0, 0, "b.jpg", "b.undo"},
+    {Region::NewMaleBackground, Body::NewMale, Kind::Background, backgroundArchive, 0x610580, 0x61F3F0 - 0x610580, "c.jpg",
+     "c.undo"},
+    {Region::NewFemalePortrait, Body::NewFemale, Kind::Portrait, portraitArchive, 0x25B680, 0, "a.bmp", "a.undo"},
+    {Region::NewMalePortrait, Body::NewMale, Kind::Portrait, portraitArchive, 0x24D600, 0x25B680 - 0x24D600, "d.bmp",
+     "d.undo"},
 }};
 
 constexpr const PictureRegion &regionOf(Region region)
 {
     return regions[std::size_t(region)];
+}
+
+// The region whose picture begins where a region's room ends: the one an oversized picture
+// would overwrite. Nothing for a region without a known room.
+constexpr const PictureRegion *regionAfter(const PictureRegion &region)
+{
+    if (region.room == 0)
+        return nullptr;
+    for (const PictureRegion &other : regions) {
+        if (other.archive == region.archive && other.base == region.base + region.room)
+            return &other;
+    }
+    return nullptr;
 }
 
 static_assert(regionOf(Region::NewFemaleBackground).base == 6419440 && regionOf(Region::NewFemaleBackground).base == 0x61F3F0);
@@ -61,6 +80,9 @@ static_assert([] {
     for (std::size_t i = 0; i < regions.size(); ++i) {
         if (std::size_t(regions[i].region) != i)
             return false;
+        // A room ends where the next picture of the archive begins.
+        if (regions[i].room != 0 && regionAfter(regions[i]) == nullptr)
+            return false;
         // Each region's undo record is named for its kept copy, and no two share one.
         if (regions[i].undoRecord.substr(0, 2) != regions[i].keptCopy.substr(0, 2))
             return false;
@@ -70,7 +92,16 @@ static_assert([] {
         }
     }
     return true;
-}());
+}(), "each row is its region, its room ends at another region, and its undo record is its own");
+static_assert([] {
+    for (std::size_t i = 0; i < regions.size(); ++i) {
+        for (std::size_t j = 0; j < i; ++j) {
+            if (regions[j].body == regions[i].body && regions[j].kind == regions[i].kind)
+                return false;
+        }
+    }
+    return true;
+}(), "no two regions hold the same body's picture of the same kind: the messages could not tell them apart");
 
 // The window's advice for the new-female background ("最好不要超过68.3K").
 constexpr qint64 advisedFemaleBackgroundBytes = 68300 * 1024 / 1000;

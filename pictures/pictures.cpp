@@ -29,10 +29,15 @@ QString pictureName(Kind kind)
     return kind == Kind::Background ? QStringLiteral("背景图片") : QStringLiteral("小头像");
 }
 
-QString bodyName(Region region)
+QString bodyName(Body body)
 {
-    return region == Region::NewFemaleBackground || region == Region::NewFemalePortrait ? QStringLiteral("新女")
-                                                                                         : QStringLiteral("新男");
+    switch (body) {
+    case Body::NewMale:
+        return QStringLiteral("新男");
+    case Body::NewFemale:
+        return QStringLiteral("新女");
+    }
+    return QString();
 }
 
 // The game keeps its backgrounds as JPEG and its portraits as BMP.
@@ -125,11 +130,14 @@ std::optional<Message> roomProblem(const PictureRegion &region, qint64 length, c
 {
     if (region.room == 0 || length <= region.room)
         return std::nullopt;
-    return messages::error(QStringLiteral("%1有 %2 字节，而新男%3的位置只有 %4 字节；写入会覆盖新女的%3。%5")
+    // The table assures a region with a room of the region its room ends at.
+    const PictureRegion *next = regionAfter(region);
+    return messages::error(QStringLiteral("%1有 %2 字节，而%3%4的位置只有 %5 字节；写入会覆盖%6的%7。%8")
                      .arg(what)
                      .arg(length)
-                     .arg(kindName(region.kind))
+                     .arg(bodyName(region.body), kindName(region.kind))
                      .arg(region.room)
+                     .arg(next ? bodyName(next->body) : QString(), next ? kindName(next->kind) : QString())
                      .arg(nothingWritten));
 }
 
@@ -559,7 +567,7 @@ void planFromRecord(RestorePlan &plan, const UndoRecord &record, const QString &
                       .arg(record.lastLength)
                       .arg(plan.archiveLength);
     } else if (const std::optional<Region> other = otherRegionPast(region, folder, record.originalLength)) {
-        changed = QStringLiteral("之后导入的%1%2也写在要截掉的部分里。").arg(bodyName(*other), kindName(regionOf(*other).kind));
+        changed = QStringLiteral("之后导入的%1也写在要截掉的部分里。").arg(regionName(*other));
     } else {
         return;
     }
@@ -621,6 +629,11 @@ std::optional<Message> planFromUnnamed(RestorePlan &plan, const QString &appDir)
 }
 
 } // namespace
+
+QString regionName(Region region)
+{
+    return bodyName(regionOf(region).body) + kindName(regionOf(region).kind);
+}
 
 WriteStatus PatchArchive(const QString &archivePathText, qint64 base, const QByteArray &picture)
 {

@@ -14,6 +14,9 @@
 // the game's own picture back from the copy kept in AppDir\3.
 namespace pictures {
 
+// How the messages name a region: its body and its kind ("新男背景").
+QString regionName(Region region);
+
 // Writes the picture over the archive as one run: picture byte j lands at base + j. The
 // archive is never read, copied or truncated, and a missing archive is not created; a run
 // past the end lengthens it to end with the picture's last byte.

@@ -188,7 +188,7 @@ inline constexpr std::array<PictureRow, pictures::regionCount> pictureRows = {{
     {pictures::Region::NewMalePortrait, {"Command18", "确认修改头像", {8760, 6840, 1815, 375}},
      {"Command17", "还原头像", {6360, 6840, 1575, 375}}},
 }};
-static_assert(designtable::indexedBy(pictureRows, &PictureRow::region), "row i of the table is region i");
+static_assert(designtable::indexedBy(pictureRows, &PictureRow::region), "every picture region needs its row of buttons, and row i is region i");
 
 // The preview picture of each appearance, all in one place (the first one 120 twips further left).
 constexpr Place previewPlace(int appearance)

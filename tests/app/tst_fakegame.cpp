@@ -1,14 +1,19 @@
 #include "testfiles.h"
 #include "appdirfixture.h"
+#include "costumerule.h"
 #include "fakegame.h"
 #include "paths.h"
+#include "pictures.h"
 #include "roster.h"
+#include "selectors.h"
 #include "settings.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 #ifdef Q_OS_LINUX
 #include <sys/stat.h>
@@ -22,7 +27,11 @@ private slots:
     void saveHoldsSlotValues();
     void modelFilesNameThemselves_data();
     void modelFilesNameThemselves();
+    void modelFilesServeEveryCostume_data();
+    void modelFilesServeEveryCostume();
+    void archivesHoldPictures_data();
     void archivesHoldPictures();
+    void archivesAreSparse();
     void keepExistingLeavesFiles();
     void appDir();
 };
@@ -94,41 +103,104 @@ void TestFakeGame::modelFilesNameThemselves()
     }
 }
 
+// Every costume value the selector offers finds the files its rule row copies, for every stem:
+// a costume added to the rule is served by the fake game, or this names what it lacks.
+void TestFakeGame::modelFilesServeEveryCostume_data()
+{
+    QTest::addColumn<int>("costume");
+    for (int costume = 1; costume <= selectors::maximum(selectors::Costume); ++costume)
+        QTest::addRow("costume %d", costume) << costume;
+}
+
+void TestFakeGame::modelFilesServeEveryCostume()
+{
+    QFETCH(int, costume);
+    QVERIFY2(costume <= costume::costumeCount, qPrintable(QStringLiteral("costume %1 has no row in the costume rule").arg(costume)));
+    const costume::CostumeRow &row = costume::costumeRow(costume);
+    // The rule copies from a backup of one of the game's model folders.
+    const auto folder = std::find_if(costume::backupLines.begin(), costume::backupLines.end(),
+                                     [&](const costume::BackupLine &line) { return line.appFolder == row.sourceFolder; });
+    QVERIFY2(folder != costume::backupLines.end(),
+             qPrintable(QStringLiteral("costume %1 copies from a folder that no backup fills").arg(costume)));
+    const bool m2 = folder != costume::backupLines.begin();
+    QTemporaryDir dir;
+    const FakeGame game(dir.path());
+    QVERIFY2(game.isValid(), qPrintable(game.errorString()));
+    for (const Officer &officer : OfficerRoster()) {
+        const QStringList names = m2 ? FakeGame::m2FileNames(officer.modelStem) : FakeGame::modelFileNames(officer.modelStem);
+        for (std::u16string_view ending : row.sourceEndings) {
+            const QString name = officer.modelStem + QString::fromUtf16(ending.data(), qsizetype(ending.size()));
+            const QString path = m2 ? game.m2FilePath(name) : game.modelFilePath(name);
+            QVERIFY2(names.contains(name) && QFileInfo::exists(path),
+                     qPrintable(QStringLiteral("costume %1 copies %2, which the fake game lacks").arg(costume).arg(path)));
+        }
+    }
+}
+
+// One row per region of the program's table: a region added there without its picture in
+// the fake game fails here by its number.
+void TestFakeGame::archivesHoldPictures_data()
+{
+    QTest::addColumn<int>("region");
+    for (const pictures::PictureRegion &region : pictures::regions)
+        QTest::addRow("region %d (%s)", int(region.region), qPrintable(pictures::regionName(region.region))) << int(region.region);
+}
+
 void TestFakeGame::archivesHoldPictures()
 {
+    QFETCH(int, region);
+    const auto which = FakeGame::Region(region);
+    const pictures::PictureRegion &table = pictures::regionOf(which);
     QTemporaryDir dir;
     const FakeGame game(dir.path(), {.mixedCase = true});
     QVERIFY2(game.isValid(), qPrintable(game.errorString()));
-    for (int r = 0; r < FakeGame::RegionCount; ++r) {
-        const auto region = FakeGame::Region(r);
-        const FakeGame::Archive archive = FakeGame::regions[region].archive;
-        const QByteArray bytes = readAll(game.regionArchivePath(region));
-        QCOMPARE(bytes.size(), FakeGame::archiveLength(archive));
+    // The program finds the archive under its own spelling of the path.
+    const QString archive = paths::fsPath(game.gameDir() + QString::fromLatin1(table.archive.data(), qsizetype(table.archive.size())));
+    QCOMPARE(archive, game.regionArchivePath(which));
+    const QByteArray bytes = readAll(archive);
+    QCOMPARE(bytes.size(), FakeGame::archiveLength(table.archive));
 
-        // The picture fits before the next region of its archive.
-        const QByteArray picture = FakeGame::pictureBytes(region);
-        const qint64 offset = FakeGame::regions[region].offset;
-        qint64 limit = bytes.size();
-        for (const FakeGame::PictureRegion &other : FakeGame::regions) {
-            if (other.archive == archive && other.offset > offset)
-                limit = std::min(limit, other.offset);
-        }
-        QVERIFY(offset + picture.size() < limit);
-        QCOMPARE(bytes.mid(offset, picture.size()), picture);
-
-        const bool background = archive == FakeGame::Archive::Backgrounds;
-        const QImage image = QImage::fromData(bytes.mid(offset, limit - offset), background ? "JPEG" : "BMP");
-        QCOMPARE(image.size(), FakeGame::pictureSize(region));
-        QCOMPARE(image.size(), background ? QSize(640, 480) : QSize(104, 138));
+    // The picture fits the region's room and ends before the next region of its archive.
+    const QByteArray picture = FakeGame::pictureBytes(which);
+    QVERIFY2(!picture.isEmpty(), qPrintable(QStringLiteral("region %1 has no picture in the fake game").arg(region)));
+    QVERIFY(table.room == 0 || picture.size() <= table.room);
+    qint64 limit = bytes.size();
+    for (const pictures::PictureRegion &other : pictures::regions) {
+        if (other.archive == table.archive && other.base > table.base)
+            limit = std::min(limit, other.base);
     }
-    QVERIFY(FakeGame::pictureBytes(FakeGame::NewMaleBackground) != FakeGame::pictureBytes(FakeGame::NewFemaleBackground));
-    QVERIFY(FakeGame::pictureBytes(FakeGame::NewMalePortrait) != FakeGame::pictureBytes(FakeGame::NewFemalePortrait));
+    QVERIFY(table.base + picture.size() < limit);
+    QVERIFY2(bytes.mid(table.base, picture.size()) == picture,
+             qPrintable(QStringLiteral("region %1 has no picture at its base in the fake game").arg(region)));
 
+    const bool background = table.kind == pictures::Kind::Background;
+    const QImage image = QImage::fromData(bytes.mid(table.base, limit - table.base), background ? "JPEG" : "BMP");
+    QCOMPARE(image.size(), FakeGame::pictureSize(which));
+    QCOMPARE(image.size(), background ? QSize(640, 480) : QSize(104, 138));
+
+    // Every region's picture is its own, so a test sees which one landed where.
+    for (const pictures::PictureRegion &other : pictures::regions) {
+        if (other.region != which)
+            QVERIFY2(FakeGame::pictureBytes(other.region) != picture,
+                     qPrintable(QStringLiteral("regions %1 and %2 share a picture").arg(region).arg(int(other.region))));
+    }
+}
+
+void TestFakeGame::archivesAreSparse()
+{
 #ifdef Q_OS_LINUX
+    QTemporaryDir dir;
+    const FakeGame game(dir.path());
+    QVERIFY2(game.isValid(), qPrintable(game.errorString()));
+    QVERIFY(FakeGame::archives() == QList<std::string_view>({pictures::backgroundArchive, pictures::portraitArchive}));
     // The archives are megabytes long but take little disk: benchmarks make many of them.
-    struct stat info {};
-    QCOMPARE(::stat(QFile::encodeName(game.archivePath(FakeGame::Archive::Backgrounds)).constData(), &info), 0);
-    QVERIFY(qint64(info.st_blocks) * 512 < 1024 * 1024);
+    for (std::string_view archive : FakeGame::archives()) {
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(game.archivePath(archive)).constData(), &info), 0);
+        QVERIFY(qint64(info.st_blocks) * 512 < 1024 * 1024);
+    }
+#else
+    QSKIP("block counts are read on Linux");
 #endif
 }
 
@@ -140,13 +212,13 @@ void TestFakeGame::keepExistingLeavesFiles()
     QVERIFY(save.open(QIODevice::ReadWrite));
     save.write("changed");
     save.close();
-    QVERIFY(QFile::remove(first.archivePath(FakeGame::Archive::Portraits)));
+    QVERIFY(QFile::remove(first.archivePath(pictures::portraitArchive)));
 
     const FakeGame again(dir.path(), {.keepExisting = true});
     QVERIFY2(again.isValid(), qPrintable(again.errorString()));
     QVERIFY(readAll(again.savePath()).startsWith("changed"));
-    QCOMPARE(QFileInfo(again.archivePath(FakeGame::Archive::Portraits)).size(),
-             FakeGame::archiveLength(FakeGame::Archive::Portraits));
+    QCOMPARE(QFileInfo(again.archivePath(pictures::portraitArchive)).size(),
+             FakeGame::archiveLength(pictures::portraitArchive));
 }
 
 void TestFakeGame::appDir()

@@ -9,6 +9,7 @@
 #include "runnerreport.h"
 #include "scriptline.h"
 #include "scripttext.h"
+#include "selectors.h"
 #include "testbytes.h"
 #include "testfiles.h"
 
@@ -81,18 +82,27 @@ void TestCostume::swapScripts_data()
             QStringLiteral("copy \"C:\\T%1ab%2\" \"D:\\G\\media\\data\\model\\ab.xft\"").arg(f, QLatin1String(xft)),
         };
     };
-    QTest::newRow("1") << 1 << lines("\\1\\", ".ini", ".xkm", ".xft");
-    QTest::newRow("2") << 2 << lines("\\1\\", ".ini", ".xkm", "B.xft");
-    QTest::newRow("3") << 3 << lines("\\1\\", "1.ini", "1.xkm", "1.xft");
-    QTest::newRow("4") << 4 << lines("\\1\\", "1.ini", "1.xkm", "1B.xft");
-    QTest::newRow("5") << 5 << lines("\\2\\", "_M2.ini", "_M2.xkm", "_M2.xft");
-    QTest::newRow("6") << 6 << lines("\\2\\", "_M2.ini", "_M2.xkm", "_M2B.xft");
+    // The lines of each costume as the game's costume files need them, by costume value.
+    const QList<QStringList> known = {
+        lines("\\1\\", ".ini", ".xkm", ".xft"),
+        lines("\\1\\", ".ini", ".xkm", "B.xft"),
+        lines("\\1\\", "1.ini", "1.xkm", "1.xft"),
+        lines("\\1\\", "1.ini", "1.xkm", "1B.xft"),
+        lines("\\2\\", "_M2.ini", "_M2.xkm", "_M2.xft"),
+        lines("\\2\\", "_M2.ini", "_M2.xkm", "_M2B.xft"),
+    };
+    // A row for every value the costume selector offers, so a value added there without the
+    // lines it must write fails by its number.
+    for (int costume = 1; costume <= selectors::maximum(selectors::Costume); ++costume)
+        QTest::addRow("%d", costume) << costume << known.value(costume - 1);
 }
 
 void TestCostume::swapScripts()
 {
     QFETCH(int, costume);
     QFETCH(QStringList, lines);
+    QVERIFY2(!lines.isEmpty(), qPrintable(QStringLiteral("costume %1 has no known swap lines in this table").arg(costume)));
+    QVERIFY2(costume <= costume::costumeCount, qPrintable(QStringLiteral("costume %1 has no row in the costume rule").arg(costume)));
 
     // The text to the character, on the documented example.
     for (int script = 0; script < 3; ++script)

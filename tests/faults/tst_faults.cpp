@@ -210,7 +210,7 @@ constexpr qint64 regionRoom = 61040;
 QByteArray archiveBytes()
 {
     QByteArray bytes(regionBase + regionRoom, '\0');
-    const QByteArray game = FakeGame::pictureBytes(FakeGame::NewMaleBackground);
+    const QByteArray game = FakeGame::pictureBytes(pictures::Region::NewMaleBackground);
     bytes.replace(regionBase, game.size(), game);
     bytes.replace(regionBase + game.size(), regionRoom - game.size(), QByteArray(regionRoom - game.size(), '\xEE'));
     return bytes;
@@ -556,10 +556,10 @@ void TestFaults::pictureWrites()
     QVERIFY(QDir().mkpath(appDir.filePath(QStringLiteral("3"))));
     QTemporaryDir sources;
     const QString source = sources.filePath(QStringLiteral("picture.jpg"));
-    const QByteArray picture = FakeGame::pictureBytes(FakeGame::NewFemaleBackground);
+    const QByteArray picture = FakeGame::pictureBytes(pictures::Region::NewFemaleBackground);
     QVERIFY(picture.size() <= regionRoom);
     QVERIFY(writeAll(source, picture));
-    const QByteArray kept = FakeGame::pictureBytes(FakeGame::NewMaleBackground);
+    const QByteArray kept = FakeGame::pictureBytes(pictures::Region::NewMaleBackground);
     const QString keptCopy = keptFileOf(spot.path(), QStringLiteral("c.jpg"));
     if (restore && !keptCopy.isEmpty()) {
         QVERIFY(QDir(appDir.path()).mkpath(QFileInfo(keptCopy).path()));
@@ -606,7 +606,7 @@ void TestFaults::pictureKeptCopy()
 {
     QFETCH(Condition, condition);
     QFETCH(Expect, expect);
-    const QByteArray kept = FakeGame::pictureBytes(FakeGame::NewMaleBackground);
+    const QByteArray kept = FakeGame::pictureBytes(pictures::Region::NewMaleBackground);
     QTemporaryDir game;
     const QString archive = game.filePath(archiveFile);
     QVERIFY(QDir().mkpath(QFileInfo(archive).path()));
@@ -662,7 +662,7 @@ void TestFaults::pictureUndoRecord()
     QFETCH(Condition, condition);
     QFETCH(bool, restore);
     QFETCH(Expect, expect);
-    const QByteArray game = FakeGame::pictureBytes(FakeGame::NewMaleBackground);
+    const QByteArray game = FakeGame::pictureBytes(pictures::Region::NewMaleBackground);
     const QByteArray original = archiveBytes();
     const QByteArray earlier(100, '\x11');   // an earlier import's picture
     const pictures::UndoRecord record{regionBase, original.size(), original.size(), {{regionBase, game}},

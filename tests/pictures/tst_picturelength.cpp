@@ -85,8 +85,8 @@ void TestPictureLength::realPictures_data()
     jpeg("Qt baseline", qtJpeg(false, false, 90), sos, 1);
     jpeg("Qt progressive", qtJpeg(true, false, 90), sos, 5);
     jpeg("Qt optimized", qtJpeg(false, true, 50), sos, 1);
-    jpeg("fake game, progressive", FakeGame::pictureBytes(FakeGame::NewFemaleBackground), sos, 5);
-    jpeg("fake game, Exif thumbnail", FakeGame::pictureBytes(FakeGame::NewMaleBackground), eoi, 2);
+    jpeg("fake game, progressive", FakeGame::pictureBytes(pictures::Region::NewFemaleBackground), sos, 5);
+    jpeg("fake game, Exif thumbnail", FakeGame::pictureBytes(pictures::Region::NewMaleBackground), eoi, 2);
 
     const auto bmp = [&](const char *name, const QByteArray &bytes) {
         QTest::newRow(name) << bytes << int(Format::Bmp) << QByteArray("BM") << 1;
@@ -99,8 +99,8 @@ void TestPictureLength::realPictures_data()
     bmp("1-bit", file("mono.bmp"));
     bmp("32-bit, V5 header", file("argb32.bmp"));
     bmp("core header", file("os2.bmp"));
-    bmp("fake game, 24-bit", FakeGame::pictureBytes(FakeGame::NewMalePortrait));
-    bmp("fake game, 8-bit", FakeGame::pictureBytes(FakeGame::NewFemalePortrait));
+    bmp("fake game, 24-bit", FakeGame::pictureBytes(pictures::Region::NewMalePortrait));
+    bmp("fake game, 8-bit", FakeGame::pictureBytes(pictures::Region::NewFemalePortrait));
 }
 
 // In an archive the picture is followed by other data: the reader must stop at its end,

@@ -3,6 +3,7 @@
 #include "fakeprefix.h"
 #include "paths.h"
 #include "pictures.h"
+#include "selectors.h"
 #include "testbytes.h"
 #include "testfiles.h"
 #include "undorecord.h"
@@ -19,6 +20,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <QtEndian>
 
 #include <limits>
@@ -46,21 +48,6 @@ Message importAnswer(const pictures::ImportPlan &plan)
 Message restoreAnswer(const pictures::RestorePlan &plan)
 {
     return answer(pictures::restorePicture(plan), pictures::texts::restoredNote(plan));
-}
-
-FakeGame::Region fakeRegion(Region region)
-{
-    switch (region) {
-    case Region::NewFemaleBackground:
-        return FakeGame::NewFemaleBackground;
-    case Region::NewMaleBackground:
-        return FakeGame::NewMaleBackground;
-    case Region::NewFemalePortrait:
-        return FakeGame::NewFemalePortrait;
-    case Region::NewMalePortrait:
-        break;
-    }
-    return FakeGame::NewMalePortrait;
 }
 
 QList<qint64> range(qint64 from, qint64 count)
@@ -125,7 +112,7 @@ struct Fixture {
     QString gameText = QDir::toNativeSeparators(game.executablePath());
     QTemporaryDir sources;
 
-    QString archivePath(Region region) const { return game.regionArchivePath(fakeRegion(region)); }
+    QString archivePath(Region region) const { return game.regionArchivePath(region); }
     QByteArray archive(Region region) const { return readAll(archivePath(region)); }
     // The files of the archive's own folder in AppDir/3.
     pictures::KeptFiles kept(Region region) const
@@ -168,13 +155,12 @@ struct Fixture {
 const Message importedMessage{pictures::texts::imported, QStringLiteral("OK")};
 const Message restoredMessage{pictures::texts::restored, QStringLiteral("OK")};
 
+// A row for every region of the program's table, named as the messages name it.
 void addRegionRows()
 {
     QTest::addColumn<Region>("region");
-    QTest::newRow("new female background") << Region::NewFemaleBackground;
-    QTest::newRow("new male background") << Region::NewMaleBackground;
-    QTest::newRow("new female portrait") << Region::NewFemalePortrait;
-    QTest::newRow("new male portrait") << Region::NewMalePortrait;
+    for (const pictures::PictureRegion &region : pictures::regions)
+        QTest::addRow("region %d (%s)", int(region.region), qPrintable(pictures::regionName(region.region))) << region.region;
 }
 
 } // namespace
@@ -186,6 +172,8 @@ private slots:
     void patch();
     void patchNeverCreates();
 
+    void everyRegionIsNamed_data();
+    void everyRegionIsNamed();
     void importChangesOnlyThePicture_data();
     void importChangesOnlyThePicture();
     void gameFoldersAsPlayersWriteThem_data();
@@ -275,6 +263,29 @@ void TestPictures::patchNeverCreates()
     QCOMPARE(pictures::PatchArchive(dir.path(), 10, "picture"), WriteStatus::NoAccess);
 }
 
+void TestPictures::everyRegionIsNamed_data()
+{
+    addRegionRows();
+}
+
+// The messages name a region by one of the game's custom bodies and its kind, and no two
+// regions alike: a region added to the table with a body the messages cannot name fails here.
+void TestPictures::everyRegionIsNamed()
+{
+    QFETCH(Region, region);
+    const QString name = pictures::regionName(region);
+    const QString kind = regionOf(region).kind == pictures::Kind::Background ? QStringLiteral("背景") : QStringLiteral("头像");
+    bool named = false;
+    for (std::u16string_view body : selectors::customBodies)
+        named = named || name == QString::fromUtf16(body.data(), qsizetype(body.size())) + kind;
+    QVERIFY2(named, qPrintable(QStringLiteral("region %1 has no name for its body: \"%2\"").arg(int(region)).arg(name)));
+    for (const pictures::PictureRegion &other : pictures::regions) {
+        if (other.region != region)
+            QVERIFY2(pictures::regionName(other.region) != name,
+                     qPrintable(QStringLiteral("regions %1 and %2 are both called %3").arg(int(region)).arg(int(other.region)).arg(name)));
+    }
+}
+
 void TestPictures::importChangesOnlyThePicture_data()
 {
     addRegionRows();
@@ -287,9 +298,13 @@ void TestPictures::importChangesOnlyThePicture()
     Fixture f;
     QVERIFY(f.game.isValid());
     const QByteArray before = f.archive(region);
-    const QByteArray other = f.archive(region == Region::NewFemaleBackground || region == Region::NewMaleBackground
-                                           ? Region::NewFemalePortrait
-                                           : Region::NewFemaleBackground);
+    // An archive the import must leave alone.
+    const auto otherArchive = std::find_if(pictures::regions.begin(), pictures::regions.end(), [&](const auto &r) {
+        return r.archive != regionOf(region).archive;
+    });
+    QVERIFY(otherArchive != pictures::regions.end());
+    const QString otherPath = f.game.archivePath(otherArchive->archive);
+    const QByteArray other = readAll(otherPath);
     // Every byte differs from the one it replaces, so each write shows.
     QByteArray source = before.mid(regionOf(region).base, 41);
     for (char &b : source)
@@ -303,11 +318,8 @@ void TestPictures::importChangesOnlyThePicture()
     const QByteArray after = f.archive(region);
     QCOMPARE(differences(before, after), range(regionOf(region).base, 41));
     QCOMPARE(after.mid(regionOf(region).base, 41), source);
-    QCOMPARE(f.archive(region == Region::NewFemaleBackground || region == Region::NewMaleBackground
-                           ? Region::NewFemalePortrait
-                           : Region::NewFemaleBackground),
-             other);
-    QCOMPARE(readAll(f.keptCopyPath(region)), FakeGame::pictureBytes(fakeRegion(region)));
+    QCOMPARE(readAll(otherPath), other);
+    QCOMPARE(readAll(f.keptCopyPath(region)), FakeGame::pictureBytes(region));
     // The record holds the 41 bytes as they were, and the archive's length.
     const std::optional<pictures::UndoRecord> record = pictures::undorecord::decode(readAll(f.recordPath(region)));
     QVERIFY(record);
@@ -316,7 +328,7 @@ void TestPictures::importChangesOnlyThePicture()
     QCOMPARE(record->runs.size(), 1);
     QCOMPARE(record->runs[0].offset, regionOf(region).base);
     // Seeded with the kept copy, which covers the 41 bytes and more.
-    QCOMPARE(record->runs[0].bytes, FakeGame::pictureBytes(fakeRegion(region)));
+    QCOMPARE(record->runs[0].bytes, FakeGame::pictureBytes(region));
     // Both lie in the archive's own folder, which names the archive, and are written through
     // a temporary file that is renamed: nothing else stays.
     const QString folder = fsPathOf(f.kept(region).folder);
@@ -354,7 +366,7 @@ void TestPictures::gameFoldersAsPlayersWriteThem()
     gameText.replace(QStringLiteral("<game>"), QDir::toNativeSeparators(game.root()));
     FakeAppDir appDir;
     const Region region = Region::NewFemalePortrait;
-    const QString archive = game.regionArchivePath(fakeRegion(region));
+    const QString archive = game.regionArchivePath(region);
     QVERIFY(archive.contains("Media/Data/Common/High"));
     const QByteArray before = readAll(archive);
     QTemporaryDir sources;
@@ -380,7 +392,7 @@ void TestPictures::bothRowsOfAKindTakeThePicture()
     const QByteArray archive = f.archive(Region::NewMaleBackground);
     QCOMPARE(archive.mid(regionOf(Region::NewFemaleBackground).base, background.size()), background);
     QCOMPARE(archive.mid(regionOf(Region::NewMaleBackground).base, background.size()), background);
-    QCOMPARE(archive.size(), FakeGame::archiveLength(FakeGame::Archive::Backgrounds));
+    QCOMPARE(archive.size(), FakeGame::archiveLength(pictures::backgroundArchive));
 }
 
 // A region imported by a version of the editor that kept no record: the kept copy goes
@@ -390,7 +402,7 @@ void TestPictures::restoreWithoutRecordLeavesImportedTail()
     Fixture f;
     const Region region = Region::NewMaleBackground;
     const qint64 base = regionOf(region).base;
-    const QByteArray game = FakeGame::pictureBytes(fakeRegion(region));
+    const QByteArray game = FakeGame::pictureBytes(region);
     const QByteArray source = noise(game.size() + 500, 6);
     QCOMPARE(f.import(region, f.source("big", source)), importedMessage);
     QVERIFY(QFile::remove(f.recordPath(region)));
@@ -410,7 +422,7 @@ void TestPictures::restoreOfUntouchedRegionChangesNothing()
 {
     QFETCH(Region, region);
     Fixture f;
-    QVERIFY(writeMaking(f.keptCopyPath(region), FakeGame::pictureBytes(fakeRegion(region))));
+    QVERIFY(writeMaking(f.keptCopyPath(region), FakeGame::pictureBytes(region)));
     const QByteArray before = f.archive(region);
     // The source boxes play no part in a restore.
     QCOMPARE(f.restore(region), restoredMessage);
@@ -453,8 +465,9 @@ void TestPictures::importRefusals_data()
     row("pipe as source", Bad::FifoSource, Region::NewMaleBackground, {"不是普通文件"});
     row("missing archive", Bad::MissingArchive, Region::NewFemaleBackground, {"找不到游戏的图片文件"});
     row("new-male background over its room", Bad::OversizedMaleBackground, Region::NewMaleBackground,
-        {"61041", "61040", "新女"});
-    row("new-male portrait over its room", Bad::OversizedMalePortrait, Region::NewMalePortrait, {"57473", "57472"});
+        {"61041", "61040", "新男背景的位置", "覆盖新女的背景"});
+    row("new-male portrait over its room", Bad::OversizedMalePortrait, Region::NewMalePortrait,
+        {"57473", "57472", "新男头像的位置", "覆盖新女的头像"});
     row("kept copy is a folder", Bad::KeptCopyFolder, Region::NewMaleBackground, {"原图备份不是普通文件"});
 }
 
@@ -488,8 +501,8 @@ void TestPictures::importRefusals()
     case Bad::OversizedMalePortrait: source = f.source("big", noise(57473, 7)); break;
     case Bad::KeptCopyFolder: QVERIFY(QDir().mkpath(f.keptCopyPath(region))); break;
     }
-    const QByteArray backgrounds = readAll(f.game.archivePath(FakeGame::Archive::Backgrounds));
-    const QByteArray portraits = readAll(f.game.archivePath(FakeGame::Archive::Portraits));
+    const QByteArray backgrounds = readAll(f.game.archivePath(pictures::backgroundArchive));
+    const QByteArray portraits = readAll(f.game.archivePath(pictures::portraitArchive));
 
     const pictures::ImportPlan plan = pictures::planImport(region, source, gameText, f.appDir.path());
     QVERIFY(plan.refusal);
@@ -498,8 +511,8 @@ void TestPictures::importRefusals()
         QVERIFY2(plan.refusal->text.contains(words), qPrintable(plan.refusal->text));
     QCOMPARE(importAnswer(plan), *plan.refusal);
 
-    QCOMPARE(readAll(f.game.archivePath(FakeGame::Archive::Backgrounds)), backgrounds);
-    QCOMPARE(readAll(f.game.archivePath(FakeGame::Archive::Portraits)), portraits);
+    QCOMPARE(readAll(f.game.archivePath(pictures::backgroundArchive)), backgrounds);
+    QCOMPARE(readAll(f.game.archivePath(pictures::portraitArchive)), portraits);
     QCOMPARE(QFileInfo(f.archivePath(region)).exists(), bad != Bad::MissingArchive);
     QCOMPARE(QFileInfo(f.keptCopyPath(region)).isFile(), false);
 }
@@ -606,7 +619,7 @@ void TestPictures::restoreRefusals()
     const Region region = Region::NewMaleBackground;
     QString gameText = f.gameText;
     const QString kept = f.keptCopyPath(region);
-    QVERIFY(writeMaking(kept, FakeGame::pictureBytes(fakeRegion(region))));
+    QVERIFY(writeMaking(kept, FakeGame::pictureBytes(region)));
     switch (bad) {
     case 0: gameText.clear(); break;
     case 1: gameText = QStringLiteral("D:\\Varnow.exe"); break;
@@ -649,7 +662,7 @@ void TestPictures::undoRoundTrip_data()
     QTest::addColumn<qint64>("archiveEnd");   // where the archive ends, counted from the base
     QTest::addColumn<QList<int>>("imports");  // the pictures' sizes, in order
     QTest::addColumn<bool>("lengthens");
-    const int maleBackground = int(FakeGame::pictureBytes(FakeGame::NewMaleBackground).size());
+    const int maleBackground = int(FakeGame::pictureBytes(pictures::Region::NewMaleBackground).size());
     QTest::newRow("small import") << Region::NewFemalePortrait << asBuilt << QList<int>{41} << false;
     QTest::newRow("larger import") << Region::NewMaleBackground << asBuilt << QList<int>{maleBackground + 500} << false;
     QTest::newRow("small, larger, small") << Region::NewMalePortrait << asBuilt << QList<int>{300, 20000, 100} << false;
@@ -831,7 +844,7 @@ void TestPictures::olderImportWithoutRecord()
     Fixture f;
     const Region region = Region::NewMalePortrait;
     const qint64 base = regionOf(region).base;
-    const QByteArray game = FakeGame::pictureBytes(fakeRegion(region));
+    const QByteArray game = FakeGame::pictureBytes(region);
     const QByteArray before = f.archive(region);
     QVERIFY(writeMaking(f.keptCopyPath(region), game));
     const QByteArray older = noise(game.size() / 2, 31);
@@ -886,7 +899,7 @@ void TestPictures::picturesStayWithTheirGame()
     const FakeGame own(demo.root.filePath("own"));
     QVERIFY(own.isValid());
     const QString ownText = QDir::toNativeSeparators(own.executablePath());
-    const QString ownArchive = own.regionArchivePath(fakeRegion(region));
+    const QString ownArchive = own.regionArchivePath(region);
     const QByteArray ownBefore = readAll(ownArchive);
     QVERIFY(ownBefore != demoBefore);
 
@@ -1083,7 +1096,7 @@ void TestPictures::filesOfOlderVersions()
     if (archiveEnd)
         QVERIFY(f.setArchiveLength(region, base + archiveEnd));
     const QByteArray game = f.archive(region);
-    const QByteArray gamePicture = FakeGame::pictureBytes(fakeRegion(region));
+    const QByteArray gamePicture = FakeGame::pictureBytes(region);
 
     // What an older version left: its import in the archive and its files in AppDir/3.
     const QByteArray olderPicture = noise(4000, 61);
@@ -1156,10 +1169,10 @@ void TestPictures::tamperedKeptCopy_data()
     QTest::addColumn<Region>("region");
     QTest::addColumn<QByteArray>("kept");
     QTest::addColumn<QStringList>("says");   // empty: the restore goes ahead
-    const QByteArray maleBackground = FakeGame::pictureBytes(FakeGame::NewMaleBackground);
-    const QByteArray femaleBackground = FakeGame::pictureBytes(FakeGame::NewFemaleBackground);
-    const QByteArray femalePortrait = FakeGame::pictureBytes(FakeGame::NewFemalePortrait);
-    const QByteArray malePortrait = FakeGame::pictureBytes(FakeGame::NewMalePortrait);
+    const QByteArray maleBackground = FakeGame::pictureBytes(pictures::Region::NewMaleBackground);
+    const QByteArray femaleBackground = FakeGame::pictureBytes(pictures::Region::NewFemaleBackground);
+    const QByteArray femalePortrait = FakeGame::pictureBytes(pictures::Region::NewFemalePortrait);
+    const QByteArray malePortrait = FakeGame::pictureBytes(pictures::Region::NewMalePortrait);
     const QString notWholeJpeg = QStringLiteral("不是一张完整的 JPG 图片");
     const QString notWholeBmp = QStringLiteral("不是一张完整的 BMP 图片");
 
@@ -1358,7 +1371,7 @@ void TestPictures::immutableArchive()
 {
     Fixture f;
     const Region region = Region::NewMaleBackground;
-    QVERIFY(writeMaking(f.keptCopyPath(region), FakeGame::pictureBytes(fakeRegion(region))));
+    QVERIFY(writeMaking(f.keptCopyPath(region), FakeGame::pictureBytes(region)));
     const QByteArray before = f.archive(region);
     const Immutable archive(f.archivePath(region));
     if (!archive.made)

@@ -14,22 +14,27 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 namespace {
 
-// The rows of the window: the region of the fake game and of the editor, and the box that
-// names the picture to import.
+// The rows of the window: each region and the box that names the picture to import.
 struct Row {
-    FakeGame::Region region;
-    pictures::Region pictureRegion;
+    pictures::Region region;
     BoxRole sourceBox;
 };
 constexpr std::array<Row, 4> rows = {{
-    {FakeGame::NewFemaleBackground, pictures::Region::NewFemaleBackground, BoxRole::BackgroundPath},
-    {FakeGame::NewMaleBackground, pictures::Region::NewMaleBackground, BoxRole::BackgroundPath},
-    {FakeGame::NewFemalePortrait, pictures::Region::NewFemalePortrait, BoxRole::PortraitPath},
-    {FakeGame::NewMalePortrait, pictures::Region::NewMalePortrait, BoxRole::PortraitPath},
+    {pictures::Region::NewFemaleBackground, BoxRole::BackgroundPath},
+    {pictures::Region::NewMaleBackground, BoxRole::BackgroundPath},
+    {pictures::Region::NewFemalePortrait, BoxRole::PortraitPath},
+    {pictures::Region::NewMalePortrait, BoxRole::PortraitPath},
 }};
+
+const Row *rowOf(pictures::Region region)
+{
+    const auto row = std::find_if(rows.begin(), rows.end(), [&](const Row &r) { return r.region == region; });
+    return row == rows.end() ? nullptr : row;
+}
 
 QByteArray encoded(const QImage &image, const char *format)
 {
@@ -68,7 +73,7 @@ struct Editor : EditorWindow {
         writeAll(sources.filePath(name), bytes);
         return QDir::toNativeSeparators(sources.filePath(name));
     }
-    QByteArray archive(FakeGame::Region region) const { return readAll(game.regionArchivePath(region)); }
+    QByteArray archive(pictures::Region region) const { return readAll(game.regionArchivePath(region)); }
 };
 
 const Message imported{QStringLiteral("图片导入成功~！"), QStringLiteral("OK")};
@@ -101,21 +106,30 @@ void TestPictureWindow::importAndRestoreEveryRegion()
     const QByteArray background = playerBackground(), portrait = playerPortrait();
     e.box(BoxRole::BackgroundPath)->setText(e.source("背景.jpg", background));
     e.box(BoxRole::PortraitPath)->setText(e.source("头像.bmp", portrait));
-    std::array<QByteArray, FakeGame::RegionCount> before;
-    for (std::size_t r = 0; r < before.size(); ++r)
-        before[r] = e.archive(FakeGame::Region(r));
+    // Every region of the program's table has its row in the window.
+    for (const pictures::PictureRegion &region : pictures::regions) {
+        const int r = int(region.region);
+        QVERIFY2(rowOf(region.region), qPrintable(QStringLiteral("region %1 (%2) has no import and restore buttons in the window")
+                                                      .arg(r)
+                                                      .arg(pictures::regionName(region.region))));
+        QCOMPARE(rowOf(region.region)->sourceBox,
+                 region.kind == pictures::Kind::Background ? BoxRole::BackgroundPath : BoxRole::PortraitPath);
+    }
+    std::array<QByteArray, pictures::regionCount> before;
+    for (const pictures::PictureRegion &region : pictures::regions)
+        before[std::size_t(region.region)] = e.archive(region.region);
 
     for (const Row &row : rows)
-        e.click(e.importButton(row.pictureRegion));
-    QCOMPARE(e.sink.messages, QList<Message>(4, imported));
+        e.click(e.importButton(row.region));
+    QCOMPARE(e.sink.messages, QList<Message>(pictures::regionCount, imported));
     QVERIFY(e.sink.questions.isEmpty());
     // The box tells it; no note beside the button repeats it.
     QVERIFY(!e.get<QWidget>("WriteNote")->isVisible());
     for (const Row &row : rows) {
         const QByteArray picture = row.sourceBox == BoxRole::BackgroundPath ? background : portrait;
-        QCOMPARE(e.archive(row.region).mid(FakeGame::regions[row.region].offset, picture.size()), picture);
+        QCOMPARE(e.archive(row.region).mid(pictures::regionOf(row.region).base, picture.size()), picture);
         const std::optional<pictures::KeptFiles> kept =
-            pictures::keptFilesOf(row.pictureRegion, e.game.regionArchivePath(row.region), e.appDir.path());
+            pictures::keptFilesOf(row.region, e.game.regionArchivePath(row.region), e.appDir.path());
         QVERIFY(kept);
         QCOMPARE(readAll(QString(kept->keptCopy).replace(u'\\', u'/')), FakeGame::pictureBytes(row.region));
     }
@@ -124,14 +138,14 @@ void TestPictureWindow::importAndRestoreEveryRegion()
     e.box(BoxRole::PortraitPath)->clear();
     e.box(BoxRole::BackgroundPath)->clear();
     for (const Row &row : rows)
-        e.click(e.restoreButton(row.pictureRegion));
-    QCOMPARE(e.sink.messages, QList<Message>(4, restored));
+        e.click(e.restoreButton(row.region));
+    QCOMPARE(e.sink.messages, QList<Message>(pictures::regionCount, restored));
     QVERIFY(e.sink.questions.isEmpty());
     QVERIFY(!e.get<QWidget>("WriteNote")->isVisible());
     // Both archives are the install's again, byte for byte, also where the player's picture
     // was longer than the game's.
     for (const Row &row : rows)
-        QVERIFY(e.archive(row.region) == before[row.region]);
+        QVERIFY(e.archive(row.region) == before[std::size_t(row.region)]);
 }
 
 void TestPictureWindow::restoreAsksBeforeCuttingAChangedArchive_data()
@@ -147,9 +161,9 @@ void TestPictureWindow::restoreAsksBeforeCuttingAChangedArchive()
 {
     QFETCH(bool, answer);
     Editor e;
-    const FakeGame::Region region = FakeGame::NewFemaleBackground;
+    const pictures::Region region = pictures::Region::NewFemaleBackground;
     const QString archivePath = e.game.regionArchivePath(region);
-    const qint64 base = FakeGame::regions[region].offset;
+    const qint64 base = pictures::regionOf(region).base;
     QVERIFY(QFile::resize(archivePath, base + 1000));
     const QByteArray before = e.archive(region);
     const QByteArray background = playerBackground();
@@ -190,8 +204,8 @@ void TestPictureWindow::restoreAsksWhenTheGameRewroteThePicture()
 {
     QFETCH(bool, answer);
     Editor e;
-    const FakeGame::Region region = FakeGame::NewMalePortrait;
-    const qint64 base = FakeGame::regions[region].offset;
+    const pictures::Region region = pictures::Region::NewMalePortrait;
+    const qint64 base = pictures::regionOf(region).base;
     const QByteArray before = e.archive(region);
     e.box(BoxRole::PortraitPath)->setText(e.source("p.bmp", playerPortrait()));
     e.click(e.importButton(pictures::Region::NewMalePortrait));
@@ -226,13 +240,13 @@ void TestPictureWindow::answerNoWritesNothing()
     QImage png(300, 200, QImage::Format_RGB32);
     png.fill(Qt::blue);
     e.box(BoxRole::BackgroundPath)->setText(e.source("bg.png", encoded(png, "PNG")));
-    const QByteArray before = e.archive(FakeGame::NewFemaleBackground);
+    const QByteArray before = e.archive(pictures::Region::NewFemaleBackground);
     e.sink.answer = false;
     e.click(e.importButton(pictures::Region::NewFemaleBackground));
     QCOMPARE(e.sink.questions.size(), 1);
     QVERIFY(e.sink.questions[0].text.contains(QStringLiteral("PNG 图片，300 X 200")));
     QVERIFY(e.sink.messages.isEmpty());
-    QCOMPARE(e.archive(FakeGame::NewFemaleBackground), before);
+    QCOMPARE(e.archive(pictures::Region::NewFemaleBackground), before);
     QCOMPARE(QDir(e.appDir.filePath("3")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 }
 
@@ -245,8 +259,8 @@ void TestPictureWindow::answerYesImports()
     e.click(e.importButton(pictures::Region::NewMalePortrait));
     QCOMPARE(e.sink.questions.size(), 1);
     QCOMPARE(e.sink.messages, QList<Message>{imported});
-    const qint64 base = FakeGame::regions[FakeGame::NewMalePortrait].offset;
-    QCOMPARE(e.archive(FakeGame::NewMalePortrait).mid(base, jpeg.size()), jpeg);
+    const qint64 base = pictures::regionOf(pictures::Region::NewMalePortrait).base;
+    QCOMPARE(e.archive(pictures::Region::NewMalePortrait).mid(base, jpeg.size()), jpeg);
 }
 
 void TestPictureWindow::badInputShowsOnlyTheError_data()
@@ -289,15 +303,15 @@ void TestPictureWindow::badInputShowsOnlyTheError()
     e.box(box)->setText(source);
     if (!gamePath)
         e.box(BoxRole::GamePath)->clear();
-    const QByteArray backgrounds = readAll(e.game.archivePath(FakeGame::Archive::Backgrounds));
-    const QByteArray portraits = readAll(e.game.archivePath(FakeGame::Archive::Portraits));
+    const QByteArray backgrounds = readAll(e.game.archivePath(pictures::backgroundArchive));
+    const QByteArray portraits = readAll(e.game.archivePath(pictures::portraitArchive));
     e.click(restore ? e.restoreButton(region) : e.importButton(region));
     QCOMPARE(e.sink.messages.size(), 1);
     QCOMPARE(e.sink.messages[0].title, QStringLiteral("错误"));
     QVERIFY2(e.sink.messages[0].text.contains(says), qPrintable(e.sink.messages[0].text));
     QVERIFY(e.sink.questions.isEmpty());
-    QCOMPARE(readAll(e.game.archivePath(FakeGame::Archive::Backgrounds)), backgrounds);
-    QCOMPARE(readAll(e.game.archivePath(FakeGame::Archive::Portraits)), portraits);
+    QCOMPARE(readAll(e.game.archivePath(pictures::backgroundArchive)), backgrounds);
+    QCOMPARE(readAll(e.game.archivePath(pictures::portraitArchive)), portraits);
     QCOMPARE(QDir(e.appDir.filePath("3")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 }
 

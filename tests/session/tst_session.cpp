@@ -584,8 +584,8 @@ void TestSession::gamePathProblemStopsGameOperations()
     QVERIFY(f.session.chooseSlot(1));
     // A picture to import and a kept copy to restore, so only the game path stands in the way.
     const QString picture = f.appDir.filePath("new.bmp");
-    QVERIFY(writeAll(picture, FakeGame::pictureBytes(FakeGame::NewFemalePortrait)));
-    QVERIFY(writeAll(f.appDir.filePath("3/a.bmp"), FakeGame::pictureBytes(FakeGame::NewFemalePortrait)));
+    QVERIFY(writeAll(picture, FakeGame::pictureBytes(pictures::Region::NewFemalePortrait)));
+    QVERIFY(writeAll(f.appDir.filePath("3/a.bmp"), FakeGame::pictureBytes(pictures::Region::NewFemalePortrait)));
     const faults::Snapshot before(f.game.root() + QStringLiteral("/media"));   // model files and archives
     const QByteArray save = f.save();
     RecordingLauncher launcher;

@@ -70,16 +70,16 @@ void TestSaveFileCheck::otherFormat_data()
     QTest::newRow("two bytes MZ") << QByteArray("MZ") << sav << "";
 
     const QString jpg = QStringLiteral("这是一张 JPG 图片，不是存档文件。");
-    QTest::newRow("JPEG (Exif thumbnail)") << FakeGame::pictureBytes(FakeGame::NewMaleBackground) << "x.jpg" << jpg;
-    QTest::newRow("JPEG, progressive") << FakeGame::pictureBytes(FakeGame::NewFemaleBackground) << "x.jpg" << jpg;
+    QTest::newRow("JPEG (Exif thumbnail)") << FakeGame::pictureBytes(pictures::Region::NewMaleBackground) << "x.jpg" << jpg;
+    QTest::newRow("JPEG, progressive") << FakeGame::pictureBytes(pictures::Region::NewFemaleBackground) << "x.jpg" << jpg;
     QTest::newRow("JPEG named as a save") << QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00", 11) << sav << jpg;
     QTest::newRow("PNG") << QByteArray("\x89PNG\r\n\x1A\n\x00\x00\x00\x0DIHDR", 16) << "x.png"
                          << "这是一张 PNG 图片，不是存档文件。";
     QTest::newRow("GIF") << QByteArray("GIF89a\x10\x00\x10\x00", 10) << "x.gif" << "这是一张 GIF 图片，不是存档文件。";
     QTest::newRow("GIF87a") << QByteArray("GIF87a\x10\x00\x10\x00", 10) << "x.gif" << "这是一张 GIF 图片，不是存档文件。";
     const QString bmp = QStringLiteral("这是一张 BMP 图片，不是存档文件。");
-    QTest::newRow("BMP, 24 bits") << FakeGame::pictureBytes(FakeGame::NewMalePortrait) << "a.bmp" << bmp;
-    QTest::newRow("BMP, 8 bits") << FakeGame::pictureBytes(FakeGame::NewFemalePortrait) << "d.bmp" << bmp;
+    QTest::newRow("BMP, 24 bits") << FakeGame::pictureBytes(pictures::Region::NewMalePortrait) << "a.bmp" << bmp;
+    QTest::newRow("BMP, 8 bits") << FakeGame::pictureBytes(pictures::Region::NewFemalePortrait) << "d.bmp" << bmp;
     QTest::newRow("WebP") << riff("WEBPVP8 ") << "x.webp" << "这是一张 WebP 图片，不是存档文件。";
     QTest::newRow("WAV") << riff("WAVEfmt ") << "x.wav" << "这是一个 WAV 声音文件，不是存档文件。";
     QTest::newRow("AVI") << riff("AVI LIST") << "x.avi" << "这是一个 AVI 视频文件，不是存档文件。";
@@ -153,7 +153,7 @@ void TestSaveFileCheck::checkSavePath()
     if (kind == "link to folder")
         QVERIFY(QFile::link(dir.path(), path));
     if (kind == "jpeg")
-        QVERIFY(writeAll(path, FakeGame::pictureBytes(FakeGame::NewMaleBackground)));
+        QVERIFY(writeAll(path, FakeGame::pictureBytes(pictures::Region::NewMaleBackground)));
     if (kind == "fifo")
         QVERIFY(makeFifo(path));
     if (kind == "device" && !makeDeviceNode(path))
@@ -166,7 +166,7 @@ void TestSaveFileCheck::checkSavePath()
         path = kind;
     bool swapped = false;
     if (kind == "swapped for fifo") {
-        QVERIFY(writeAll(path, FakeGame::pictureBytes(FakeGame::NewMaleBackground)));
+        QVERIFY(writeAll(path, FakeGame::pictureBytes(pictures::Region::NewMaleBackground)));
         fileaccess::setBeforeOpenHook([&](const QString &fsPath) {
             if (swapped || fsPath != path)
                 return;

@@ -1,5 +1,6 @@
 #include "fakegame.h"
 
+#include "costumerule.h"
 #include "roster.h"
 
 #include <QBuffer>
@@ -31,12 +32,39 @@ constexpr std::array<SlotValues, savelayout::slotCount> slotTable = {{
 
 bool isBackground(FakeGame::Region region)
 {
-    return FakeGame::regions[region].archive == FakeGame::Archive::Backgrounds;
+    return pictures::regionOf(region).kind == pictures::Kind::Background;
 }
 
 bool isFemale(FakeGame::Region region)
 {
-    return region == FakeGame::NewFemaleBackground || region == FakeGame::NewFemalePortrait;
+    return pictures::regionOf(region).body == pictures::Body::NewFemale;
+}
+
+QString text(std::u16string_view piece)
+{
+    return QString::fromUtf16(piece.data(), qsizetype(piece.size()));
+}
+
+// The files of a stem in one of the game's model folders (costume::backupLines): the live
+// files where the swap scripts write, and every file a costume takes from that folder's backup.
+QStringList modelFilesIn(const costume::BackupLine &folder, const QString &stem)
+{
+    QStringList names;
+    const auto add = [&](std::u16string_view ending) {
+        if (!names.contains(stem + text(ending)))
+            names.append(stem + text(ending));
+    };
+    if (folder.gameFolder.empty()) {
+        for (std::u16string_view ending : costume::targetEndings)
+            add(ending);
+    }
+    for (const costume::CostumeRow &row : costume::costumeRule) {
+        if (row.sourceFolder == folder.appFolder) {
+            for (std::u16string_view ending : row.sourceEndings)
+                add(ending);
+        }
+    }
+    return names;
 }
 
 // A gradient with a bright disc (male) or square (female), drawn pixel by pixel so no
@@ -54,7 +82,7 @@ QImage makePicture(FakeGame::Region region)
             const bool mark = female ? (std::abs(x - cx) < r && std::abs(y - cy) < r)
                                      : ((x - cx) * (x - cx) + (y - cy) * (y - cy) < r * r);
             if (mark)
-                line[x] = qRgb(240, 230, 120);
+                line[x] = qRgb(240, 230, 100 + 30 * int(region));   // each region's picture its own
             else
                 line[x] = female ? qRgb(shade, 40, 60 + x * 100 / size.width()) : qRgb(40, 60 + x * 100 / size.width(), shade);
         }
@@ -94,21 +122,15 @@ QByteArray withThumbnail(const QByteArray &jpeg, const QImage &image)
     return jpeg.left(2 + app0Length) + segment + jpeg.mid(2 + app0Length);
 }
 
-// The two backgrounds are a progressive JPEG (new female) and a baseline JPEG with an
-// embedded thumbnail (new male); the portraits a 24-bit (new male) and an 8-bit BMP.
+// Each kind comes in the two forms the editor must measure: the new female's background is a
+// progressive JPEG and the new male's a baseline JPEG with an embedded thumbnail; the
+// portraits an 8-bit (new female) and a 24-bit BMP.
 QByteArray encodePicture(FakeGame::Region region)
 {
     const QImage image = makePicture(region);
-    switch (region) {
-    case FakeGame::NewFemaleBackground:
-        return encode(image, "JPEG", true);
-    case FakeGame::NewMaleBackground:
-        return withThumbnail(encode(image, "JPEG"), image);
-    case FakeGame::NewFemalePortrait:
-        return encode(image.convertToFormat(QImage::Format_Indexed8), "BMP");
-    default:
-        return encode(image, "BMP");
-    }
+    if (isBackground(region))
+        return isFemale(region) ? encode(image, "JPEG", true) : withThumbnail(encode(image, "JPEG"), image);
+    return isFemale(region) ? encode(image.convertToFormat(QImage::Format_Indexed8), "BMP") : encode(image, "BMP");
 }
 
 } // namespace
@@ -120,25 +142,41 @@ FakeGame::FakeGame(const QString &root, Options options)
     build();
 }
 
-QString FakeGame::folder(const char *asProgram, const char *mixed) const
+QString FakeGame::gamePath(QStringView programText) const
 {
-    return m_root + u'/' + QLatin1String(m_options.mixedCase ? mixed : asProgram);
+    // Mixed case capitalises every folder ("Media/Data/Model/M2") and keeps the file names.
+    QStringList parts = programText.toString().split(u'\\', Qt::SkipEmptyParts);
+    if (m_options.mixedCase) {
+        const bool endsInFolder = programText.endsWith(u'\\');
+        for (qsizetype i = 0; i < parts.size() - (endsInFolder ? 0 : 1); ++i)
+            parts[i][0] = parts[i][0].toUpper();
+    }
+    return m_root + u'/' + parts.join(u'/');
 }
 
 QString FakeGame::modelDir() const
 {
-    return folder("media/data/model", "Media/Data/Model");
+    return gamePath(text(costume::modelFolder));
 }
 
 QString FakeGame::m2Dir() const
 {
-    return folder("media/data/model/m2", "Media/Data/Model/M2");
+    return gamePath(text(costume::modelFolder) + text(costume::backupLines[1].gameFolder));
 }
 
-QString FakeGame::archivePath(Archive archive) const
+QString FakeGame::archivePath(std::string_view archive) const
 {
-    return archive == Archive::Backgrounds ? folder("media/data/etc/low/charasel_dds.pd2", "Media/Data/Etc/Low/charasel_dds.pd2")
-                                           : folder("media/data/common/high/face.pd2", "Media/Data/Common/High/face.pd2");
+    return gamePath(QString::fromLatin1(archive.data(), qsizetype(archive.size())));
+}
+
+QList<std::string_view> FakeGame::archives()
+{
+    QList<std::string_view> all;
+    for (const pictures::PictureRegion &region : pictures::regions) {
+        if (!all.contains(region.archive))
+            all.append(region.archive);
+    }
+    return all;
 }
 
 QByteArray FakeGame::defaultSaveBytes()
@@ -170,20 +208,12 @@ SlotValues FakeGame::slotValues(int slot)
 
 QStringList FakeGame::modelFileNames(const QString &stem)
 {
-    QStringList names;
-    static const QStringList suffixes{".ini", ".xkm", ".xft", "B.xft", "1.ini", "1.xkm", "1.xft", "1B.xft"};
-    for (const QString &suffix : suffixes)
-        names.append(stem + suffix);
-    return names;
+    return modelFilesIn(costume::backupLines[0], stem);
 }
 
 QStringList FakeGame::m2FileNames(const QString &stem)
 {
-    QStringList names;
-    static const QStringList suffixes{"_M2.ini", "_M2.xkm", "_M2.xft", "_M2B.xft"};
-    for (const QString &suffix : suffixes)
-        names.append(stem + suffix);
-    return names;
+    return modelFilesIn(costume::backupLines[1], stem);
 }
 
 QByteArray FakeGame::modelFileContent(const QString &fileName)
@@ -205,20 +235,24 @@ QSize FakeGame::pictureSize(Region region)
 
 QByteArray FakeGame::pictureBytes(Region region)
 {
-    static const std::array<QByteArray, RegionCount> pictures = [] {
-        std::array<QByteArray, RegionCount> all;
+    static const std::array<QByteArray, pictures::regionCount> pictures = [] {
+        std::array<QByteArray, pictures::regionCount> all;
         for (std::size_t r = 0; r < all.size(); ++r)
             all[r] = encodePicture(Region(r));
         return all;
     }();
-    return pictures[region];
+    return pictures[std::size_t(region)];
 }
 
-qint64 FakeGame::archiveLength(Archive archive)
+qint64 FakeGame::archiveLength(std::string_view archive)
 {
     // Well past the highest region, as in the game's own archives.
-    return archive == Archive::Backgrounds ? regions[NewFemaleBackground].offset + 200000
-                                           : regions[NewFemalePortrait].offset + 200000;
+    qint64 highest = 0;
+    for (const pictures::PictureRegion &region : pictures::regions) {
+        if (region.archive == archive)
+            highest = std::max(highest, region.base);
+    }
+    return highest + 200000;
 }
 
 void FakeGame::writeFile(const QString &path, const QByteArray &bytes)
@@ -231,7 +265,7 @@ void FakeGame::writeFile(const QString &path, const QByteArray &bytes)
         m_error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
 }
 
-void FakeGame::writeArchive(Archive archive)
+void FakeGame::writeArchive(std::string_view archive)
 {
     const QString path = archivePath(archive);
     if (!m_error.isEmpty() || (m_options.keepExisting && QFileInfo::exists(path)))
@@ -243,16 +277,15 @@ void FakeGame::writeArchive(Archive archive)
         m_error = QStringLiteral("cannot create %1: %2").arg(path, file.errorString());
         return;
     }
-    for (int r = 0; r < RegionCount; ++r) {
-        const auto region = Region(r);
-        if (regions[region].archive != archive)
+    for (const pictures::PictureRegion &region : pictures::regions) {
+        if (region.archive != archive)
             continue;
-        const QByteArray picture = pictureBytes(region);
+        const QByteArray picture = pictureBytes(region.region);
         if (picture.isEmpty()) {
-            m_error = QStringLiteral("cannot encode the picture for region %1 (image plugin missing?)").arg(r);
+            m_error = QStringLiteral("cannot encode the picture for region %1 (image plugin missing?)").arg(int(region.region));
             return;
         }
-        if (!file.seek(regions[region].offset) || file.write(picture) != picture.size()) {
+        if (!file.seek(region.base) || file.write(picture) != picture.size()) {
             m_error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
             return;
         }
@@ -269,6 +302,6 @@ void FakeGame::build()
         for (const QString &name : m2FileNames(officer.modelStem))
             writeFile(m2FilePath(name), modelFileContent(name));
     }
-    writeArchive(Archive::Backgrounds);
-    writeArchive(Archive::Portraits);
+    for (std::string_view archive : archives())
+        writeArchive(archive);
 }

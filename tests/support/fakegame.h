@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pictureregions.h"
 #include "savelayout.h"
 
 #include <QByteArray>
@@ -7,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <string_view>
 
 // A fake game install in a given folder, for tests, benchmarks and the first-run demo:
 // the game executable, a save file with known values in the four slots, the model files
@@ -22,19 +24,9 @@ public:
         bool keepExisting = false;
     };
 
-    enum class Archive { Backgrounds, Portraits };   // charasel_dds.pd2, face.pd2
-    enum Region { NewMaleBackground, NewFemaleBackground, NewMalePortrait, NewFemalePortrait, RegionCount };
-    struct PictureRegion {
-        Archive archive;
-        qint64 offset;
-    };
-    // Where the archives hold the pictures of the two new officers.
-    static constexpr std::array<PictureRegion, RegionCount> regions = {{
-        {Archive::Backgrounds, 0x610580},
-        {Archive::Backgrounds, 0x61F3F0},
-        {Archive::Portraits, 0x24D600},
-        {Archive::Portraits, 0x25B680},
-    }};
+    // The regions and their archives are those of the program (pictures::regions): a region
+    // added there gets its picture here without a change to the fake game.
+    using Region = pictures::Region;
 
     static constexpr int saveLength = 2048;
     // The program cuts exactly this many characters off the executable path.
@@ -57,8 +49,9 @@ public:
     QString m2Dir() const;
     QString modelFilePath(const QString &fileName) const { return modelDir() + u'/' + fileName; }
     QString m2FilePath(const QString &fileName) const { return m2Dir() + u'/' + fileName; }
-    QString archivePath(Archive archive) const;
-    QString regionArchivePath(Region region) const { return archivePath(regions[region].archive); }
+    // An archive as the region table names it (pictures::backgroundArchive).
+    QString archivePath(std::string_view archive) const;
+    QString regionArchivePath(Region region) const { return archivePath(pictures::regionOf(region).archive); }
 
     // The save file as built: pseudo-random bytes with the slot values written over them.
     static QByteArray defaultSaveBytes();
@@ -67,22 +60,29 @@ public:
     // The byte the fixture puts at savelayout::clearedByCommit: never 0, so a commit shows.
     static constexpr char clearedByCommitValue = 0x5A;
 
-    // The files of a roster stem in media/data/model and in media/data/model/m2.
+    // The archives of the region table, each once, in the table's order.
+    static QList<std::string_view> archives();
+
+    // The files of a roster stem in media/data/model and in media/data/model/m2: the live
+    // files the swap scripts replace and every file the costume rule takes from a backup of
+    // these folders.
     static QStringList modelFileNames(const QString &stem);
     static QStringList m2FileNames(const QString &stem);
     // Every model file holds its own name, repeated, so a copy shows where it came from.
     static QByteArray modelFileContent(const QString &fileName);
 
-    // The picture stored at a region (JPEG backgrounds, BMP portraits) and its size.
+    // The picture stored at a region (JPEG backgrounds, BMP portraits) and its size; every
+    // region's picture is its own.
     static QByteArray pictureBytes(Region region);
     static QSize pictureSize(Region region);
-    static qint64 archiveLength(Archive archive);
+    static qint64 archiveLength(std::string_view archive);
 
 private:
     void build();
     void writeFile(const QString &path, const QByteArray &bytes);
-    void writeArchive(Archive archive);
-    QString folder(const char *asProgram, const char *mixed) const;
+    void writeArchive(std::string_view archive);
+    // A path below GameDir as the program writes it (backslashes), as built.
+    QString gamePath(QStringView programText) const;
 
     QString m_root;
     Options m_options;
