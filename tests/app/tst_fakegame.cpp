@@ -7,6 +7,7 @@
 #include "roster.h"
 #include "selectors.h"
 #include "settings.h"
+#include "stringview.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -155,7 +156,7 @@ void TestFakeGame::archivesHoldPictures()
     const FakeGame game(dir.path(), {.mixedCase = true});
     QVERIFY2(game.isValid(), qPrintable(game.errorString()));
     // The program finds the archive under its own spelling of the path.
-    const QString archive = paths::fsPath(game.gameDir() + QString::fromLatin1(table.archive.data(), qsizetype(table.archive.size())));
+    const QString archive = paths::fsPath(game.gameDir() + toQString(table.archive));
     QCOMPARE(archive, game.regionArchivePath(which));
     const QByteArray bytes = readAll(archive);
     QCOMPARE(bytes.size(), FakeGame::archiveLength(table.archive));
@@ -192,9 +193,9 @@ void TestFakeGame::archivesAreSparse()
     QTemporaryDir dir;
     const FakeGame game(dir.path());
     QVERIFY2(game.isValid(), qPrintable(game.errorString()));
-    QVERIFY(FakeGame::archives() == QList<std::string_view>({pictures::backgroundArchive, pictures::portraitArchive}));
+    QVERIFY(FakeGame::archives() == QList<std::u16string_view>({pictures::backgroundArchive, pictures::portraitArchive}));
     // The archives are megabytes long but take little disk: benchmarks make many of them.
-    for (std::string_view archive : FakeGame::archives()) {
+    for (std::u16string_view archive : FakeGame::archives()) {
         struct stat info {};
         QCOMPARE(::stat(QFile::encodeName(game.archivePath(archive)).constData(), &info), 0);
         QVERIFY(qint64(info.st_blocks) * 512 < 1024 * 1024);

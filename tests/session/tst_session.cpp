@@ -683,7 +683,6 @@ void TestSession::pictureWritesAnswerAsOutcomes()
     QFETCH(bool, possible);
     QFETCH(QString, note);
     const auto region = pictures::Region::NewFemalePortrait;
-    const FakeGame::Region fakeRegion = FakeGame::NewFemalePortrait;
     Fixture f;
     QVERIFY(f.session.chooseSlot(2));
     const QString picture = f.appDir.filePath("new.bmp");
@@ -694,7 +693,7 @@ void TestSession::pictureWritesAnswerAsOutcomes()
         const WriteOutcome imported = f.session.importPicture(f.session.planPictureImport(region, picture));
         QCOMPARE(imported.message, std::nullopt);
     }
-    const QByteArray archiveBefore = readAll(f.game.regionArchivePath(fakeRegion));
+    const QByteArray archiveBefore = readAll(f.game.regionArchivePath(region));
     const QByteArray save = f.save();
     const SlotValues values = f.session.slotValues();
 
@@ -710,14 +709,14 @@ void TestSession::pictureWritesAnswerAsOutcomes()
     QCOMPARE(f.save(), save);
     QCOMPARE(f.session.slotValues(), values);
 
-    const QByteArray archive = readAll(f.game.regionArchivePath(fakeRegion));
-    const qint64 base = FakeGame::regions[fakeRegion].offset;
+    const QByteArray archive = readAll(f.game.regionArchivePath(region));
+    const qint64 base = pictures::regionOf(region).base;
     if (!possible)
         QCOMPARE(archive, archiveBefore);
     else if (operation == "import")
         QCOMPARE(archive.mid(base, player.size()), player);
     else
-        QCOMPARE(archive.mid(base, player.size()), FakeGame::pictureBytes(fakeRegion).left(player.size()));
+        QCOMPARE(archive.mid(base, player.size()), FakeGame::pictureBytes(region).left(player.size()));
 }
 
 void TestSession::unreadSlotIsNeverWritten_data()

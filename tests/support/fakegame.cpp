@@ -164,14 +164,14 @@ QString FakeGame::m2Dir() const
     return gamePath(text(costume::modelFolder) + text(costume::backupLines[1].gameFolder));
 }
 
-QString FakeGame::archivePath(std::string_view archive) const
+QString FakeGame::archivePath(std::u16string_view archive) const
 {
-    return gamePath(QString::fromLatin1(archive.data(), qsizetype(archive.size())));
+    return gamePath(text(archive));
 }
 
-QList<std::string_view> FakeGame::archives()
+QList<std::u16string_view> FakeGame::archives()
 {
-    QList<std::string_view> all;
+    QList<std::u16string_view> all;
     for (const pictures::PictureRegion &region : pictures::regions) {
         if (!all.contains(region.archive))
             all.append(region.archive);
@@ -244,7 +244,7 @@ QByteArray FakeGame::pictureBytes(Region region)
     return pictures[std::size_t(region)];
 }
 
-qint64 FakeGame::archiveLength(std::string_view archive)
+qint64 FakeGame::archiveLength(std::u16string_view archive)
 {
     // Well past the highest region, as in the game's own archives.
     qint64 highest = 0;
@@ -265,7 +265,7 @@ void FakeGame::writeFile(const QString &path, const QByteArray &bytes)
         m_error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
 }
 
-void FakeGame::writeArchive(std::string_view archive)
+void FakeGame::writeArchive(std::u16string_view archive)
 {
     const QString path = archivePath(archive);
     if (!m_error.isEmpty() || (m_options.keepExisting && QFileInfo::exists(path)))
@@ -302,6 +302,6 @@ void FakeGame::build()
         for (const QString &name : m2FileNames(officer.modelStem))
             writeFile(m2FilePath(name), modelFileContent(name));
     }
-    for (std::string_view archive : archives())
+    for (std::u16string_view archive : archives())
         writeArchive(archive);
 }

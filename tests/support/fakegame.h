@@ -50,7 +50,7 @@ public:
     QString modelFilePath(const QString &fileName) const { return modelDir() + u'/' + fileName; }
     QString m2FilePath(const QString &fileName) const { return m2Dir() + u'/' + fileName; }
     // An archive as the region table names it (pictures::backgroundArchive).
-    QString archivePath(std::string_view archive) const;
+    QString archivePath(std::u16string_view archive) const;
     QString regionArchivePath(Region region) const { return archivePath(pictures::regionOf(region).archive); }
 
     // The save file as built: pseudo-random bytes with the slot values written over them.
@@ -61,7 +61,7 @@ public:
     static constexpr char clearedByCommitValue = 0x5A;
 
     // The archives of the region table, each once, in the table's order.
-    static QList<std::string_view> archives();
+    static QList<std::u16string_view> archives();
 
     // The files of a roster stem in media/data/model and in media/data/model/m2: the live
     // files the swap scripts replace and every file the costume rule takes from a backup of
@@ -75,12 +75,12 @@ public:
     // region's picture is its own.
     static QByteArray pictureBytes(Region region);
     static QSize pictureSize(Region region);
-    static qint64 archiveLength(std::string_view archive);
+    static qint64 archiveLength(std::u16string_view archive);
 
 private:
     void build();
     void writeFile(const QString &path, const QByteArray &bytes);
-    void writeArchive(std::string_view archive);
+    void writeArchive(std::u16string_view archive);
     // A path below GameDir as the program writes it (backslashes), as built.
     QString gamePath(QStringView programText) const;
 
