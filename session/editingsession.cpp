@@ -2,6 +2,7 @@
 
 #include "chartable.h"
 #include "costumeops.h"
+#include "fileaccess.h"
 #include "gamepath.h"
 #include "namewrite.h"
 #include "runsummary.h"
@@ -75,6 +76,17 @@ std::optional<Message> EditingSession::saveWriteProblem(int slot, savelayout::Sl
     if (const std::optional<SaveBuffer> file = saveslot::read(m_savePath); file && slot)
         return savefilecheck::slotTooShort(file->length, slot, part);
     return std::nullopt;
+}
+
+std::optional<Message> EditingSession::saveWriteProblem(const fileaccess::OpenFile &save, int slot) const
+{
+    // A save that does not open for writing is looked at by its path as before: it may still
+    // be a picture or too short, which tells the player more than "cannot be written".
+    if (!save.isOpen())
+        return saveWriteProblem(slot);
+    if (std::optional<Message> other = savefilecheck::checkOpenedSave(save))
+        return other;
+    return slot ? savefilecheck::slotTooShort(save.size(), slot) : std::nullopt;
 }
 
 std::optional<Message> EditingSession::gameFolderProblem() const
@@ -229,14 +241,17 @@ WriteOutcome EditingSession::commit(costume::ScriptLauncher &launcher)
     WriteOutcome outcome;
     // The costume value is no part of the slot: 0 keeps the current model files.
     const int costume = position(selectors::Costume);
-    if ((outcome.message = saveWriteProblem(m_slot)))
+    // The save is opened once: its check, its kept copy and the write all go through this
+    // file, so a file put in its place meanwhile is neither copied nor written.
+    fileaccess::OpenFile save = fileaccess::openRegular(m_savePath, fileaccess::Access::ReadWrite);
+    if ((outcome.message = saveWriteProblem(save, m_slot)))
         return outcome;
     if ((outcome.message = unreadSlotProblem(sessiontexts::commitNotWritten)))
         return outcome;
     // A swap cannot follow now: nothing is written, so the commit can simply be repeated.
     if (costume && (outcome.message = costume::busyMessage(launcher, sessiontexts::commitNorSwap)))
         return outcome;
-    outcome.message = CommitSlot(m_savePath, m_slot, m_values, m_backups);
+    outcome.message = CommitSlot(m_savePath, std::move(save), m_slot, m_values, m_backups);
     // Without a chosen slot nothing was written, and no costume follows.
     if (outcome.message || m_slot == 0)
         return outcome;
