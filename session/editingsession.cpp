@@ -38,9 +38,14 @@ std::optional<Message> EditingSession::storePaths() const
     return settings::write(m_appDir, m_savePath, m_gamePath);
 }
 
-bool EditingSession::readSave()
+bool EditingSession::checkAndReadSave()
 {
-    std::optional<SaveBuffer> buffer = saveslot::read(m_savePath);
+    // A picture, an archive or a program is no save: nothing of it is taken into a slot. A
+    // file that does not open is no save either; its reason is told where it is used.
+    const fileaccess::OpenFile save = fileaccess::openRegular(m_savePath, fileaccess::Access::Read);
+    if (!save.isOpen() || savefilecheck::checkOpenedSave(save))
+        return false;
+    std::optional<SaveBuffer> buffer = saveslot::read(save);
     if (!buffer)
         return false;
     m_saveBuffer = std::move(*buffer);
@@ -51,8 +56,7 @@ SaveRead EditingSession::changeSavePath(const QString &text)
 {
     m_savePath = text;
     SaveRead read;
-    // A picture, an archive or a program is no save: nothing of it is taken into a slot.
-    read.readable = !savefilecheck::checkSavePath(text) && readSave();
+    read.readable = checkAndReadSave();
     if (read.readable && m_slot)
         read.slot = takeSlot(m_slot);
     return read;
@@ -97,7 +101,7 @@ std::optional<Message> EditingSession::gameFolderProblem() const
 std::optional<SlotShow> EditingSession::chooseSlot(int slot)
 {
     m_slot = slot;
-    if (savefilecheck::checkSavePath(m_savePath) || !readSave())
+    if (!checkAndReadSave())
         return std::nullopt;
     return takeSlot(slot);
 }

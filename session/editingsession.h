@@ -161,7 +161,8 @@ public:
     WriteOutcome restorePicture(const pictures::RestorePlan &plan) const;
 
 private:
-    bool readSave();
+    // Checks the save and reads it through one open of its path (a keystroke in the save box).
+    bool checkAndReadSave();
     std::optional<SlotShow> takeSlot(int slot);
     SlotShow blankSlot(int slot);
     // Why the chosen slot may not be written: its values were never read from the save.

@@ -17,8 +17,13 @@ namespace saveslot {
 std::optional<SaveBuffer> read(const QString &savePathText)
 {
     // Only regular files, checked on the open file: a pipe or a device is no save file.
+    return read(fileaccess::openRegular(savePathText, fileaccess::Access::Read));
+}
+
+std::optional<SaveBuffer> read(const fileaccess::OpenFile &save)
+{
     QFile file;
-    if (!fileaccess::openRegular(savePathText, fileaccess::Access::Read).handTo(file))
+    if (!save.lendTo(file) || !file.seek(0))
         return std::nullopt;
     SaveBuffer buffer;
     buffer.length = file.size();

@@ -27,6 +27,9 @@ namespace saveslot {
 // a folder, unreadable, empty path). Never creates a file.
 std::optional<SaveBuffer> read(const QString &savePathText);
 
+// The same through a save opened already (openRegular), read from its start.
+std::optional<SaveBuffer> read(const fileaccess::OpenFile &save);
+
 // The slot's ten values, or nothing when the file is shorter than the slot needs.
 std::optional<SlotValues> values(const SaveBuffer &buffer, int slot);
 

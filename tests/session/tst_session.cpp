@@ -95,6 +95,8 @@ private slots:
     void noteNamesTheBackupOnce();
     void commitOpensTheSaveOnce_data();
     void commitOpensTheSaveOnce();
+    void readingOpensTheSaveOnce_data();
+    void readingOpensTheSaveOnce();
 
     void nameCodes_data();
     void nameCodes();
@@ -270,6 +272,37 @@ void TestSession::commitOpensTheSaveOnce_data()
     QTest::addColumn<int>("earlierCommits");   // 0: this commit keeps the first copy of the run
     QTest::newRow("commit that keeps a copy") << 0;
     QTest::newRow("commit after the copy was kept") << 1;
+}
+
+// Each keystroke in the save box, and each slot chosen, checks and reads the save through one open.
+void TestSession::readingOpensTheSaveOnce_data()
+{
+    QTest::addColumn<bool>("typed");   // else a slot chosen
+    QTest::newRow("save path typed") << true;
+    QTest::newRow("slot chosen") << false;
+}
+
+void TestSession::readingOpensTheSaveOnce()
+{
+    QFETCH(bool, typed);
+    Fixture f;
+    QVERIFY(f.session.chooseSlot(2));
+    int opens = 0;
+    const QString save = QFileInfo(f.game.savePath()).absoluteFilePath();
+    fileaccess::setBeforeOpenHook([&](const QString &fsPath) { opens += QFileInfo(fsPath).absoluteFilePath() == save; });
+    const auto cleanup = qScopeGuard([] { fileaccess::setBeforeOpenHook({}); });
+    std::optional<SlotShow> shown;
+    if (typed) {
+        const SaveRead read = f.session.changeSavePath(f.game.savePath());
+        QVERIFY(read.readable);
+        shown = read.slot;
+    } else {
+        shown = f.session.chooseSlot(1);
+    }
+    fileaccess::setBeforeOpenHook({});
+    QCOMPARE(opens, 1);
+    QVERIFY(shown);
+    QCOMPARE(f.session.slotValues(), FakeGame::slotValues(typed ? 2 : 1));
 }
 
 void TestSession::commitOpensTheSaveOnce()
