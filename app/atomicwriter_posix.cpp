@@ -91,7 +91,11 @@ WriteStatus writeAllOrNothing(const QString &programPath, const QList<ByteRun> &
 {
     // Opened for writing, as an in-place write would be: a read-only or immutable file, a
     // folder, a pipe or a device is refused before anything is made beside it.
-    fileaccess::OpenFile file = fileaccess::openRegular(programPath, fileaccess::Access::ReadWrite);
+    return writeAllOrNothing(programPath, fileaccess::openRegular(programPath, fileaccess::Access::ReadWrite), runs);
+}
+
+WriteStatus writeAllOrNothing(const QString &programPath, fileaccess::OpenFile file, const QList<ByteRun> &runs)
+{
     switch (file.status()) {
     case fileaccess::OpenStatus::Ok:
         break;

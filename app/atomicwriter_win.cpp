@@ -8,6 +8,12 @@ WriteStatus writeAllOrNothing(const QString &programPath, const QList<ByteRun> &
     return writeInPlace(programPath, runs);
 }
 
+WriteStatus writeAllOrNothing(const QString &programPath, fileaccess::OpenFile file, const QList<ByteRun> &runs)
+{
+    file.close();
+    return writeInPlace(programPath, runs);
+}
+
 void setWriteStepHook(std::function<void(const char *)>)
 {
 }

@@ -216,6 +216,19 @@ bool OpenFile::handTo(QFile &file)
 #endif
 }
 
+bool OpenFile::lendTo(QFile &file) const
+{
+    if (!isOpen())
+        return false;
+    const QIODevice::OpenMode mode = m_access == Access::Read ? QIODevice::ReadOnly : QIODevice::ReadWrite;
+#ifndef Q_OS_WIN
+    return file.open(m_fd, mode, QFileDevice::DontCloseHandle);
+#else
+    file.setFileName(m_path);
+    return file.open(m_access == Access::Read ? mode : mode | QIODevice::ExistingOnly);
+#endif
+}
+
 #ifndef Q_OS_WIN
 // What an open gave: the file when it is a regular one.
 OpenFile openedRegular(int fd, Access access)

@@ -64,6 +64,9 @@ public:
     // Gives the open file to a QFile, for the access it was opened with; the QFile closes
     // it. False (and the file closed) when Qt would not take it.
     bool handTo(QFile &file);
+    // Lets a QFile read (and write, as opened) through this same open file; this keeps the
+    // file open and closes it itself. The QFile shares the file's position.
+    bool lendTo(QFile &file) const;
     void close();
     // For a file opened below a root: the symbolic link (or junction) met below the root,
     // as a file-system path, when that was why the file was refused (NotRegular).

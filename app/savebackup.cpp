@@ -148,25 +148,29 @@ QList<SaveBackups::Kept> SaveBackups::copiesOf(const QString &savePathText) cons
     return copies;
 }
 
+// Opened for writing, as the write will: a save that cannot be written gets no copy (the
+// write that follows fails and reports it, and a copy of a file that was never changed would
+// only bury the real ones). Only a regular file is ever written, so only a regular file
+// needs a copy. The same open is the copy's source: a save swapped for a pipe is refused
+// by the check of what was opened, never waited on.
 std::optional<Message> SaveBackups::beforeWrite(const QString &savePathText)
 {
-    return copy(savePathText, false);
+    return copy(fileaccess::openRegular(savePathText, fileaccess::Access::ReadWrite), false);
+}
+
+std::optional<Message> SaveBackups::beforeWrite(const fileaccess::OpenFile &save)
+{
+    return copy(save, false);
 }
 
 std::optional<Message> SaveBackups::keepNow(const QString &savePathText)
 {
-    return copy(savePathText, true);
+    return copy(fileaccess::openRegular(savePathText, fileaccess::Access::ReadWrite), true);
 }
 
-std::optional<Message> SaveBackups::copy(const QString &savePathText, bool evenIfDone)
+std::optional<Message> SaveBackups::copy(const fileaccess::OpenFile &opened, bool evenIfDone)
 {
     m_lastCopy.clear();
-    // Opened for writing, as the write will: a save that cannot be written gets no copy (the
-    // write that follows fails and reports it, and a copy of a file that was never changed would
-    // only bury the real ones). Only a regular file is ever written, so only a regular file
-    // needs a copy. The same open is the copy's source: a save swapped for a pipe is refused
-    // by the check of what was opened, never waited on.
-    fileaccess::OpenFile opened = fileaccess::openRegular(savePathText, fileaccess::Access::ReadWrite);
     if (!opened.isOpen())
         return std::nullopt;
     const QString owner = QFileInfo(opened.path()).canonicalFilePath();
@@ -187,7 +191,7 @@ std::optional<Message> SaveBackups::copy(const QString &savePathText, bool evenI
     const QString target = freeCopyPath(QDir(folder), QFileInfo(owner).fileName());
     const qint64 length = opened.size();
     QFile source;
-    if (!opened.handTo(source))
+    if (!opened.lendTo(source))
         return std::nullopt;
     if (const QString problem = writeCopy(source, length, target); !problem.isEmpty())
         return messages::error(notKept.arg(problem));

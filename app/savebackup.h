@@ -13,6 +13,10 @@
 class QFile;
 class QFileDevice;
 
+namespace fileaccess {
+class OpenFile;
+}
+
 // Keeps a copy of a save file as it was before the editor's first write to it in a run,
 // in AppDir\backup\ (never beside the game's files). Each save has a folder of its own there,
 // named from its file name and a short hash of its full path, with the full path written in
@@ -33,6 +37,9 @@ public:
     // first time it is asked for it in this run; a message means the copy could not be made
     // and nothing may be written. A missing file needs no copy (the write reports it).
     std::optional<Message> beforeWrite(const QString &savePathText);
+    // The same for the save opened for the write (ReadWrite): the copy is read through that
+    // file, the path is not opened again.
+    std::optional<Message> beforeWrite(const fileaccess::OpenFile &save);
 
     // Copies the file now, even when this run copied it before: before a kept copy is put
     // back, the file as it is becomes a kept copy too. A message when it could not be copied.
@@ -62,7 +69,7 @@ public:
     QString takeNewCopy() { return std::exchange(m_lastCopy, QString()); }
 
 private:
-    std::optional<Message> copy(const QString &savePathText, bool evenIfDone);
+    std::optional<Message> copy(const fileaccess::OpenFile &opened, bool evenIfDone);
     // The folder of the save's copies (it may not exist yet); empty when no owner.
     QString folderOf(const QString &owner) const;
 

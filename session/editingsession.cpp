@@ -2,6 +2,7 @@
 
 #include "chartable.h"
 #include "costumeops.h"
+#include "fileaccess.h"
 #include "gamepath.h"
 #include "namewrite.h"
 #include "runsummary.h"
@@ -37,9 +38,14 @@ std::optional<Message> EditingSession::storePaths() const
     return settings::write(m_appDir, m_savePath, m_gamePath);
 }
 
-bool EditingSession::readSave()
+bool EditingSession::checkAndReadSave()
 {
-    std::optional<SaveBuffer> buffer = saveslot::read(m_savePath);
+    // A picture, an archive or a program is no save: nothing of it is taken into a slot. A
+    // file that does not open is no save either; its reason is told where it is used.
+    const fileaccess::OpenFile save = fileaccess::openRegular(m_savePath, fileaccess::Access::Read);
+    if (!save.isOpen() || savefilecheck::checkOpenedSave(save))
+        return false;
+    std::optional<SaveBuffer> buffer = saveslot::read(save);
     if (!buffer)
         return false;
     m_saveBuffer = std::move(*buffer);
@@ -50,8 +56,7 @@ SaveRead EditingSession::changeSavePath(const QString &text)
 {
     m_savePath = text;
     SaveRead read;
-    // A picture, an archive or a program is no save: nothing of it is taken into a slot.
-    read.readable = !savefilecheck::checkSavePath(text) && readSave();
+    read.readable = checkAndReadSave();
     if (read.readable && m_slot)
         read.slot = takeSlot(m_slot);
     return read;
@@ -77,6 +82,17 @@ std::optional<Message> EditingSession::saveWriteProblem(int slot, savelayout::Sl
     return std::nullopt;
 }
 
+std::optional<Message> EditingSession::saveWriteProblem(const fileaccess::OpenFile &save, int slot) const
+{
+    // A save that does not open for writing is looked at by its path as before: it may still
+    // be a picture or too short, which tells the player more than "cannot be written".
+    if (!save.isOpen())
+        return saveWriteProblem(slot);
+    if (std::optional<Message> other = savefilecheck::checkOpenedSave(save))
+        return other;
+    return slot ? savefilecheck::slotTooShort(save.size(), slot) : std::nullopt;
+}
+
 std::optional<Message> EditingSession::gameFolderProblem() const
 {
     return gamepath::problem(m_gamePath);
@@ -85,7 +101,7 @@ std::optional<Message> EditingSession::gameFolderProblem() const
 std::optional<SlotShow> EditingSession::chooseSlot(int slot)
 {
     m_slot = slot;
-    if (savefilecheck::checkSavePath(m_savePath) || !readSave())
+    if (!checkAndReadSave())
         return std::nullopt;
     return takeSlot(slot);
 }
@@ -229,14 +245,17 @@ WriteOutcome EditingSession::commit(costume::ScriptLauncher &launcher)
     WriteOutcome outcome;
     // The costume value is no part of the slot: 0 keeps the current model files.
     const int costume = position(selectors::Costume);
-    if ((outcome.message = saveWriteProblem(m_slot)))
+    // The save is opened once: its check, its kept copy and the write all go through this
+    // file, so a file put in its place meanwhile is neither copied nor written.
+    fileaccess::OpenFile save = fileaccess::openRegular(m_savePath, fileaccess::Access::ReadWrite);
+    if ((outcome.message = saveWriteProblem(save, m_slot)))
         return outcome;
     if ((outcome.message = unreadSlotProblem(sessiontexts::commitNotWritten)))
         return outcome;
     // A swap cannot follow now: nothing is written, so the commit can simply be repeated.
     if (costume && (outcome.message = costume::busyMessage(launcher, sessiontexts::commitNorSwap)))
         return outcome;
-    outcome.message = CommitSlot(m_savePath, m_slot, m_values, m_backups);
+    outcome.message = CommitSlot(m_savePath, std::move(save), m_slot, m_values, m_backups);
     // Without a chosen slot nothing was written, and no costume follows.
     if (outcome.message || m_slot == 0)
         return outcome;

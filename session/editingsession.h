@@ -90,6 +90,8 @@ public:
     // and for a slot write (slot 1..4) a file too short for the part of the slot it writes.
     // Nothing when it may go.
     std::optional<Message> saveWriteProblem(int slot, savelayout::SlotPart part = savelayout::SlotPart::Values) const;
+    // The same for the save opened for the write: checked through that file, not the path.
+    std::optional<Message> saveWriteProblem(const fileaccess::OpenFile &save, int slot) const;
     // What forbids an operation on the game's files: the game path names no game executable
     // beside the game's folders. Nothing when it may go.
     std::optional<Message> gameFolderProblem() const;
@@ -159,7 +161,8 @@ public:
     WriteOutcome restorePicture(const pictures::RestorePlan &plan) const;
 
 private:
-    bool readSave();
+    // Checks the save and reads it through one open of its path (a keystroke in the save box).
+    bool checkAndReadSave();
     std::optional<SlotShow> takeSlot(int slot);
     SlotShow blankSlot(int slot);
     // Why the chosen slot may not be written: its values were never read from the save.

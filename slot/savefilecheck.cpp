@@ -117,11 +117,19 @@ std::optional<Message> checkSavePath(const QString &savePathText)
     // looking for a file that is there.
     if (opened.status() == fileaccess::OpenStatus::NotRegular)
         return messages::error(notASave(info.isDir() ? QStringLiteral("一个文件夹") : QStringLiteral("一个管道或设备（不是普通文件）")));
+    return checkOpenedSave(opened);
+}
+
+std::optional<Message> checkOpenedSave(const fileaccess::OpenFile &save)
+{
     QFile file;
-    if (!opened.handTo(file))
+    if (!save.lendTo(file))
+        return std::nullopt;
+    // Read from the start, whatever was read through the file before; the position is shared.
+    if (!file.seek(0))
         return std::nullopt;
     const QByteArray head = file.read(headLength);
-    if (const std::optional<QString> what = otherFormat(head, info.fileName()))
+    if (const std::optional<QString> what = otherFormat(head, QFileInfo(save.path()).fileName()))
         return messages::error(*what);
     return std::nullopt;
 }

@@ -8,6 +8,10 @@
 #include <QStringView>
 #include <optional>
 
+namespace fileaccess {
+class OpenFile;
+}
+
 // Checks of the save box's file before anything is read from it or written into it: the
 // player may have chosen a picture, an archive or a program instead of the save, or a save
 // too short for the chosen slot. They only tell; the caller decides what to refuse.
@@ -26,6 +30,10 @@ std::optional<QString> otherFormat(QByteArrayView head, QStringView fileName);
 // prefix has. Nothing when the file may be a save, and when it is otherwise missing or
 // unreadable (loading reports that).
 std::optional<Message> checkSavePath(const QString &savePathText);
+
+// The same check of a save that is open already (for a write, which then goes through this
+// file): its head is read through the open file, the path is not opened again.
+std::optional<Message> checkOpenedSave(const fileaccess::OpenFile &save);
 
 // A slot the file is too short for: for its values 1718 + 64·(k−1) bytes, for its name
 // 1732 + 64·(k−1). One message that names the slot and the file's length; nothing when the

@@ -17,8 +17,13 @@ namespace saveslot {
 std::optional<SaveBuffer> read(const QString &savePathText)
 {
     // Only regular files, checked on the open file: a pipe or a device is no save file.
+    return read(fileaccess::openRegular(savePathText, fileaccess::Access::Read));
+}
+
+std::optional<SaveBuffer> read(const fileaccess::OpenFile &save)
+{
     QFile file;
-    if (!fileaccess::openRegular(savePathText, fileaccess::Access::Read).handTo(file))
+    if (!save.lendTo(file) || !file.seek(0))
         return std::nullopt;
     SaveBuffer buffer;
     buffer.length = file.size();
@@ -76,16 +81,23 @@ QList<ByteRun> commitRuns(int slot, const SlotValues &values)
 std::optional<Message> CommitSlot(const QString &savePathText, int slot, const SlotValues &values,
                                   SaveBackups &backups)
 {
+    return CommitSlot(savePathText, fileaccess::openRegular(savePathText, fileaccess::Access::ReadWrite), slot, values,
+                      backups);
+}
+
+std::optional<Message> CommitSlot(const QString &savePathText, fileaccess::OpenFile save, int slot,
+                                  const SlotValues &values, SaveBackups &backups)
+{
     if (savePathText.isEmpty())
         return messages::emptySavePath;
     if (slot < 1 || slot > savelayout::slotCount)
         return std::nullopt;
-    if (auto refused = backups.beforeWrite(savePathText))
+    if (auto refused = backups.beforeWrite(save))
         return refused;
 
     // The slot's bytes lie in two blocks apart: a commit cut off between them would leave a
     // slot whose two weapon bytes disagree, so the save takes all of them or none.
-    const WriteStatus status = writeAllOrNothing(savePathText, commitRuns(slot, values));
+    const WriteStatus status = writeAllOrNothing(savePathText, std::move(save), commitRuns(slot, values));
     // The writer never creates a file. Only a missing one is "not found"; a read-only file,
     // a folder or a pipe is told in the words of the other writes of the save.
     if (status == WriteStatus::Missing)

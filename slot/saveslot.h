@@ -9,6 +9,10 @@
 
 class SaveBackups;
 
+namespace fileaccess {
+class OpenFile;
+}
+
 // What a slot load keeps of the save file: its size and its bytes up to the end of the
 // last slot's name field (the window shows the name too). Loading reads no more than that, so a huge file costs the
 // same as a small one, and the window behaves as if the whole file had been read.
@@ -22,6 +26,9 @@ namespace saveslot {
 // Reads the save file named by the path text; nothing when it cannot be opened (missing,
 // a folder, unreadable, empty path). Never creates a file.
 std::optional<SaveBuffer> read(const QString &savePathText);
+
+// The same through a save opened already (openRegular), read from its start.
+std::optional<SaveBuffer> read(const fileaccess::OpenFile &save);
 
 // The slot's ten values, or nothing when the file is shorter than the slot needs.
 std::optional<SlotValues> values(const SaveBuffer &buffer, int slot);
@@ -37,6 +44,11 @@ std::optional<QByteArray> nameBytes(const SaveBuffer &buffer, int slot);
 // up before its first write in a run.
 std::optional<Message> CommitSlot(const QString &savePathText, int slot, const SlotValues &values,
                                   SaveBackups &backups);
+
+// The same through the save opened already for ReadWrite (openRegular of the path text): the
+// kept copy and the write go through that one file, whatever the path names by then.
+std::optional<Message> CommitSlot(const QString &savePathText, fileaccess::OpenFile save, int slot,
+                                  const SlotValues &values, SaveBackups &backups);
 
 // What a byte edit wrote, as numbers, for the note that follows it.
 struct ByteEdit {

@@ -4,13 +4,17 @@
 #include "appdirfixture.h"
 #include "editingsession.h"
 #include "fakegame.h"
+#include "fileaccess.h"
 #include "faultspot.h"
 #include "recordinglauncher.h"
 #include "roster.h"
+#include "sessiontexts.h"
 #include "testbytes.h"
 #include "testfiles.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -89,6 +93,10 @@ private slots:
     void commitOrder_data();
     void commitOrder();
     void noteNamesTheBackupOnce();
+    void commitOpensTheSaveOnce_data();
+    void commitOpensTheSaveOnce();
+    void readingOpensTheSaveOnce_data();
+    void readingOpensTheSaveOnce();
 
     void nameCodes_data();
     void nameCodes();
@@ -255,6 +263,74 @@ void TestSession::appearanceSetsStem()
     // A position beyond the range changes nothing.
     QCOMPARE(f.session.select(selectors::Gender, 2), selectors::text(selectors::Gender, 0));
     QCOMPARE(f.session.position(selectors::Gender), 0);
+}
+
+// The check, the kept copy and the write go through one open of the save: a second open would
+// be a chance for another file to take its place in between, and a cost on every commit.
+void TestSession::commitOpensTheSaveOnce_data()
+{
+    QTest::addColumn<int>("earlierCommits");   // 0: this commit keeps the first copy of the run
+    QTest::newRow("commit that keeps a copy") << 0;
+    QTest::newRow("commit after the copy was kept") << 1;
+}
+
+// Each keystroke in the save box, and each slot chosen, checks and reads the save through one open.
+void TestSession::readingOpensTheSaveOnce_data()
+{
+    QTest::addColumn<bool>("typed");   // else a slot chosen
+    QTest::newRow("save path typed") << true;
+    QTest::newRow("slot chosen") << false;
+}
+
+void TestSession::readingOpensTheSaveOnce()
+{
+    QFETCH(bool, typed);
+    Fixture f;
+    QVERIFY(f.session.chooseSlot(2));
+    int opens = 0;
+    const QString save = QFileInfo(f.game.savePath()).absoluteFilePath();
+    fileaccess::setBeforeOpenHook([&](const QString &fsPath) { opens += QFileInfo(fsPath).absoluteFilePath() == save; });
+    const auto cleanup = qScopeGuard([] { fileaccess::setBeforeOpenHook({}); });
+    std::optional<SlotShow> shown;
+    if (typed) {
+        const SaveRead read = f.session.changeSavePath(f.game.savePath());
+        QVERIFY(read.readable);
+        shown = read.slot;
+    } else {
+        shown = f.session.chooseSlot(1);
+    }
+    fileaccess::setBeforeOpenHook({});
+    QCOMPARE(opens, 1);
+    QVERIFY(shown);
+    QCOMPARE(f.session.slotValues(), FakeGame::slotValues(typed ? 2 : 1));
+}
+
+void TestSession::commitOpensTheSaveOnce()
+{
+    QFETCH(int, earlierCommits);
+    Fixture f;
+    QVERIFY(f.session.chooseSlot(1));
+    RecordingLauncher launcher;
+    for (int n = 0; n < earlierCommits; ++n) {
+        f.session.select(selectors::Life, 100 + n);
+        QCOMPARE(f.session.commit(launcher).message, std::nullopt);
+    }
+    const QByteArray before = f.save();
+    f.session.select(selectors::Life, 222);
+
+    int opens = 0;
+    const QString save = QFileInfo(f.game.savePath()).absoluteFilePath();
+    fileaccess::setBeforeOpenHook([&](const QString &fsPath) { opens += QFileInfo(fsPath).absoluteFilePath() == save; });
+    const auto cleanup = qScopeGuard([] { fileaccess::setBeforeOpenHook({}); });
+    const WriteOutcome outcome = f.session.commit(launcher);
+    fileaccess::setBeforeOpenHook({});
+
+    QCOMPARE(outcome.message, std::nullopt);
+    QCOMPARE(opens, 1);
+    QCOMPARE(outcome.note.contains(sessiontexts::saveKept.section(u'%', 0, 0)), earlierCommits == 0);
+    const QByteArray after = f.save();
+    QCOMPARE(after.size(), before.size());
+    QCOMPARE(quint8(after[offsetOf(1, valueFields[Life])]), quint8(222));
 }
 
 void TestSession::commitOrder_data()
