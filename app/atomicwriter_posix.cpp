@@ -96,15 +96,8 @@ WriteStatus writeAllOrNothing(const QString &programPath, const QList<ByteRun> &
 
 WriteStatus writeAllOrNothing(const QString &programPath, fileaccess::OpenFile file, const QList<ByteRun> &runs)
 {
-    switch (file.status()) {
-    case fileaccess::OpenStatus::Ok:
-        break;
-    case fileaccess::OpenStatus::Missing:
-        return WriteStatus::Missing;
-    case fileaccess::OpenStatus::NotRegular:
-    case fileaccess::OpenStatus::NoAccess:
-        return WriteStatus::NoAccess;
-    }
+    if (const std::optional<WriteStatus> refused = writeRefusal(file.status()))
+        return *refused;
     const struct stat info = file.info();
     const auto inPlace = [&] {
         file.close();

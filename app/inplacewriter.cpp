@@ -53,25 +53,11 @@ WriteStatus writeRuns(int fd, const QList<ByteRun> &runs)
 }
 #endif
 
-// What a write reports when the file could not be opened for it; nothing when it was.
-std::optional<WriteStatus> refusal(fileaccess::OpenStatus status)
-{
-    switch (status) {
-    case fileaccess::OpenStatus::Ok:
-        break;
-    case fileaccess::OpenStatus::Missing:
-        return WriteStatus::Missing;
-    case fileaccess::OpenStatus::NotRegular:
-    case fileaccess::OpenStatus::NoAccess:
-        return WriteStatus::NoAccess;
-    }
-    return std::nullopt;
-}
 
 // The runs written into a file opened for them; closed here.
 WriteStatus writeOpened(fileaccess::OpenFile file, const QList<ByteRun> &runs)
 {
-    if (const std::optional<WriteStatus> refused = refusal(file.status()))
+    if (const std::optional<WriteStatus> refused = writeRefusal(file.status()))
         return *refused;
 #ifdef Q_OS_WIN
     return writeRuns(file.path(), runs);
@@ -85,6 +71,20 @@ WriteStatus writeOpened(fileaccess::OpenFile file, const QList<ByteRun> &runs)
 }
 
 } // namespace
+
+std::optional<WriteStatus> writeRefusal(fileaccess::OpenStatus status)
+{
+    switch (status) {
+    case fileaccess::OpenStatus::Ok:
+        break;
+    case fileaccess::OpenStatus::Missing:
+        return WriteStatus::Missing;
+    case fileaccess::OpenStatus::NotRegular:
+    case fileaccess::OpenStatus::NoAccess:
+        return WriteStatus::NoAccess;
+    }
+    return std::nullopt;
+}
 
 WriteStatus writeInPlace(const QString &programPath, const QList<ByteRun> &runs)
 {
@@ -121,7 +121,7 @@ WriteStatus shortenInPlace(const QString &programPath, qint64 length)
         return WriteStatus::Failed;
     // Opened and checked as for a write: only a regular file is cut, and never lengthened.
     fileaccess::OpenFile opened = fileaccess::openRegular(programPath, fileaccess::Access::ReadWrite);
-    if (const std::optional<WriteStatus> refused = refusal(opened.status()))
+    if (const std::optional<WriteStatus> refused = writeRefusal(opened.status()))
         return *refused;
     if (opened.size() <= length)
         return WriteStatus::Ok;

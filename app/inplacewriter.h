@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fileaccess.h"
 #include "message.h"
 
 #include <QByteArray>
@@ -25,6 +26,9 @@ enum class WriteStatus {
 };
 
 WriteStatus writeInPlace(const QString &programPath, const QList<ByteRun> &runs);
+
+// What a write reports when the file could not be opened for it; nothing when it was.
+std::optional<WriteStatus> writeRefusal(fileaccess::OpenStatus status);
 
 // writeInPlace for a file of the game (a model file, a picture archive): from the game's
 // folder down (fileaccess::confinedRoot) no symbolic link is followed, neither a folder on
