@@ -337,6 +337,25 @@ void TestSaveBackups::earlierVersionCopies()
     QCOMPARE(readAll(earlier), length < 0 ? original : original.left(length));
 }
 
+// A save of the given length (sparse past the fake game's bytes), written once by a commit, so
+// that one copy of it is kept; `before` is the game's folder before the commit.
+struct CommittedSave {
+    explicit CommittedSave(qint64 length)
+    {
+        QFile save(game.savePath());
+        if (!save.open(QIODevice::ReadWrite) || !save.resize(length))
+            return;
+        save.close();
+        before.emplace(gameRoot.path());
+        valid = !commitRun(appDir.path(), game.savePath()).note.isEmpty();
+    }
+    QTemporaryDir gameRoot;
+    FakeGame game{gameRoot.path()};
+    FakeAppDir appDir;
+    std::optional<Snapshot> before;
+    bool valid = false;
+};
+
 // A save far beyond any real one (a sparse gibibyte): its copy is compared by the slots at its
 // head and put back whole, holes and length kept.
 void TestSaveBackups::largeSavesComparedAndRestored_data()
@@ -349,15 +368,11 @@ void TestSaveBackups::largeSavesComparedAndRestored_data()
 void TestSaveBackups::largeSavesComparedAndRestored()
 {
     QFETCH(qint64, length);
-    QTemporaryDir gameRoot;
-    FakeGame game(gameRoot.path());
-    FakeAppDir appDir;
-    {
-        QFile save(game.savePath());
-        QVERIFY(save.open(QIODevice::ReadWrite) && save.resize(length));
-    }
-    const Snapshot before(gameRoot.path());
-    QVERIFY(!commitRun(appDir.path(), game.savePath()).note.isEmpty());
+    const CommittedSave f(length);
+    QVERIFY(f.valid);
+    const FakeGame &game = f.game;
+    const FakeAppDir &appDir = f.appDir;
+    const Snapshot &before = *f.before;
 
     const QList<savebackuplist::KeptCopy> copies = keptCopies(appDir.path(), game.savePath());
     QCOMPARE(copies.size(), 1);
@@ -367,7 +382,7 @@ void TestSaveBackups::largeSavesComparedAndRestored()
 
     const WriteOutcome outcome = restoreRun(appDir.path(), game.savePath(), copies.first().path);
     QCOMPARE(outcome.message, std::nullopt);
-    const QList<Snapshot::Change> changes = before.changesTo(Snapshot(gameRoot.path()));
+    const QList<Snapshot::Change> changes = before.changesTo(Snapshot(f.gameRoot.path()));
     QVERIFY2(changes.isEmpty(), qPrintable(Snapshot::describe(changes)));
 }
 
@@ -381,15 +396,11 @@ void TestSaveBackups::restoreWhereTheFolderTakesNoNewFile_data()
 void TestSaveBackups::restoreWhereTheFolderTakesNoNewFile()
 {
     QFETCH(qint64, length);
-    QTemporaryDir gameRoot;
-    FakeGame game(gameRoot.path());
-    FakeAppDir appDir;
-    {
-        QFile save(game.savePath());
-        QVERIFY(save.open(QIODevice::ReadWrite) && save.resize(length));
-    }
-    const Snapshot before(gameRoot.path());
-    QVERIFY(!commitRun(appDir.path(), game.savePath()).note.isEmpty());
+    const CommittedSave f(length);
+    QVERIFY(f.valid);
+    const FakeGame &game = f.game;
+    const FakeAppDir &appDir = f.appDir;
+    const Snapshot &before = *f.before;
     const QList<savebackuplist::KeptCopy> copies = keptCopies(appDir.path(), game.savePath());
     QCOMPARE(copies.size(), 1);
 
@@ -400,7 +411,7 @@ void TestSaveBackups::restoreWhereTheFolderTakesNoNewFile()
     const WriteOutcome outcome = restoreRun(appDir.path(), game.savePath(), copies.first().path);
     setImmutable(folder, false);
     QCOMPARE(outcome.message, std::nullopt);
-    const QList<Snapshot::Change> changes = before.changesTo(Snapshot(gameRoot.path()));
+    const QList<Snapshot::Change> changes = before.changesTo(Snapshot(f.gameRoot.path()));
     QVERIFY2(changes.isEmpty(), qPrintable(Snapshot::describe(changes)));
 }
 
