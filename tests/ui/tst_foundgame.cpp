@@ -8,7 +8,9 @@
 #include "paths.h"
 #include "testfiles.h"
 
+#include <QAction>
 #include <QListWidget>
+#include <QMenu>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -73,6 +75,8 @@ private slots:
     void offered();
     void listedChoices_data();
     void listedChoices();
+    void recentSavesDropDown_data();
+    void recentSavesDropDown();
     void threeClicksToALoadedSave_data();
     void threeClicksToALoadedSave();
 };
@@ -216,7 +220,8 @@ void TestFoundGame::listedChoices()
 
     const int row = std::min<int>(take, lines->count() - 1);
     if (take < 0) {
-        QTest::keyClick(list, Qt::Key_Escape);
+        QVERIFY(QTest::qWaitForWindowActive(list));
+        QTest::keyClick(lines, Qt::Key_Escape);
     } else {
         QTest::mouseClick(lines->viewport(), Qt::LeftButton, {}, lines->visualItemRect(lines->item(row)).center());
         QTest::mouseClick(useButtonOf(list), Qt::LeftButton);
@@ -224,6 +229,46 @@ void TestFoundGame::listedChoices()
     QTRY_VERIFY(!openList(e));
     QCOMPARE(e.box(BoxRole::SavePath)->text(), take == 0 ? save : QString());
     QCOMPARE(e.box(BoxRole::GamePath)->text(), take < 0 ? QString() : result.games[row].executable);
+}
+
+void TestFoundGame::recentSavesDropDown_data()
+{
+    QTest::addColumn<QByteArray>("recent");   // recent.txt; "<save>" is the fake game's save
+    QTest::addColumn<QStringList>("entries");
+    QTest::newRow("the saves used last") << QByteArray("<save>\r\n/gone/old.sav\r\n") << QStringList{"<save>", "/gone/old.sav"};
+    QTest::newRow("none yet") << QByteArray() << QStringList{};
+    QTest::newRow("garbled") << QByteArray("\xFF\xFE\r\n") << QStringList{};
+}
+
+// The arrow at the save box's end drops down the saves used last; an entry fills the box and
+// the save is loaded at once.
+void TestFoundGame::recentSavesDropDown()
+{
+    QFETCH(QByteArray, recent);
+    QFETCH(QStringList, entries);
+    EditorWindow e;
+    const QString save = e.game.savePath();
+    recent.replace("<save>", save.toUtf8());
+    entries.replaceInStrings(QStringLiteral("<save>"), save);
+    QVERIFY(writeAll(e.appDir.filePath("recent.txt"), recent));
+    e.openWithLuDat(QString());
+    auto *arrow = e.box(BoxRole::SavePath)->findChild<QAction *>(QStringLiteral("recentSaves"));
+    QVERIFY(arrow);
+    arrow->trigger();
+    QMenu *menu = e.box(BoxRole::SavePath)->findChild<QMenu *>(QStringLiteral("recentSavesMenu"));
+    QVERIFY(menu);
+    QStringList shown;
+    for (QAction *action : menu->actions()) {
+        if (action->isEnabled())
+            shown.append(action->text());
+    }
+    QCOMPARE(shown, entries);
+    QVERIFY(e.sink.messages.isEmpty());
+    if (entries.isEmpty())
+        return;
+    menu->actions().first()->trigger();
+    QCOMPARE(e.box(BoxRole::SavePath)->text(), save);
+    QCOMPARE(e.window->session().slotValues(), FakeGame::slotValues(1));
 }
 
 void TestFoundGame::threeClicksToALoadedSave_data()
