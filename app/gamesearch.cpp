@@ -199,6 +199,7 @@ struct Pending {
     int maxLevel;
     QString launcher;
     bool driveC = false;   // a prefix's drive_c: its windows folder is Wine's own, never a game's
+    QString prefix = {};   // the prefix the folder lies in
 };
 
 class Walk {
@@ -214,17 +215,19 @@ public:
         return m_result.stopped || m_result.outOfTime;
     }
 
-    void addRoot(QString path, int maxLevel, const QString &launcher, bool driveC = false)
+    void addRoot(QString path, int maxLevel, const QString &launcher, bool driveC = false, const QString &prefix = {})
     {
         if (m_roots.addOnce(path))
-            m_pending.push_back({path, 0, maxLevel, launcher, driveC});
+            m_pending.push_back({path, 0, maxLevel, launcher, driveC, prefix});
     }
 
     void addPrefix(const QString &path, const QString &launcher)
     {
-        if (!m_result.prefixes.contains(path))
+        if (!m_result.prefixes.contains(path)) {
             m_result.prefixes.append(path);
-        addRoot(joined(path, QStringLiteral("drive_c")), m_limits.depth, launcher, true);
+            m_prefixLaunchers.append(launcher);
+        }
+        addRoot(joined(path, QStringLiteral("drive_c")), m_limits.depth, launcher, true, path);
     }
 
     // Level by level over every root at once, so that a deep tree in one place does not
@@ -238,6 +241,34 @@ public:
         }
     }
 
+    // The saves, once the games are known: first in the games' folders, then in the
+    // Documents folders of every prefix, each folder reached once however it is reached.
+    void findSaves()
+    {
+        if (!m_limits.isSave)
+            return;
+        for (const Game &game : std::as_const(m_result.games))
+            readSaves(QDir::fromNativeSeparators(game.folder), game.launcher, game.prefix, game.folder);
+        for (qsizetype i = 0; i < m_result.prefixes.size(); ++i) {
+            const QString &prefix = m_result.prefixes[i];
+            for (const QString &documents : documentsFolders(prefix))
+                readSaves(documents, m_prefixLaunchers[i], prefix, QString());
+        }
+        // A save of a prefix belongs to the first game found in it.
+        for (Save &save : m_result.saves) {
+            for (const Game &game : std::as_const(m_result.games)) {
+                if (save.gameFolder.isEmpty() && !save.prefix.isEmpty() && game.prefix == save.prefix)
+                    save.gameFolder = game.folder;
+            }
+        }
+        for (Game &game : m_result.games) {
+            for (const Save &save : std::as_const(m_result.saves)) {
+                if (game.saveFolder.isEmpty() && save.gameFolder == game.folder)
+                    game.saveFolder = QFileInfo(save.path).path();
+            }
+        }
+    }
+
     Result finish()
     {
         m_result.elapsedMs = m_timer.elapsed();
@@ -245,6 +276,63 @@ public:
     }
 
 private:
+    // Where Wine keeps each user's documents: users/<user>/Documents ("My Documents" in older
+    // prefixes). Wine makes it a link to the player's own Documents: the place is fixed and
+    // shallow, so the link is taken here, and only here.
+    static QStringList documentsFolders(const QString &prefix)
+    {
+        QStringList folders;
+        for (const QString &user : subfolders(joined(prefix, QStringLiteral("drive_c/users")))) {
+            for (const char *name : {"Documents", "My Documents"}) {
+                const QString documents = joined(user, QLatin1String(name));
+                if (QFileInfo(documents).isDir())
+                    folders.append(documents);
+            }
+        }
+        return folders;
+    }
+
+    bool savesFull() const
+    {
+        return m_checks >= m_limits.saveChecks || m_result.saves.size() >= m_limits.savesKept;
+    }
+
+    // Level by level below `root`, never through a link, and never into the game's own data
+    // folder (thousands of model files, none a save).
+    void readSaves(QString root, const QString &launcher, const QString &prefix, const QString &gameFolder)
+    {
+        const QString reached = root;
+        if (!m_saveRoots.addOnce(root))
+            return;
+        std::deque<std::pair<QString, int>> pending{{reached, 0}};
+        while (!pending.empty() && !savesFull() && !mustEnd()) {
+            const auto [folder, level] = pending.front();
+            pending.pop_front();
+            QDirIterator entries(folder, QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden);
+            QStringList below;
+            for (int count = 1; entries.hasNext() && !savesFull(); ++count) {
+                if (count % 256 == 0 && mustEnd())
+                    return;
+                entries.next();
+                const QFileInfo entry = entries.fileInfo();
+                const QString name = entry.fileName();
+                if (entry.isDir()) {
+                    const bool dataFolder = level == 0 && !gameFolder.isEmpty()
+                        && name.compare(toQString(gamelayout::topFolder), Qt::CaseInsensitive) == 0;
+                    if (level < m_limits.saveDepth && !name.startsWith(u'.') && !dataFolder)
+                        below.append(entry.filePath());
+                } else if (entry.isFile() && entry.size() >= m_limits.saveLength) {
+                    ++m_checks;
+                    if (m_limits.isSave(entry.filePath()))
+                        m_result.saves.append({QDir::toNativeSeparators(entry.filePath()), launcher, prefix, gameFolder});
+                }
+            }
+            below.sort();
+            for (const QString &path : std::as_const(below))
+                pending.push_back({path, level + 1});
+        }
+    }
+
     void read(const Pending &folder)
     {
         ++m_result.folders;
@@ -260,7 +348,7 @@ private:
             if (!executable.isEmpty()) {
                 QString real = folder.path;
                 if (m_games.addOnce(real))
-                    m_result.games.append({QDir::toNativeSeparators(folder.path), executable, folder.launcher});
+                    m_result.games.append({QDir::toNativeSeparators(folder.path), executable, folder.launcher, folder.prefix});
                 return;   // nothing below a game folder is another game
             }
         }
@@ -280,7 +368,7 @@ private:
         }
         below.sort();
         for (const QString &path : std::as_const(below))
-            m_pending.push_back({path, folder.level + 1, folder.maxLevel, folder.launcher});
+            m_pending.push_back({path, folder.level + 1, folder.maxLevel, folder.launcher, false, folder.prefix});
     }
 
     const Limits &m_limits;
@@ -289,6 +377,9 @@ private:
     std::deque<Pending> m_pending;
     OncePerFolder m_roots;
     OncePerFolder m_games;
+    OncePerFolder m_saveRoots;
+    QStringList m_prefixLaunchers;   // by the index of the prefix in the result
+    int m_checks = 0;
 };
 
 std::function<void(const std::atomic<bool> &)> &startHook()
@@ -434,6 +525,7 @@ Result find(const Places &places, const Limits &limits)
             walk.addRoot(joined(library, QStringLiteral("steamapps/common")), limits.depth, QStringLiteral("Steam"));
         walk.addRoot(joined(places.home, QStringLiteral("Games")), limits.depth, QStringLiteral("Lutris"));
         walk.run();
+        walk.findSaves();
     }
     return walk.finish();
 }

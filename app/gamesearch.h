@@ -13,6 +13,9 @@
 // Bottles, each of which keeps Windows programs in folders of its own. The search looks
 // in those folders only, bounded in depth and time, and never follows a link (a prefix's
 // z: drive leads to the whole file system, its user folders lead into the home folder).
+// Then it looks for the game's saves where the game keeps them: the Documents folder of each
+// user of each prefix (Wine makes it a link to the player's own Documents, the one link it
+// takes) and each game folder found, within the same bounds.
 namespace gamesearch {
 
 // The player's folders. Tests pass a fake home; only the editor reads the real one.
@@ -31,16 +34,41 @@ struct Limits {
     int depth = 5;
     // Set by another thread to end the search early.
     const std::atomic<bool> *stop = nullptr;
+
+    // The saves. What a save is, is the save layout's to say (the search sits below it):
+    // a file of at least `saveLength` bytes is handed to `isSave`, which opens and checks it.
+    // Without it no save is looked for.
+    std::function<bool(const QString &path)> isSave;
+    qint64 saveLength = 1;
+    // Folder levels read below a place saves are kept in: the prefix's Documents
+    // ("Documents\<maker>\<game>\<save>") and the game folder ("save\<save>").
+    int saveDepth = 3;
+    // Files handed to isSave, and saves kept, over the whole search: a Documents folder holds
+    // the player's own files, and each check is an open.
+    int saveChecks = 64;
+    int savesKept = 16;
 };
 
 struct Game {
     QString folder;       // the game folder (GameDir), native separators
     QString executable;   // the game executable in it: what the game path box takes
     QString launcher;     // "Wine", "Steam", "Lutris" or "Bottles"
+    QString prefix = {};        // the Wine prefix it is installed in; empty for none
+    QString saveFolder = {};    // the folder of its first save found; empty for none
+};
+
+// A save file found, with the game it belongs to: the game it lies in, else the first game
+// found in its prefix (a game keeps its saves in the Documents folder of the prefix it runs in).
+struct Save {
+    QString path;         // native separators
+    QString launcher;
+    QString prefix = {};        // empty for none
+    QString gameFolder = {};    // as Game::folder; empty when no game of it was found
 };
 
 struct Result {
     QList<Game> games;     // in the order found, shallow ones first
+    QList<Save> saves;     // in the order found: those in games' folders, then those in prefixes
     QStringList prefixes;  // every Wine prefix seen, in the order drive letters try them
     bool outOfTime = false;   // the budget ran out before every place was read
     bool stopped = false;     // the search was told to stop

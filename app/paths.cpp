@@ -121,10 +121,14 @@ std::optional<QString> throughWinePrefix(const QString &path)
     return first;
 }
 
+// A typed or pasted "~" or "~/…" stands for the home folder, as a shell takes it; "~name"
+// and a "~" further in are names like any other.
 QString withSlashes(const QString &programPath)
 {
     QString path = programPath;
     path.replace(u'\\', u'/');
+    if (path == u"~" || path.startsWith(QLatin1String("~/")))
+        path = QDir::homePath() + path.mid(1);
     return path;
 }
 

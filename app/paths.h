@@ -14,7 +14,8 @@ class QProcessEnvironment;
 // turns such a text into a file-system path, through fsPath.
 namespace paths {
 
-// On Windows the text unchanged. Elsewhere backslashes become "/" and every component
+// On Windows the text unchanged. Elsewhere a leading "~" or "~/" is the home folder,
+// backslashes become "/" and every component
 // that does not exist with its exact case is looked up case-insensitively, because a
 // game's folders copied onto a case-sensitive disk rarely keep the case the program uses.
 // A path that starts with a drive letter ("C:\users\…", "z:/…", "C:name") is a path inside a

@@ -5,6 +5,8 @@
 #include "fileaccess.h"
 #include "gamepath.h"
 #include "namewrite.h"
+#include "paths.h"
+#include "recentsaves.h"
 #include "runsummary.h"
 #include "rosterfile.h"
 #include "savefilecheck.h"
@@ -15,9 +17,46 @@
 
 EditingSession::EditingSession(QString appDir)
     : m_appDir(std::move(appDir))
+    , m_recentSaves(recentsaves::read(m_appDir))
     , m_backups(m_appDir)
 {
     m_nameNotes.fill(namecodes::noteForBox(QString(), std::nullopt, QString()));
+}
+
+void EditingSession::setWinePrefixes(const QStringList &prefixes)
+{
+    m_prefixes = prefixes;
+    paths::setWinePrefixes(m_prefixes);
+}
+
+void EditingSession::listWinePrefixes(const finding::Places &places)
+{
+    setWinePrefixes(gamesearch::winePrefixes(places));
+}
+
+void EditingSession::startSearch(const finding::Places &places, std::function<void()> ended)
+{
+    m_search = std::make_unique<GameSearch>(places, finding::limits());
+    QObject::connect(m_search.get(), &GameSearch::finished, m_search.get(), [this, ended = std::move(ended)] {
+        takeFound(m_search->result());
+        if (ended)
+            ended();
+    });
+}
+
+void EditingSession::takeFound(const finding::Result &found)
+{
+    m_found = found;
+    setWinePrefixes(m_found.prefixes);
+}
+
+void EditingSession::remember(const QString &savePath)
+{
+    if (savePath.contains(u'\n') || savePath.contains(u'\r') || (!m_recentSaves.isEmpty() && m_recentSaves.first() == savePath))
+        return;
+    m_recentSaves = recentsaves::withUsed(m_recentSaves, savePath);
+    // A list that could not be written is this run's list still; the next save used tries again.
+    recentsaves::write(m_appDir, m_recentSaves);
 }
 
 std::optional<Message> EditingSession::installPlayerRoster() const
@@ -57,6 +96,8 @@ SaveRead EditingSession::changeSavePath(const QString &text)
     m_savePath = text;
     SaveRead read;
     read.readable = checkAndReadSave();
+    if (read.readable)
+        remember(text);
     if (read.readable && m_slot)
         read.slot = takeSlot(m_slot);
     return read;
@@ -96,6 +137,11 @@ std::optional<Message> EditingSession::saveWriteProblem(const fileaccess::OpenFi
 std::optional<Message> EditingSession::gameFolderProblem() const
 {
     return gamepath::problem(m_gamePath);
+}
+
+QString EditingSession::expectedGameLayout()
+{
+    return gamepath::expectedLayout();
 }
 
 std::optional<SlotShow> EditingSession::chooseSlot(int slot)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "finding.h"
 #include "message.h"
 #include "namecodes.h"
 #include "pictureregions.h"
@@ -13,6 +14,8 @@
 #include <QList>
 #include <QString>
 #include <array>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace costume {
@@ -64,6 +67,9 @@ struct WriteOutcome {
 // keeps, what a commit writes and in which order) through the operations below it, and returns
 // what the window must show. It never asks the player anything: where an operation needs a
 // yes, it returns the question first.
+// It is also the one way in for finding: it owns the search for the game and its saves, what
+// the search found, the Wine prefixes drive letters go through, the offer a start with an
+// empty box makes, and the saves used last. The windows take all of these from it as values.
 class EditingSession {
 public:
     explicit EditingSession(QString appDir);
@@ -76,6 +82,23 @@ public:
     std::optional<settings::Split> storedPaths() const;
     // Exit: both paths into lu.dat.
     std::optional<Message> storePaths() const;
+
+    // Finding. The Wine prefixes first come from a quick listing before the first load
+    // (within a tenth of a second, on the window's thread), then from the search, which runs
+    // off the window's thread and calls `ended` on the thread that started it. The session
+    // hands its prefixes to the path seam, the one place drive letters are resolved.
+    void listWinePrefixes(const finding::Places &places);
+    void startSearch(const finding::Places &places, std::function<void()> ended);
+    const QStringList &winePrefixes() const { return m_prefixes; }
+    const finding::Result &found() const { return m_found; }
+    // What a search found: its prefixes replace those listed before. The search's end hands
+    // its result over here.
+    void takeFound(const finding::Result &found);
+    // What to offer the player now: nothing once both boxes hold a path.
+    std::optional<finding::Offer> foundOffer() const { return finding::offer(m_found, m_savePath, m_gamePath); }
+    // The saves used last, newest first (AppDir\recent.txt); a save joins when a path names
+    // a readable save.
+    const QStringList &recentSaves() const { return m_recentSaves; }
 
     const QString &savePath() const { return m_savePath; }
     const QString &gamePath() const { return m_gamePath; }
@@ -95,6 +118,8 @@ public:
     // What forbids an operation on the game's files: the game path names no game executable
     // beside the game's folders. Nothing when it may go.
     std::optional<Message> gameFolderProblem() const;
+    // The layout the game path must name, for a hint beside the box.
+    static QString expectedGameLayout();
 
     // The player chose slot 1..4: reads the save afresh and takes the slot's values. Nothing
     // changes but the chosen slot when the file cannot be read; a file too short for the slot
@@ -172,7 +197,14 @@ private:
     // What a write that succeeded tells the player; prunes the save's older copies.
     QString noteOfWrite(const QString &what);
 
+    void setWinePrefixes(const QStringList &prefixes);
+    void remember(const QString &savePath);
+
     QString m_appDir;
+    QStringList m_prefixes;
+    std::unique_ptr<GameSearch> m_search;
+    finding::Result m_found;
+    QStringList m_recentSaves;
     QString m_savePath;
     QString m_gamePath;
     SaveBackups m_backups;

@@ -1,7 +1,5 @@
 #include "chooserparts.h"
 
-#include "paths.h"
-
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
@@ -73,24 +71,6 @@ private:
 };
 
 } // namespace
-
-QString startFolder(const QString &boxText, const QList<gamesearch::Game> &found)
-{
-    if (!boxText.isEmpty()) {
-        QString path = QFileInfo(paths::fsPath(boxText)).absoluteFilePath();
-        while (!QFileInfo(path).isDir()) {
-            const QString up = QFileInfo(path).path();
-            if (up == path)
-                break;
-            path = up;
-        }
-        if (QFileInfo(path).isDir())
-            return QDir::toNativeSeparators(path);
-    }
-    if (!found.isEmpty())
-        return found.first().folder;
-    return QDir::toNativeSeparators(QDir::currentPath());
-}
 
 void showWholeNames(QListWidget *list)
 {

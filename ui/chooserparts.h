@@ -1,7 +1,5 @@
 #pragma once
 
-#include "gamesearch.h"
-
 #include <QComboBox>
 #include <QList>
 #include <QString>
@@ -11,14 +9,9 @@ class QLineEdit;
 class QListWidget;
 class QWidget;
 
-// Parts of the file chooser that stand on their own: where it opens, and how its lists
+// Parts of the file chooser that stand on their own: how its lists
 // keep every name readable in the window's small, fixed layout.
 namespace chooser {
-
-// The folder the chooser opens in: the folder of the path in the box it fills (the nearest
-// folder of that path that exists; a drive letter is taken through the Wine prefixes), else
-// the first game found, else the process's current folder.
-QString startFolder(const QString &boxText, const QList<gamesearch::Game> &found);
 
 // An item's level in the folder tree (an int; none is level 0), drawn as its indent.
 inline constexpr int levelRole = Qt::UserRole + 1;

@@ -8,8 +8,6 @@ namespace drivelist {
 
 namespace {
 
-QList<gamesearch::Game> found;
-
 void add(QList<Drive> &list, const QString &label, const QString &path, const QString &shortLabel = QString())
 {
     const QString native = QDir::toNativeSeparators(QDir::cleanPath(path));
@@ -30,27 +28,32 @@ bool isUnder(const QString &folder, const QString &root)
 
 } // namespace
 
-void setFoundGames(const QList<gamesearch::Game> &games)
-{
-    found = games;
-}
-
-QList<gamesearch::Game> foundGames()
-{
-    return found;
-}
-
-QString gameLabel(const gamesearch::Game &game)
+QString gameLabel(const finding::Game &game)
 {
     return QStringLiteral("游戏：%1（%2）").arg(QFileInfo(QDir::fromNativeSeparators(game.folder)).fileName(), game.launcher);
 }
 
-QList<Drive> drives()
+Drive prefixDrive(const QString &prefix)
+{
+    const QString home = QDir::homePath();
+    QString shown = QDir::fromNativeSeparators(prefix);
+    if (shown == home || shown.startsWith(home + u'/'))
+        shown = u'~' + shown.mid(home.size());
+    const QFileInfo folder(QDir::fromNativeSeparators(prefix));
+    const QString name = folder.fileName() == u"pfx" ? QFileInfo(folder.path()).fileName() : folder.fileName();
+    return {QStringLiteral("C: ") + QDir::toNativeSeparators(shown),
+            QDir::toNativeSeparators(QDir::cleanPath(QDir::fromNativeSeparators(prefix) + QStringLiteral("/drive_c"))),
+            QStringLiteral("C: ") + name};
+}
+
+QList<Drive> drives(const QList<finding::Game> &games, const QStringList &winePrefixes)
 {
     QList<Drive> list;
-    for (const gamesearch::Game &game : std::as_const(found))
-        add(list, gameLabel(game), game.folder, QStringLiteral("游戏：") + game.launcher);
+    for (const finding::Game &game : games)
+        add(list, gameLabel(game), game.saveFolder.isEmpty() ? game.folder : game.saveFolder,
+            QStringLiteral("游戏：") + game.launcher);
 #ifdef Q_OS_WIN
+    Q_UNUSED(winePrefixes);
     for (const QFileInfo &drive : QDir::drives())
         add(list, QDir::toNativeSeparators(drive.absolutePath()), drive.absolutePath());
 #else
@@ -63,6 +66,10 @@ QList<Drive> drives()
             ? volume.rootPath()
             : volume.rootPath() + QStringLiteral(" [") + volume.displayName() + u']';
         add(list, label, volume.rootPath());
+    }
+    for (const QString &prefix : winePrefixes) {
+        const Drive drive = prefixDrive(prefix);
+        add(list, drive.label, drive.path, drive.shortLabel);
     }
     // Wine keeps one link per drive letter: c: -> ../drive_c, z: -> /.
     const QDir dosDevices(QDir::homePath() + QStringLiteral("/.wine/dosdevices"));

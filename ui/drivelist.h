@@ -1,14 +1,16 @@
 #pragma once
 
-#include "gamesearch.h"
+#include "finding.h"
 
 #include <QList>
 #include <QString>
 
-// The entries of the chooser's drive list. First the games the search found ("游戏：…").
+// The entries of the chooser's drive list. First the games the search found ("游戏：…"), each
+// opening the folder of its saves when the search found them, else the game folder.
 // Then, on Windows, the drives. Elsewhere a player has no drive letters, so the list offers
 // the places a game is found in: the file system's root, the home folder, every mounted
-// volume, and the drive folders of Wine (~/.wine/dosdevices/c: and the like).
+// volume, the C: drive (drive_c) of every Wine prefix the session knows, and the drive
+// folders of Wine (~/.wine/dosdevices/c: and the like).
 namespace drivelist {
 
 struct Drive {
@@ -17,17 +19,16 @@ struct Drive {
     QString shortLabel = {};    // what a face too narrow for the label shows; empty: the label
 };
 
-QList<Drive> drives();
-
-// The games the search found, kept for every chooser opened after it ended. Set on the
-// window's thread.
-void setFoundGames(const QList<gamesearch::Game> &games);
-QList<gamesearch::Game> foundGames();
+QList<Drive> drives(const QList<finding::Game> &games = {}, const QStringList &winePrefixes = {});
 
 // A found game's entry: "游戏：" and the game folder's name, with the launcher it is kept by.
 // Its short label keeps the launcher ("游戏：Wine"): the games found are most often folders of
 // one name, kept by different launchers.
-QString gameLabel(const gamesearch::Game &game);
+QString gameLabel(const finding::Game &game);
+
+// A prefix's C: entry: "C: " and the prefix's folder, with the home folder written "~"; its
+// short label names the prefix by its own folder (by its game's number for Proton's "pfx").
+Drive prefixDrive(const QString &prefix);
 
 // The entry whose folder holds `folder` most closely (the longest matching path); -1 if none.
 int driveOf(const QList<Drive> &list, const QString &folder);

@@ -108,7 +108,8 @@ bool FileChooser::setFolder(const QString &path)
         ++depth;
     }
     m_folderList->setCurrentRow(m_folderList->count() - 1);
-    const QFileInfoList folders = dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    // Hidden folders too: a Linux player's games live in .wine, .local and .steam.
+    const QFileInfoList folders = dir.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo &sub : folders) {
         auto *item = new QListWidgetItem(closed, sub.fileName(), m_folderList);
         item->setData(pathRole, sub.absoluteFilePath());
@@ -159,10 +160,10 @@ void FileChooser::handOver()
 }
 
 FileChooser *FileChooser::showSingle(QPointer<FileChooser> &current, ChooserTarget target, QWidget *mainWindow,
-                                     MessageSink &sink, const QString &startFolder)
+                                     MessageSink &sink, const QString &startFolder, const QList<drivelist::Drive> &drives)
 {
     FileChooser *chooser =
-        showSingleWindow(current, [&] { return new FileChooser(target, mainWindow, sink, startFolder); });
+        showSingleWindow(current, [&] { return new FileChooser(target, mainWindow, sink, startFolder, drives); });
     chooser->m_target = target;
     return chooser;
 }

@@ -21,15 +21,16 @@ class QPushButton;
 class FileChooser : public QWidget {
     Q_OBJECT
 public:
-    // The lists start at `startFolder` (chooser::startFolder), or at the process's current
-    // folder when it is empty or no folder.
+    // The lists start at `startFolder` (the session's finding::chooserFolder), or at the
+    // process's current folder when it is empty or no folder.
     FileChooser(ChooserTarget target, QWidget *mainWindow, MessageSink &sink, const QString &startFolder = QString(),
                 QList<drivelist::Drive> drives = drivelist::drives());
 
     // Shows the one chooser kept in `current`, creating it when there is none, for `target`;
     // an open one keeps its folder and its path and serves the new target from now on.
     static FileChooser *showSingle(QPointer<FileChooser> &current, ChooserTarget target, QWidget *mainWindow,
-                                   MessageSink &sink, const QString &startFolder = QString());
+                                   MessageSink &sink, const QString &startFolder = QString(),
+                                   const QList<drivelist::Drive> &drives = drivelist::drives());
 
     ChooserTarget target() const { return m_target; }
 

@@ -1,23 +1,20 @@
 #include "foundgame.h"
 
-#include "drivelist.h"
+#include "escapeclose.h"
 #include "message.h"
-#include "paths.h"
 
 #include <QEvent>
-#include <QLineEdit>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTimer>
-#include <QWidget>
+#include <QVBoxLayout>
 
 namespace {
 
-class SearchAfterFirstFrame : public QObject {
+class AfterFirstFrame : public QObject {
 public:
-    SearchAfterFirstFrame(QWidget *window, const gamesearch::Places &places,
-                          std::function<void(const QList<gamesearch::Game> &)> found)
-        : QObject(window)
-        , m_places(places)
-        , m_found(std::move(found))
+    AfterFirstFrame(QWidget *window, std::function<void()> start) : QObject(window), m_start(std::move(start))
     {
         window->installEventFilter(this);
     }
@@ -30,43 +27,73 @@ protected:
         if (event->type() == QEvent::Paint && !m_started) {
             m_started = true;
             watched->removeEventFilter(this);
-            QTimer::singleShot(0, this, [this] { start(); });
+            QTimer::singleShot(0, this, [this] { m_start(); });
         }
         return false;
     }
 
 private:
-    void start()
-    {
-        auto *search = new GameSearch(m_places, {}, this);
-        connect(search, &GameSearch::finished, this, [this, search] {
-            paths::setWinePrefixes(search->result().prefixes);
-            drivelist::setFoundGames(search->result().games);
-            if (m_found)
-                m_found(search->result().games);
-        });
-    }
-
-    gamesearch::Places m_places;
-    std::function<void(const QList<gamesearch::Game> &)> m_found;
+    std::function<void()> m_start;
     bool m_started = false;
 };
 
 } // namespace
 
-void searchAfterFirstFrame(QWidget *window, const gamesearch::Places &places,
-                           std::function<void(const QList<gamesearch::Game> &)> found)
+void afterFirstFrame(QWidget *window, std::function<void()> start)
 {
-    new SearchAfterFirstFrame(window, places, std::move(found));
+    new AfterFirstFrame(window, std::move(start));
 }
 
-void offerFoundGame(QLineEdit *gamePathBox, const QList<gamesearch::Game> &games, MessageSink &messages)
+FoundChoices::FoundChoices(const finding::Offer &offer, QWidget *mainWindow)
+    : QWidget(mainWindow, Qt::Window)
+    , m_choices(offer.choices)
 {
-    if (!gamePathBox->text().isEmpty() || games.size() != 1)
+    setObjectName(QStringLiteral("foundChoices"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(offer.question.title);
+    auto *layout = new QVBoxLayout(this);
+    auto *text = new QLabel(offer.question.text, this);
+    text->setWordWrap(true);
+    layout->addWidget(text);
+    m_list = new QListWidget(this);
+    m_list->setObjectName(QStringLiteral("foundList"));
+    for (const finding::Choice &choice : m_choices)
+        m_list->addItem(finding::choiceText(choice));
+    m_list->setCurrentRow(-1);
+    m_list->setMinimumWidth(std::min(900, m_list->sizeHintForColumn(0) + 40));
+    layout->addWidget(m_list);
+    m_useButton = new QPushButton(QStringLiteral("使用"), this);
+    m_useButton->setObjectName(QStringLiteral("useFound"));
+    // Nothing is chosen for the player: the button waits for a line.
+    m_useButton->setEnabled(false);
+    layout->addWidget(m_useButton);
+    closeOnEscape(this);
+
+    connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) { m_useButton->setEnabled(row >= 0); });
+    connect(m_list, &QListWidget::itemActivated, this, &FoundChoices::handOver);
+    connect(m_useButton, &QPushButton::clicked, this, &FoundChoices::handOver);
+}
+
+void FoundChoices::handOver()
+{
+    const int row = m_list->currentRow();
+    if (row < 0 || row >= m_choices.size())
         return;
-    const gamesearch::Game &game = games.first();
-    const Message question{QStringLiteral("在%1的文件夹中找到了游戏：\n%2\n\n使用这个游戏执行文件吗？").arg(game.launcher, game.executable),
-                           QStringLiteral("找到游戏")};
-    if (messages.ask(question))
-        gamePathBox->setText(game.executable);
+    const finding::Choice choice = m_choices[row];
+    close();
+    emit chosen(choice);
+}
+
+void showOffer(const finding::Offer &offer, QWidget *mainWindow, MessageSink &messages,
+               std::function<void(const finding::Choice &)> taken)
+{
+    if (offer.choices.size() == 1) {
+        if (messages.ask(offer.question))
+            taken(offer.choices.first());
+        return;
+    }
+    auto *list = new FoundChoices(offer, mainWindow);
+    QObject::connect(list, &FoundChoices::chosen, mainWindow, std::move(taken));
+    list->show();
+    list->activateWindow();
 }

@@ -1,23 +1,38 @@
 #pragma once
 
-#include "gamesearch.h"
+#include "finding.h"
 
-#include <QList>
+#include <QWidget>
 #include <functional>
 
 class MessageSink;
-class QLineEdit;
-class QWidget;
+class QListWidget;
+class QPushButton;
 
-// Starts the search for games once `window` has shown its first frame (the search must never
-// delay it, and on a busy machine a second thread does), and hands over what it finds: the
-// Wine prefixes to the drive letters, the games to the chooser's drive list, and the games to
-// `found`. The search belongs to the window and stops with it.
-void searchAfterFirstFrame(QWidget *window, const gamesearch::Places &places,
-                           std::function<void(const QList<gamesearch::Game> &)> found);
+// Runs `start` once `window` has shown its first frame: the search for the game must never
+// delay it, and on a busy machine a second thread does.
+void afterFirstFrame(QWidget *window, std::function<void()> start);
 
-// A player who starts the editor without a game path and has exactly one game installed
-// is asked once whether to use it; "yes" puts the game's executable into the game path box.
-// Nothing is asked when the box holds anything (the player typed while the search ran)
-// or when there are no games or several to choose from (the chooser lists them).
-void offerFoundGame(QLineEdit *gamePathBox, const QList<gamesearch::Game> &games, MessageSink &messages);
+// The list of what the search found, when it found more than one thing to offer: each line a
+// save with its game (or one of them), none chosen. "使用" hands the chosen line over and closes
+// the list; Esc or the close box takes none.
+class FoundChoices : public QWidget {
+    Q_OBJECT
+public:
+    FoundChoices(const finding::Offer &offer, QWidget *mainWindow);
+
+signals:
+    void chosen(const finding::Choice &choice);
+
+private:
+    void handOver();
+
+    QList<finding::Choice> m_choices;
+    QListWidget *m_list = nullptr;
+    QPushButton *m_useButton = nullptr;
+};
+
+// Shows the session's offer: one choice as one question (`taken` runs on "yes"), several in
+// a FoundChoices list (`taken` runs with the line the player takes). Nothing is taken unasked.
+void showOffer(const finding::Offer &offer, QWidget *mainWindow, MessageSink &messages,
+               std::function<void(const finding::Choice &)> taken);

@@ -1,6 +1,6 @@
 #include "gamepathmark.h"
 
-#include "gamepath.h"
+#include "editingsession.h"
 
 #include <QLineEdit>
 
@@ -12,5 +12,5 @@ void markGamePath(QLineEdit *box, const std::optional<Message> &problem)
         return;
     }
     box->setStyleSheet(QStringLiteral("QLineEdit { border: 2px solid #D02020; }"));
-    box->setToolTip(problem->text + u'\n' + gamepath::expectedLayout());
+    box->setToolTip(problem->text + u'\n' + EditingSession::expectedGameLayout());
 }

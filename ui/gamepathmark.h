@@ -8,6 +8,6 @@ class QLineEdit;
 
 // The game path box marked as soon as its text names no game executable beside the game's
 // folders: a red frame, and a tool tip that says what is wrong and which layout is expected.
-// A box without a problem is shown plain. The tip's second line is gamepath::expectedLayout.
+// A box without a problem is shown plain. The tip's second line is the layout the session expects.
 void markGamePath(QLineEdit *box, const std::optional<Message> &problem);
 

@@ -1,15 +1,11 @@
 #include "appicon.h"
 #include "fonts.h"
-#include "foundgame.h"
-#include "gamesearch.h"
 #include "mainwindow.h"
 #include "messagebox.h"
-#include "paths.h"
-#include "programfolder.h"
+#include "programstart.h"
 #include "qttranslation.h"
 
 #include <QApplication>
-#include <QDir>
 
 int main(int argc, char *argv[])
 {
@@ -20,26 +16,19 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(appIcon());
 
     // The program keeps its own files beside itself, addressed as AppDir + "\name".
-    const programfolder::Found folder = programfolder::programFolder();
+    const programfolder::Found folder = programstart::appDir();
     if (folder.problem) {
         MessageBoxSink().show(*folder.problem);
         return 1;
     }
-    const QString appDir = folder.appDir;
-    // Drive letters in lu.dat name folders of the player's Wine prefixes, listed before the
-    // first load within a bound and without Steam's lists of libraries (files of any size);
-    // the search reads those, and sets every prefix when it ends.
-    const gamesearch::Places places = gamesearch::Places::fromEnvironment();
-    paths::setWinePrefixes(gamesearch::winePrefixes(places));
     MessageBoxSink messages;
-    MainWindow window(appDir, messages);
+    MainWindow window(folder.appDir, messages);
     messages.setParent(&window);
     QObject::connect(&window, &MainWindow::endRequested, &app, &QApplication::quit, Qt::QueuedConnection);
 
-    window.startUp();
+    // The player's Wine prefixes are listed before the paths in lu.dat are first loaded; the
+    // game and its saves are looked for once the window is on screen.
+    window.startUp(programstart::playerPlaces());
     window.show();
-
-    // The games a launcher keeps, looked for off the window's thread once it is on screen.
-    searchAfterFirstFrame(&window, places, [&window](const QList<gamesearch::Game> &games) { window.offerFoundGame(games); });
     return app.exec();
 }

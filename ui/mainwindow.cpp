@@ -20,7 +20,9 @@
 #include "scriptlauncher.h"
 #include "writenote.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QMenu>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +30,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 
 namespace design = mainwindowdesign;
 namespace make = designcontrols;
@@ -103,6 +106,11 @@ void MainWindow::connectButtons()
     connect(m_aboutButton, &QPushButton::clicked, this, &MainWindow::openAbout);
     connect(m_saveBackupsButton, &QPushButton::clicked, this, &MainWindow::openSaveBackups);
     SaveBackupWindow::addToContextMenu(m_savePathBox, [this] { openSaveBackups(); });
+    // The saves used last drop down from an arrow at the save box's end.
+    m_recentSaves = m_savePathBox->addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    m_recentSaves->setObjectName(QStringLiteral("recentSaves"));
+    m_recentSaves->setToolTip(QStringLiteral("最近使用的存档"));
+    connect(m_recentSaves, &QAction::triggered, this, &MainWindow::showRecentSaves);
     connect(m_costumeBackupButton, &QPushButton::clicked, this, &MainWindow::costumeBackup);
     connect(m_weaponFixButton, &QPushButton::clicked, this, &MainWindow::weaponFix);
     for (const design::Browse &browse : design::browseButtons) {
@@ -118,8 +126,11 @@ void MainWindow::connectButtons()
     }
 }
 
-void MainWindow::startUp()
+void MainWindow::startUp(const std::optional<finding::Places> &places)
 {
+    // Drive letters in lu.dat name folders of the player's Wine prefixes.
+    if (places)
+        m_session.listWinePrefixes(*places);
     showProblem(m_session.installPlayerRoster());
     // Filling the save path box reads the save (no slot is chosen yet).
     if (const std::optional<settings::Split> paths = m_session.storedPaths()) {
@@ -130,6 +141,45 @@ void MainWindow::startUp()
         showSelection(s);
     m_slotButtons[0]->setChecked(true);
     m_commitButton->setFocus();   // the first control of the tab order
+    if (places) {
+        afterFirstFrame(this, [this, places = *places] {
+            m_session.startSearch(places, [this] { offerFound(); });
+        });
+    }
+}
+
+void MainWindow::found(const finding::Result &result)
+{
+    m_session.takeFound(result);
+    offerFound();
+}
+
+void MainWindow::offerFound()
+{
+    const std::optional<finding::Offer> offer = m_session.foundOffer();
+    if (!offer)
+        return;
+    showOffer(*offer, this, m_messages, [this](const finding::Choice &choice) {
+        // The game first: the save's load then finds the game path the player took with it.
+        // A box the player filled meanwhile keeps what it holds.
+        if (!choice.gamePath.isEmpty() && m_gamePathBox->text().isEmpty())
+            m_gamePathBox->setText(choice.gamePath);
+        if (!choice.savePath.isEmpty() && m_savePathBox->text().isEmpty())
+            m_savePathBox->setText(choice.savePath);
+    });
+}
+
+void MainWindow::showRecentSaves()
+{
+    auto *menu = new QMenu(m_savePathBox);
+    menu->setObjectName(QStringLiteral("recentSavesMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const QStringList recent = m_session.recentSaves();
+    if (recent.isEmpty())
+        menu->addAction(QStringLiteral("（还没有用过的存档）"))->setEnabled(false);
+    for (const QString &path : recent)
+        menu->addAction(path, this, [this, path] { m_savePathBox->setText(path); });
+    menu->popup(m_savePathBox->mapToGlobal(m_savePathBox->rect().bottomLeft()));
 }
 
 void MainWindow::chooseSlot(int slot)
@@ -259,14 +309,12 @@ void MainWindow::openChooser(ChooserTarget target)
 {
     // An open chooser keeps its folder and its path and serves this box from now on.
     // A new one opens in the folder of the path the box holds, or in the game found.
-    FileChooser *chooser = FileChooser::showSingle(m_chooser, target, this, m_messages,
-                                                   chooser::startFolder(pathBox(target)->text(), drivelist::foundGames()));
+    const finding::Result &found = m_session.found();
+    FileChooser *chooser = FileChooser::showSingle(
+        m_chooser, target, this, m_messages,
+        finding::chooserFolder(pathBox(target)->text(), found, target == ChooserTarget::Save),
+        drivelist::drives(found.games, m_session.winePrefixes()));
     connect(chooser, &FileChooser::fileChosen, this, &MainWindow::putChosenFile, Qt::UniqueConnection);
-}
-
-void MainWindow::offerFoundGame(const QList<gamesearch::Game> &games)
-{
-    ::offerFoundGame(m_gamePathBox, games, m_messages);
 }
 
 void MainWindow::putChosenFile(ChooserTarget target, const QString &path)

@@ -2,7 +2,6 @@
 
 #include "choosertargets.h"
 #include "editingsession.h"
-#include "gamesearch.h"
 #include "pictureregions.h"
 #include "selectors.h"
 
@@ -12,6 +11,7 @@
 #include <memory>
 
 class AboutWindow;
+class QAction;
 class CharacterTable;
 class CostumeRuns;
 class FileChooser;
@@ -32,7 +32,9 @@ class QScrollBar;
 
 // The main window: a view over the editing session. It turns the player's clicks and edits
 // into session calls and shows what the session returns; the state of the run and its rules
-// live in the session.
+// live in the session, and so do the search for the game and its saves, what it found, the
+// Wine prefixes and the saves used last: the window only starts the search, shows the
+// session's offer and puts the paths the player takes into the boxes.
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
@@ -40,12 +42,14 @@ public:
     ~MainWindow() override;
 
     // Restores the paths from lu.dat, lets every selector show its text, and chooses slot 1.
-    // Runs once, before the window is first shown.
-    void startUp();
+    // Runs once, before the window is first shown. With the player's folders, their Wine
+    // prefixes are listed before lu.dat's paths are loaded, and the search for the game and
+    // its saves starts once the window's first frame is out.
+    void startUp(const std::optional<finding::Places> &places = std::nullopt);
 
     const EditingSession &session() const { return m_session; }
-    // The search for games has ended: with the game path still empty, offers the one game found.
-    void offerFoundGame(const QList<gamesearch::Game> &games);
+    // What the search found: the session takes it, and a box still empty gets its offer.
+    void found(const finding::Result &result);
     // Replaces the platform's script launcher (tests give it the runner they built).
     void useScriptLauncher(costume::ScriptLauncher *launcher);
 
@@ -91,6 +95,8 @@ private:
     void openCharacterTable();
     void recordAdded(const QString &record);
     void openChooser(ChooserTarget target);
+    void offerFound();
+    void showRecentSaves();
     void putChosenFile(ChooserTarget target, const QString &path);
     QLineEdit *pathBox(ChooserTarget target) const;
     void openAbout();
@@ -130,6 +136,7 @@ private:
 
     QPointer<CharacterTable> m_characterTable;
     QPointer<FileChooser> m_chooser;
+    QAction *m_recentSaves = nullptr;   // the save box's drop-down of the saves used last
     QPointer<AboutWindow> m_aboutWindow;
     QPointer<SaveBackupWindow> m_saveBackupWindow;
     costume::ScriptLauncher *m_launcher = nullptr;

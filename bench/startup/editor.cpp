@@ -45,8 +45,6 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     fonts::install();
     const QString appDir = QDir::toNativeSeparators(QString::fromLocal8Bit(argv[1]));
-    const gamesearch::Places places = gamesearch::Places::fromEnvironment();
-    paths::setWinePrefixes(gamesearch::winePrefixes(places));
     RecordingSink messages;
     MainWindow window(appDir, messages);
     QObject::connect(&window, &MainWindow::endRequested, &app, &QApplication::quit, Qt::QueuedConnection);
@@ -64,8 +62,9 @@ int main(int argc, char *argv[])
         return details;
     }, close ? std::function<void()>([&window] { window.close(); }) : std::function<void()>());
 
-    window.startUp();
+    // As the editor starts: the prefixes listed before the first load, the search after the
+    // first frame.
+    window.startUp(gamesearch::Places::fromEnvironment());
     window.show();
-    searchAfterFirstFrame(&window, places, {});
     return app.exec();
 }

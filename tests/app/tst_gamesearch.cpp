@@ -3,6 +3,7 @@
 #include "fakeprefix.h"
 #include "fileaccess.h"
 #include "gamesearch.h"
+#include "saverecognise.h"
 #include "testfiles.h"
 
 #include <QDir>
@@ -85,6 +86,11 @@ private slots:
     void libraryListReadWithinBounds();
     void startUpListingReadsNoLibraryList();
     void searchToldToStopReadsNoFurtherList();
+    void recognisesSaves_data();
+    void recognisesSaves();
+    void findsTheSaves();
+    void saveSearchStopsAtItsBounds_data();
+    void saveSearchStopsAtItsBounds();
 };
 
 void TestGameSearch::recognisesGameFolders_data()
@@ -399,6 +405,137 @@ void TestGameSearch::searchToldToStopReadsNoFurtherList()
     const gamesearch::Result result = gamesearch::find(places, limits);
     QVERIFY(result.stopped);
     QCOMPARE(opened.paths, lists.first(1));
+}
+
+namespace {
+
+// The search as the editor runs it: a save is what the save layout takes for one.
+gamesearch::Limits withSaves()
+{
+    gamesearch::Limits limits;
+    limits.isSave = saverecognise::fitsSaveLayout;
+    limits.saveLength = saverecognise::minimumLength;
+    return limits;
+}
+
+QStringList savePaths(const QList<gamesearch::Save> &saves)
+{
+    QStringList paths;
+    for (const gamesearch::Save &save : saves)
+        paths.append(save.path + QStringLiteral(" <- ") + save.gameFolder + u' ' + save.launcher + u' ' + save.prefix);
+    paths.sort();
+    return paths;
+}
+
+} // namespace
+
+void TestGameSearch::recognisesSaves_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("isSave");
+    const QByteArray save = FakeGame::defaultSaveBytes();
+    const auto with = [&save](qint64 offset, char value) {
+        QByteArray changed = save;
+        changed[offset] = value;
+        return changed;
+    };
+    using savelayout::offsetOf;
+    using savelayout::valueFields;
+    QTest::newRow("the game's save") << save << "VARNOW00.SAV" << true;
+    QTest::newRow("any name") << save << "slot data" << true;
+    QTest::newRow("all four slots and names, no more") << save.left(savelayout::headLength) << "VARNOW00.SAV" << true;
+    QTest::newRow("one byte short of the last name") << save.left(savelayout::headLength - 1) << "VARNOW00.SAV" << false;
+    QTest::newRow("a picture of a save's length") << QByteArray("\xFF\xD8\xFF\xE0", 4) + save.mid(4) << "VARNOW00.SAV" << false;
+    QTest::newRow("a picture archive of a save's length") << save << "face.pd2" << false;
+    QTest::newRow("slot 4: a gender no selector has") << with(offsetOf(4, valueFields[savelayout::Gender]), 2) << "VARNOW00.SAV" << false;
+    QTest::newRow("slot 1: a life beyond 240") << with(offsetOf(1, valueFields[savelayout::Life]), char(250)) << "VARNOW00.SAV" << false;
+    QTest::newRow("text") << QByteArray(save.size(), 'x') << "notes.txt" << false;
+}
+
+// A save is known by its layout, whatever its name: all four slots with their names, no
+// other format's signature (the save check's own), and values every selector can show.
+void TestGameSearch::recognisesSaves()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, name);
+    QFETCH(bool, isSave);
+    QTemporaryDir dir;
+    QVERIFY(writeAll(dir.filePath(name), bytes));
+    QCOMPARE(saverecognise::fitsSaveLayout(dir.filePath(name)), isSave);
+
+    // A pipe or a folder in the save's place is no save, and is not waited for.
+    const QByteArray pipe = QFile::encodeName(dir.filePath(QStringLiteral("pipe.sav")));
+    if (::mkfifo(pipe.constData(), 0600) == 0)
+        QVERIFY(!saverecognise::fitsSaveLayout(QFile::decodeName(pipe)));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.sav")));
+    QVERIFY(!saverecognise::fitsSaveLayout(dir.filePath(QStringLiteral("folder.sav"))));
+}
+
+// The saves where the game keeps them: its folder, and the Documents folder of its prefix,
+// which Wine makes a link to the player's own. Each with its game; nothing beside them.
+void TestGameSearch::findsTheSaves()
+{
+    const FakeHome fake;
+    QVERIFY(fake.isValid());
+    const gamesearch::Result result = gamesearch::find(fake.places(), withSaves());
+    QVERIFY(!result.outOfTime);
+    QCOMPARE(savePaths(result.saves), savePaths(fake.saves()));
+    QVERIFY(sameGames(result.games, fake.games()));
+    for (const Game &game : result.games) {
+        const auto expected = std::find_if(fake.games().cbegin(), fake.games().cend(),
+                                           [&game](const Game &g) { return g.folder == game.folder; });
+        QCOMPARE(game.saveFolder, expected->saveFolder);
+    }
+
+    // Without a save check no save is looked for.
+    QVERIFY(gamesearch::find(fake.places()).saves.isEmpty());
+}
+
+void TestGameSearch::saveSearchStopsAtItsBounds_data()
+{
+    QTest::addColumn<int>("checks");        // files handed to the save check at most
+    QTest::addColumn<int>("kept");          // saves kept at most
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<bool>("stopAtFirstCheck");
+    QTest::addColumn<int>("found");
+    QTest::newRow("every save") << 64 << 16 << 3 << false << 3;
+    QTest::newRow("one check") << 1 << 16 << 3 << false << 1;
+    QTest::newRow("one save kept") << 64 << 1 << 3 << false << 1;
+    QTest::newRow("two levels: the Documents save under its maker is left") << 64 << 16 << 1 << false << 2;
+    QTest::newRow("told to stop") << 64 << 16 << 3 << true << 0;
+}
+
+// A Documents folder holds the player's own files: the files checked, the saves kept, the
+// folder levels read and the stop flag all end the search for saves.
+void TestGameSearch::saveSearchStopsAtItsBounds()
+{
+    QFETCH(int, checks);
+    QFETCH(int, kept);
+    QFETCH(int, depth);
+    QFETCH(bool, stopAtFirstCheck);
+    QFETCH(int, found);
+    const FakeHome fake;
+    QVERIFY(fake.isValid());
+    std::atomic<bool> stop{false};
+    int checked = 0;
+    gamesearch::Limits limits = withSaves();
+    limits.saveChecks = checks;
+    limits.savesKept = kept;
+    limits.saveDepth = depth;
+    limits.stop = &stop;
+    limits.isSave = [&](const QString &path) {
+        ++checked;
+        if (stopAtFirstCheck)
+            stop = true;
+        return !stopAtFirstCheck && saverecognise::fitsSaveLayout(path);
+    };
+    const gamesearch::Result result = gamesearch::find(fake.places(), limits);
+    QCOMPARE(result.saves.size(), found);
+    QVERIFY(checked <= checks);
+    QCOMPARE(result.stopped, stopAtFirstCheck);
+    if (stopAtFirstCheck)
+        QCOMPARE(checked, 1);
 }
 
 QTEST_GUILESS_MAIN(TestGameSearch)

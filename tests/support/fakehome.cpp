@@ -2,6 +2,7 @@
 
 #include "fakegame.h"
 #include "fakeprefix.h"
+#include "saverecognise.h"
 #include "testfiles.h"
 
 #include <QDir>
@@ -142,6 +143,37 @@ FakeHome::FakeHome(int fillerFiles)
         && makeGame(wine + QStringLiteral("/a/b/c/d/e/Varnow"), FakeGame::executableName)
         && makeGame(m_root + QStringLiteral("/elsewhere/Varnow"), FakeGame::executableName);
     link(m_root + QStringLiteral("/elsewhere"), wine + QStringLiteral("/users/player/Documents"));
+
+    // The saves: in a game folder, in ~/.wine's Documents (a link to the player's own, here
+    // `elsewhere`) and in the Proton prefix's Documents. Beside them files that are no save:
+    // one a byte too short, a picture of a save's length, a text whose slots hold no values.
+    const QByteArray save = FakeGame::defaultSaveBytes();
+    const auto addSave = [&](const QString &written, const QString &found, const QString &gameFolder,
+                             const QString &launcher, const QString &prefix) {
+        m_valid = m_valid && QDir().mkpath(QFileInfo(written).path()) && writeAll(written, save);
+        m_saves.append({QDir::toNativeSeparators(found), launcher, prefix, QDir::toNativeSeparators(gameFolder)});
+    };
+    const QString prefixGame = m_places.winePrefix + QStringLiteral("/drive_c/Games/Varnow");
+    addSave(prefixGame + QStringLiteral("/save/VARNOW00.SAV"), prefixGame + QStringLiteral("/save/VARNOW00.SAV"), prefixGame,
+            QStringLiteral("Wine"), m_places.winePrefix);
+    const QString wineSave = QStringLiteral("/Maker/Varnow/VARNOW00.SAV");
+    addSave(m_root + QStringLiteral("/elsewhere") + wineSave, wine + QStringLiteral("/users/player/Documents") + wineSave,
+            wine + QStringLiteral("/Program Files (x86)/Maker/Varnow"), QStringLiteral("Wine"), home + QStringLiteral("/.wine"));
+    const QString protonSaves = proton + QStringLiteral("/users/steamuser/Documents/Varnow");
+    addSave(protonSaves + QStringLiteral("/VARNOW00.SAV"), protonSaves + QStringLiteral("/VARNOW00.SAV"),
+            proton + QStringLiteral("/Program Files (x86)/Varnow"), QStringLiteral("Steam"),
+            steam + QStringLiteral("/steamapps/compatdata/4242/pfx"));
+    QByteArray picture = save;
+    picture.replace(0, 4, QByteArray("\xFF\xD8\xFF\xE0", 4));
+    QByteArray text(save.size(), 'x');
+    m_valid = m_valid && writeAll(protonSaves + QStringLiteral("/VARNOW01.SAV"), save.left(saverecognise::minimumLength - 1))
+        && writeAll(protonSaves + QStringLiteral("/shot.sav"), picture) && writeAll(protonSaves + QStringLiteral("/notes.txt"), text);
+    for (gamesearch::Game &game : m_games) {
+        for (const gamesearch::Save &s : std::as_const(m_saves)) {
+            if (s.gameFolder == game.folder)
+                game.saveFolder = QFileInfo(s.path).path();
+        }
+    }
 
     // Other programs' files where the search has to read.
     if (fillerFiles > 0) {

@@ -12,7 +12,7 @@
 // named by libraryfolders.vdf, a Proton prefix in compatdata, the Flatpak Steam, a bottle
 // of the native and one of the Flatpak Bottles, a Lutris prefix), decoys beside them (the layout with another
 // executable, an executable without the archives, a game deeper than the search goes, a
-// game behind a link) and, when asked, other programs' files where the search has to read.
+// game behind a link, files beside the saves that are none) and, when asked, other programs' files where the search has to read.
 class FakeHome {
 public:
     explicit FakeHome(int fillerFiles = 0);
@@ -25,6 +25,13 @@ public:
     const QList<gamesearch::Game> &games() const { return m_games; }
     // The Wine prefixes, in the order drive letters try them.
     const QStringList &prefixes() const { return m_prefixes; }
+    // The saves the search must find beside the games, in no particular order: one in the
+    // WINEPREFIX game's folder, one in ~/.wine's Documents (a link out of the prefix, as Wine
+    // makes it), one in the Proton prefix's Documents; each with its game.
+    const QList<gamesearch::Save> &saves() const { return m_saves; }
+    // The save of ~/.wine and the one of the Proton prefix.
+    QString wineSave() const { return m_saves.at(1).path; }
+    QString protonSave() const { return m_saves.at(2).path; }
 
     // A game folder as the search recognises it: the picture archives, the model folder
     // and the executable (none when empty), in upper case when asked.
@@ -48,5 +55,6 @@ private:
     gamesearch::Places m_places;
     QList<gamesearch::Game> m_games;
     QStringList m_prefixes;
+    QList<gamesearch::Save> m_saves;
     bool m_valid = true;
 };

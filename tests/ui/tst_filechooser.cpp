@@ -125,6 +125,11 @@ private slots:
     void opensAtTheBoxFolder_data();
     void opensAtTheBoxFolder();
     void foundGamesHeadTheDriveList();
+    void entriesOfWhatWasFound_data();
+    void entriesOfWhatWasFound();
+    void hiddenFoldersListed();
+    void tildeIsTheHomeFolder_data();
+    void tildeIsTheHomeFolder();
     void driveListFaceReads_data();
     void driveListFaceReads();
     void longNamesShownWhole();
@@ -477,12 +482,7 @@ void TestFileChooser::opensAtTheBoxFolder()
     QVERIFY(prefix.isValid() && QDir().mkpath(prefix.driveC() + QStringLiteral("/users/player")));
     QVERIFY(QDir().mkpath(dir + QStringLiteral("/game")));
     paths::setWinePrefixes({prefix.root()});
-    if (gameFound)
-        drivelist::setFoundGames({{QDir::toNativeSeparators(dir + QStringLiteral("/game")), QString(), QStringLiteral("Wine")}});
-    const auto reset = qScopeGuard([] {
-        paths::setWinePrefixes({});
-        drivelist::setFoundGames({});
-    });
+    const auto reset = qScopeGuard([] { paths::setWinePrefixes({}); });
     const auto filled = [&](QString text) {
         return text.replace(QStringLiteral("<windir>"), QString(dir).replace(u'/', u'\\'))
             .replace(QStringLiteral("<dir>"), dir)
@@ -492,6 +492,12 @@ void TestFileChooser::opensAtTheBoxFolder()
 
     EditorWindow e;
     e.openOnGame();
+    if (gameFound) {
+        finding::Result found;
+        found.games = {{QDir::toNativeSeparators(dir + QStringLiteral("/game")), QString(), QStringLiteral("Wine")}};
+        found.prefixes = {prefix.root()};
+        e.window->found(found);
+    }
     e.box(BoxRole::PortraitPath)->setText(filled(boxText));
     e.click(e.browseButton(ChooserTarget::Portrait));
     const FileChooser *form = e.window->findChild<FileChooser *>();
@@ -505,10 +511,10 @@ void TestFileChooser::foundGamesHeadTheDriveList()
     const QString game = QFileInfo(dir.path()).canonicalFilePath() + QStringLiteral("/Varnow");
     QVERIFY(QDir().mkpath(game));
     QVERIFY(writeAll(game + QStringLiteral("/readme.txt"), "r"));
-    drivelist::setFoundGames({{QDir::toNativeSeparators(game),
-                               QDir::toNativeSeparators(game + u'/' + FakeGame::executableName), QStringLiteral("Steam")}});
-    const auto reset = qScopeGuard([] { drivelist::setFoundGames({}); });
-    const QList<drivelist::Drive> list = drivelist::drives();
+    finding::Result found;
+    found.games = {{QDir::toNativeSeparators(game), QDir::toNativeSeparators(game + u'/' + FakeGame::executableName),
+                    QStringLiteral("Steam")}};
+    const QList<drivelist::Drive> list = drivelist::drives(found.games);
     QCOMPARE(list[0].label, QStringLiteral("游戏：Varnow（Steam）"));
     QCOMPARE(list[0].path, QDir::toNativeSeparators(game));
     QCOMPARE(list[1].path, QStringLiteral("/"));
@@ -516,6 +522,7 @@ void TestFileChooser::foundGamesHeadTheDriveList()
     // With its box empty the chooser opens in the game, on the game's entry.
     EditorWindow e;
     e.openOnGame();
+    e.window->found(found);
     e.click(e.browseButton(ChooserTarget::Background));
     FileChooser *form = e.window->findChild<FileChooser *>();
     auto *drive = child<QComboBox>(form, filechooserdesign::driveList);
@@ -528,6 +535,122 @@ void TestFileChooser::foundGamesHeadTheDriveList()
     QTest::keyClick(drive, Qt::Key_Up);
     QCOMPARE(form->folder(), QDir::toNativeSeparators(game));
     QVERIFY(e.sink.messages.isEmpty());
+}
+
+void TestFileChooser::entriesOfWhatWasFound_data()
+{
+    // <root> is a temporary folder that stands for the home folder.
+    QTest::addColumn<QString>("gameFolder");   // empty: no game
+    QTest::addColumn<QString>("saveFolder");   // of the game's saves; empty: none found
+    QTest::addColumn<QString>("prefix");       // empty: none
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("shortLabel");
+    QTest::addColumn<QString>("folder");       // where the entry leads
+    QTest::newRow("a game with its saves") << "<root>/games/Varnow" << "<root>/docs/Varnow" << ""
+                                           << "游戏：Varnow（Wine）" << "游戏：Wine" << "<root>/docs/Varnow";
+    QTest::newRow("a game without saves") << "<root>/games/Varnow" << "" << ""
+                                          << "游戏：Varnow（Wine）" << "游戏：Wine" << "<root>/games/Varnow";
+    QTest::newRow("a prefix in the home folder") << "" << "" << "<root>/.wine" << "C: ~/.wine" << "C: .wine"
+                                                 << "<root>/.wine/drive_c";
+    QTest::newRow("a Proton prefix: named by its game's number")
+        << "" << "" << "<root>/.local/share/Steam/steamapps/compatdata/4242/pfx"
+        << "C: ~/.local/share/Steam/steamapps/compatdata/4242/pfx" << "C: 4242"
+        << "<root>/.local/share/Steam/steamapps/compatdata/4242/pfx/drive_c";
+}
+
+// What the search found leads the player there: a game's entry to its saves when they were
+// found, and every prefix's C: drive is an entry of its own.
+void TestFileChooser::entriesOfWhatWasFound()
+{
+    QFETCH(QString, gameFolder);
+    QFETCH(QString, saveFolder);
+    QFETCH(QString, prefix);
+    QFETCH(QString, label);
+    QFETCH(QString, shortLabel);
+    QFETCH(QString, folder);
+    QTemporaryDir dir;
+    const QString root = QFileInfo(dir.path()).canonicalFilePath();
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(root));
+    const auto homeBack = qScopeGuard([&home] { qputenv("HOME", home); });
+    const auto filled = [&root](QString text) { return text.replace(QStringLiteral("<root>"), root); };
+    QVERIFY(QDir().mkpath(filled(folder)));
+    finding::Result found;
+    if (!gameFolder.isEmpty()) {
+        found.games = {{QDir::toNativeSeparators(filled(gameFolder)), filled(gameFolder) + u'/' + FakeGame::executableName,
+                        QStringLiteral("Wine"), QString(), saveFolder.isEmpty() ? QString() : QDir::toNativeSeparators(filled(saveFolder))}};
+    }
+    if (!prefix.isEmpty())
+        found.prefixes = {filled(prefix)};
+    const auto reset = qScopeGuard([] { paths::setWinePrefixes({}); });
+
+    EditorWindow e;
+    e.openOnGame();
+    e.window->found(found);
+    e.click(e.browseButton(ChooserTarget::Save));
+    FileChooser *form = e.window->findChild<FileChooser *>();
+    QVERIFY(form);
+    auto *drive = child<QComboBox>(form, filechooserdesign::driveList);
+    const int entry = drive->findText(label);
+    QVERIFY2(entry >= 0, qPrintable(label));
+    QCOMPARE(drive->itemData(entry, chooser::shortLabelRole).toString(), shortLabel);
+    drive->setCurrentIndex(entry);
+    emit drive->activated(entry);
+    QCOMPARE(form->folder(), QDir::toNativeSeparators(filled(folder)));
+    QVERIFY(e.sink.messages.isEmpty());
+}
+
+// The places a Linux player keeps games in are hidden folders: the folder list shows them.
+void TestFileChooser::hiddenFoldersListed()
+{
+    QTemporaryDir dir;
+    for (const char *name : {".wine", ".local", ".steam", "Documents"})
+        QVERIFY(QDir(dir.path()).mkdir(QLatin1String(name)));
+    QVERIFY(writeAll(dir.filePath(".hidden-file"), "h"));
+    EditorWindow e;
+    FileChooser form(ChooserTarget::Save, e.window.get(), e.sink, dir.path(), {});
+    const QStringList folders = texts(child<QListWidget>(&form, filechooserdesign::folderList));
+    for (const char *name : {".wine", ".local", ".steam", "Documents"})
+        QVERIFY2(folders.contains(QLatin1String(name)), qPrintable(folders.join(u',')));
+    QVERIFY(!folders.contains(QStringLiteral(".")) && !folders.contains(QStringLiteral("..")));
+}
+
+void TestFileChooser::tildeIsTheHomeFolder_data()
+{
+    // The home folder is the fake game's folder: "~/VarnowCustomOfficer.exe" is the game.
+    QTest::addColumn<QString>("saveText");
+    QTest::addColumn<QString>("gameText");
+    QTest::newRow("~/, typed") << "~/save/VARNOW00.SAV" << "~/" + FakeGame::executableName;
+    QTest::newRow("~\\, as the game's platform writes it") << "~\\save\\VARNOW00.SAV" << "~\\" + FakeGame::executableName;
+}
+
+// A "~" typed or pasted into the save box or the game box is the home folder: the save is
+// loaded, the game path is no problem, and the chooser opens there.
+void TestFileChooser::tildeIsTheHomeFolder()
+{
+    QFETCH(QString, saveText);
+    QFETCH(QString, gameText);
+    EditorWindow e;
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(e.game.root()));
+    const auto homeBack = qScopeGuard([&home] { qputenv("HOME", home); });
+    e.openWithLuDat(QString());
+    QTest::keyClicks(e.box(BoxRole::GamePath), gameText);
+    e.box(BoxRole::SavePath)->setFocus();
+    QTest::keyClicks(e.box(BoxRole::SavePath), saveText);
+    QTest::keyClick(e.box(BoxRole::SavePath), Qt::Key_Return);
+    QCOMPARE(e.window->session().slotValues(), FakeGame::slotValues(1));
+    QVERIFY2(e.sink.messages.isEmpty(), qPrintable(e.sink.texts().join(u'|')));
+    QCOMPARE(e.box(BoxRole::GamePath)->styleSheet(), QString());
+    QCOMPARE(e.window->session().gameFolderProblem(), std::nullopt);
+    // The box keeps what was typed; lu.dat keeps it too.
+    QCOMPARE(e.box(BoxRole::SavePath)->text(), saveText);
+
+    e.box(BoxRole::PortraitPath)->setText(QStringLiteral("~"));
+    e.click(e.browseButton(ChooserTarget::Portrait));
+    const FileChooser *form = e.window->findChild<FileChooser *>();
+    QVERIFY(form);
+    QCOMPARE(form->folder(), QDir::toNativeSeparators(QFileInfo(e.game.root()).absoluteFilePath()));
 }
 
 void TestFileChooser::driveListFaceReads_data()

@@ -46,12 +46,12 @@ int main(int argc, char *argv[])
         err << "cannot make the folders in " << home << "\n";
         return 1;
     }
-    drivelist::setFoundGames({{QDir::toNativeSeparators(game),
-                               QDir::toNativeSeparators(game + QStringLiteral("/VarnowCustomOfficer.exe")),
-                               QStringLiteral("Wine")}});
+    const QList<drivelist::Drive> drives = drivelist::drives(
+        {{QDir::toNativeSeparators(game), QDir::toNativeSeparators(game + QStringLiteral("/VarnowCustomOfficer.exe")),
+          QStringLiteral("Wine")}});
 
     MessageBoxSink sink;
-    FileChooser chooser(ChooserTarget::Save, nullptr, sink, save);
+    FileChooser chooser(ChooserTarget::Save, nullptr, sink, save, drives);
     chooser.move(0, 0);
     chooser.show();
     QTimer::singleShot(500, &app, [&] {

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "finding.h"
+#include "programfolder.h"
+
+// What the program takes from its surroundings before the first window: its own folder
+// (AppDir) and the player's folders the search for the game starts from. The session's
+// side, so that the program's start needs no header below it.
+namespace programstart {
+
+inline programfolder::Found appDir() { return programfolder::programFolder(); }
+inline finding::Places playerPlaces() { return finding::Places::fromEnvironment(); }
+
+} // namespace programstart
