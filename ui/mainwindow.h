@@ -3,8 +3,7 @@
 #include "choosertargets.h"
 #include "editingsession.h"
 #include "gamesearch.h"
-#include "pictureregions.h"
-#include "selectors.h"
+#include "sessiontables.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -15,9 +14,6 @@ class AboutWindow;
 class CharacterTable;
 class CostumeRuns;
 class FileChooser;
-namespace costume {
-class ScriptLauncher;
-}
 class NameBoxMarks;
 class PreviewArray;
 class SaveBackupWindow;
@@ -46,7 +42,7 @@ public:
     const EditingSession &session() const { return m_session; }
     // The search for games has ended: with the game path still empty, offers the one game found.
     void offerFoundGame(const QList<gamesearch::Game> &games);
-    // Replaces the platform's script launcher (tests give it the runner they built).
+    // Replaces the session's script launcher (tests give it the runner they built).
     void useScriptLauncher(costume::ScriptLauncher *launcher);
 
 signals:
@@ -132,7 +128,6 @@ private:
     QPointer<FileChooser> m_chooser;
     QPointer<AboutWindow> m_aboutWindow;
     QPointer<SaveBackupWindow> m_saveBackupWindow;
-    costume::ScriptLauncher *m_launcher = nullptr;
     SavePathWatch *m_savePathWatch = nullptr;
     std::unique_ptr<NameBoxMarks> m_nameMarks;
     std::unique_ptr<PreviewArray> m_previews;   // Image1(0)..Image1(43)
