@@ -51,6 +51,10 @@ void RunnerJob::stop()
     if (!m_running)
         return;
     m_stopAsked = true;
+    m_process->write(runnerStopLine() + '\n');
+    m_process->waitForBytesWritten(1000);
+    // Where there are signals, one stops it too, should the line not get through; on Windows
+    // this only posts a close message, which a console program never reads.
     m_process->terminate();
 }
 
@@ -114,7 +118,7 @@ std::optional<Message> RunnerLauncher::startCopying(const QStringList &scriptPat
     paths::handWinePrefixesTo(environment);
     process->setProcessEnvironment(environment);
     process->setProcessChannelMode(QProcess::SeparateChannels);
-    process->setStandardInputFile(QProcess::nullDevice());
+    // Standard input stays a pipe from the editor: it carries the request to stop.
     process->setStandardErrorFile(QProcess::nullDevice());
     auto *job = new RunnerJob(process, run, this);
     process->start(m_runnerPath, arguments);
@@ -172,6 +176,11 @@ bool ScriptLauncher::stopJobs(int msecs)
 QString runnerAllowOption()
 {
     return QStringLiteral("--allow");
+}
+
+QByteArray runnerStopLine()
+{
+    return QByteArrayLiteral("stop");
 }
 
 QString runnerFileName()

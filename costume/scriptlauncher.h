@@ -121,6 +121,9 @@ private:
 
 // The runner's command line: varnow-runner [--allow FOLDER]... [--] SCRIPT...
 QString runnerAllowOption();
+// What the editor writes, as a line, to the runner's standard input to stop it: a signal
+// would do on Linux, but a console program on Windows gets none that it can catch.
+QByteArray runnerStopLine();
 // The runner's file name and the runner installed beside the running program.
 QString runnerFileName();
 QString installedRunnerPath();
