@@ -1,10 +1,11 @@
-// varnow-runner [--allow FOLDER]... [--] SCRIPT...: carries out the editor's costume scripts
-// where the game's command interpreter does not exist. It accepts exactly the lines the
+// varnow-runner [--allow FOLDER]... [--] SCRIPT...: carries out the editor's costume scripts,
+// on Linux and on Windows alike (the command interpreter would copy wherever a script says).
+// It accepts exactly the lines the
 // editor writes (copy "source" "target", with "\*.*" for every file of a folder and "%%" for
 // "%"), and only within the folders the editor names with --allow; it refuses anything else
 // before it copies anything. It maps every path through the program's path seam and reports
-// on its standard output in the line protocol of runnerreport.h. Exit code 0 when everything
-// was copied.
+// on its standard output in the line protocol of runnerreport.h; a line on its standard input
+// stops it (runnercopy.h). Exit code 0 when everything was copied.
 
 #include "codepage.h"
 #include "fileaccess.h"
