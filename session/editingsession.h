@@ -63,7 +63,7 @@ struct WriteOutcome {
 // yes, it returns the question first.
 class EditingSession {
 public:
-    // The session starts the costume scripts through the platform's launcher.
+    // The session starts the costume scripts through the runner installed beside the program.
     explicit EditingSession(QString appDir);
 
     const QString &appDir() const { return m_appDir; }
@@ -72,8 +72,8 @@ public:
     // editor ends during one.
     CopyRuns &runs() { return m_runs; }
     const CopyRuns &runs() const { return m_runs; }
-    // Another launcher in place of the platform's (tests give the runner they built); the
-    // session takes it.
+    // Another launcher in place of that one (tests give the runner they built); the session
+    // takes it.
     void useScriptLauncher(costume::ScriptLauncher *launcher) { m_runs.useLauncher(launcher); }
 
     // Start-up: the player's roster.txt replaces the built-in roster (what is wrong with it,
