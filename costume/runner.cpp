@@ -1,10 +1,11 @@
-// varnow-runner [--allow FOLDER]... [--] SCRIPT...: carries out the editor's costume scripts
-// where the game's command interpreter does not exist. It accepts exactly the lines the
+// varnow-runner [--allow FOLDER]... [--] SCRIPT...: carries out the editor's costume scripts,
+// on Linux and on Windows alike (the command interpreter would copy wherever a script says).
+// It accepts exactly the lines the
 // editor writes (copy "source" "target", with "\*.*" for every file of a folder and "%%" for
 // "%"), and only within the folders the editor names with --allow; it refuses anything else
 // before it copies anything. It maps every path through the program's path seam and reports
-// on its standard output in the line protocol of runnerreport.h. Exit code 0 when everything
-// was copied.
+// on its standard output in the line protocol of runnerreport.h; a line on its standard input
+// stops it (runnercopy.h). Exit code 0 when everything was copied.
 
 #include "codepage.h"
 #include "fileaccess.h"
@@ -22,18 +23,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <memory>
-
-#ifndef Q_OS_WIN
-#include <cerrno>
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#else
-#include <QDir>
-#endif
 
 namespace {
 
@@ -80,24 +70,24 @@ struct Arguments {
     QList<QByteArray> scripts;    // file-system paths
 };
 
-std::optional<Arguments> parseArguments(int argc, char *argv[])
+std::optional<Arguments> parseArguments(const QList<QByteArray> &given)
 {
     Arguments arguments;
-    const QByteArray allow = QFile::encodeName(costume::runnerAllowOption());
-    int i = 1;
-    for (; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--") == 0) {
+    const QByteArray allow = runner::fsBytes(costume::runnerAllowOption());
+    qsizetype i = 0;
+    for (; i < given.size(); ++i) {
+        if (given[i] == "--") {
             ++i;
             break;
         }
-        if (allow != argv[i])
+        if (given[i] != allow)
             break;
-        if (i + 1 >= argc)
+        if (i + 1 >= given.size())
             return std::nullopt;
-        arguments.allowedFolders.append(QFile::decodeName(argv[++i]));
+        arguments.allowedFolders.append(runner::fsText(given[++i]));
     }
-    for (; i < argc; ++i)
-        arguments.scripts.append(QByteArray(argv[i]));
+    for (; i < given.size(); ++i)
+        arguments.scripts.append(given[i]);
     if (arguments.scripts.isEmpty())
         return std::nullopt;
     return arguments;
@@ -108,9 +98,9 @@ std::optional<Arguments> parseArguments(int argc, char *argv[])
 std::optional<QList<ScriptLine>> readScript(const QByteArray &path, const QStringList &allowedFolders,
                                             Reporter &reporter)
 {
-    const QString shown = QFile::decodeName(path);
+    const QString shown = runner::fsText(path);
     QFile file;
-    if (!fileaccess::openRegularFile(path, fileaccess::Access::Read).handTo(file)) {
+    if (!runner::openScript(path, file)) {
         reporter.fail(shown, QStringLiteral("无法读取脚本文件"));
         return std::nullopt;
     }
@@ -187,64 +177,6 @@ private:
     QHash<QString, size_t> m_index;
 };
 
-// The names of the regular files directly in a folder (links to one included: the copy
-// decides whether it may follow them), sorted; not the hidden ones, which the copy command of
-// the game's platform leaves out of "*.*" too (and among which a temporary file of a runner
-// that was killed would be). Nothing when the folder cannot be read, or when it is reached
-// through a link that leads out of the allowed folders (*outside is then set). path receives
-// the folder's file-system path.
-std::optional<QList<QByteArray>> regularFilesIn(const QString &programFolder, const runner::AllowedFolders &allowed,
-                                                QByteArray *path, bool *outside)
-{
-    *outside = false;
-    QList<QByteArray> names;
-#ifndef Q_OS_WIN
-    *path = QFile::encodeName(paths::plainPath(programFolder));
-    int fd = ::open(path->constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
-        *path = QFile::encodeName(paths::fsPath(programFolder));
-        fd = ::open(path->constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    }
-    if (fd >= 0 && !allowed.contains(fd)) {
-        *outside = true;
-        ::close(fd);
-        return std::nullopt;
-    }
-    DIR *dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
-    if (!dir) {
-        if (fd >= 0)
-            ::close(fd);
-        return std::nullopt;
-    }
-    while (const struct dirent *entry = ::readdir(dir)) {
-        if (entry->d_name[0] == '.')
-            continue;
-        bool regular = entry->d_type == DT_REG;
-        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-            struct stat st;
-            regular = ::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
-        }
-        if (regular)
-            names.append(QByteArray(entry->d_name));
-    }
-    ::closedir(dir);
-    std::sort(names.begin(), names.end());
-#else
-    const QString folder = paths::fsPath(programFolder);
-    *path = QFile::encodeName(folder);
-    const QDir dir(folder);
-    if (!dir.exists())
-        return std::nullopt;
-    if (!allowed.contains(folder)) {
-        *outside = true;
-        return std::nullopt;
-    }
-    for (const QString &name : dir.entryList(QDir::Files, QDir::Name))
-        names.append(QFile::encodeName(name));
-#endif
-    return names;
-}
-
 QString linkedOutside()
 {
     return QStringLiteral("文件夹是符号链接（或在链接的文件夹中），指向允许的文件夹以外，没有复制");
@@ -256,7 +188,7 @@ void planFolder(const ScriptLine &line, const runner::AllowedFolders &allowed, P
 {
     QByteArray sourceFolder;
     bool outside = false;
-    const std::optional<QList<QByteArray>> names = regularFilesIn(line.source, allowed, &sourceFolder, &outside);
+    const std::optional<QList<QByteArray>> names = runner::regularFilesIn(line.source, allowed, &sourceFolder, &outside);
     if (!names) {
         reporter.fail(line.source, outside ? linkedOutside() : QStringLiteral("源文件夹不存在"));
         return;
@@ -273,7 +205,7 @@ void planFolder(const ScriptLine &line, const runner::AllowedFolders &allowed, P
     for (const QByteArray &name : *names) {
         target.copies.append({{sourceFolder + '/' + name, QString()},
                               name,
-                              line.target + u'\\' + QFile::decodeName(name)});
+                              line.target + u'\\' + runner::fsText(name)});
     }
 }
 
@@ -283,8 +215,8 @@ void planFile(const ScriptLine &line, Plan &plan)
     const qsizetype slash = std::max(line.target.lastIndexOf(u'\\'), line.target.lastIndexOf(u'/'));
     const QString folderText = slash < 0 ? QStringLiteral(".") : line.target.first(std::max<qsizetype>(slash, 1));
     FolderCopies &target = plan.into(folderText);
-    const QByteArray name = QFile::encodeName(line.target.sliced(slash + 1));
-    target.copies.append({{QFile::encodeName(paths::plainPath(line.source)), line.source},
+    const QByteArray name = runner::fsBytes(line.target.sliced(slash + 1));
+    target.copies.append({{runner::fsBytes(paths::plainPath(line.source)), line.source},
                           name,
                           line.target});
 }
@@ -312,14 +244,15 @@ void copyAll(Plan &plan, const runner::AllowedFolders &allowed, Reporter &report
 
 int main(int argc, char *argv[])
 {
-    const std::optional<Arguments> arguments = parseArguments(argc, argv);
+    const std::optional<Arguments> arguments = parseArguments(runner::commandLine(argc, argv));
     if (!arguments) {
         std::fputs("usage: varnow-runner [--allow FOLDER]... [--] SCRIPT...\n", stderr);
         return 2;
     }
-    // Drive letters in the scripts name folders of the Wine prefixes the editor knows.
+    // Drive letters in the scripts name folders of the Wine prefixes the editor knows (on
+    // Windows they are the system's own, and the paths are taken as they stand).
     paths::setWinePrefixes(paths::handedWinePrefixes(QProcessEnvironment::systemEnvironment()));
-    runner::stopOnSignals();
+    runner::stopOnRequest();
 #ifdef SIGPIPE
     // An editor that went away must not cut a copy short: the reports are then only lost.
     std::signal(SIGPIPE, SIG_IGN);

@@ -9,10 +9,6 @@
 #include <QFileInfo>
 #include <QProcess>
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
-
 namespace costume {
 
 RunnerJob::RunnerJob(QProcess *process, Run run, QObject *parent)
@@ -55,6 +51,10 @@ void RunnerJob::stop()
     if (!m_running)
         return;
     m_stopAsked = true;
+    m_process->write(runnerStopLine() + '\n');
+    m_process->waitForBytesWritten(1000);
+    // Where there are signals, one stops it too, should the line not get through; on Windows
+    // this only posts a close message, which a console program never reads.
     m_process->terminate();
 }
 
@@ -72,30 +72,6 @@ void RunnerJob::processEnded(int exitCode, bool crashed)
     }
     m_running = false;
     emit finished();
-}
-
-std::optional<Message> CommandWindowLauncher::start(const QStringList &scriptPaths, RunnerJob::Run run)
-{
-    Q_UNUSED(run);
-    for (const QString &script : scriptPaths) {
-        // The script runs in its own folder and is named without it: the command line of
-        // cmd.exe would expand a %...% of AppDir.
-        const QFileInfo file(paths::fsPath(script));
-        QProcess process;
-        process.setProgram(QStringLiteral("cmd.exe"));
-        process.setArguments({QStringLiteral("/c"), file.fileName()});
-        process.setWorkingDirectory(file.absolutePath());
-#ifdef Q_OS_WIN
-        // A console of its own, in a normal window, so the player sees what the copy does.
-        process.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments *args) {
-            args->flags &= ~DWORD(CREATE_NO_WINDOW | DETACHED_PROCESS);
-            args->flags |= CREATE_NEW_CONSOLE;
-        });
-#endif
-        if (!process.startDetached())
-            return messages::error(QStringLiteral("无法启动脚本：%1").arg(script));
-    }
-    return std::nullopt;
 }
 
 RunnerLauncher::RunnerLauncher(QString runnerPath, QObject *parent)
@@ -142,7 +118,7 @@ std::optional<Message> RunnerLauncher::startCopying(const QStringList &scriptPat
     paths::handWinePrefixesTo(environment);
     process->setProcessEnvironment(environment);
     process->setProcessChannelMode(QProcess::SeparateChannels);
-    process->setStandardInputFile(QProcess::nullDevice());
+    // Standard input stays a pipe from the editor: it carries the request to stop.
     process->setStandardErrorFile(QProcess::nullDevice());
     auto *job = new RunnerJob(process, run, this);
     process->start(m_runnerPath, arguments);
@@ -202,6 +178,11 @@ QString runnerAllowOption()
     return QStringLiteral("--allow");
 }
 
+QByteArray runnerStopLine()
+{
+    return QByteArrayLiteral("stop");
+}
+
 QString runnerFileName()
 {
 #ifdef Q_OS_WIN
@@ -218,11 +199,7 @@ QString installedRunnerPath()
 
 ScriptLauncher *makeScriptLauncher(QObject *parent)
 {
-#ifdef Q_OS_WIN
-    return new CommandWindowLauncher(parent);
-#else
     return new RunnerLauncher(installedRunnerPath(), parent);
-#endif
 }
 
 } // namespace costume

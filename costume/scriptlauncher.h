@@ -72,16 +72,15 @@ public:
     // started.
     virtual std::optional<Message> start(const QStringList &scriptPaths, RunnerJob::Run run) = 0;
 
-    // The runs that still copy; only the program's own runner can be watched, so a
-    // launcher of the command interpreter knows of none.
+    // The runs that still copy.
     virtual QList<RunnerJob *> runningJobs() const { return {}; }
     // Stops every running job and waits up to msecs in all for them to end; true when none
     // runs any more.
     bool stopJobs(int msecs);
 
     // The same, for scripts that may copy only from and into the given folders (program
-    // paths, see copyFolders). A launcher that can hold its scripts to them does; the
-    // command interpreter cannot, and starts them as start() does.
+    // paths, see copyFolders). A launcher that cannot hold its scripts to them (one of the
+    // tests) starts them as start() does.
     virtual std::optional<Message> startCopying(const QStringList &scriptPaths, const QStringList &allowedFolders,
                                                 RunnerJob::Run run)
     {
@@ -90,20 +89,14 @@ public:
     }
 
 signals:
-    // A run the editor can watch (only where the program's own runner does the copying).
+    // A run the editor watches.
     void jobStarted(costume::RunnerJob *job);
 };
 
-// Where cmd.exe exists: each script in a new console window that shows what it does.
-class CommandWindowLauncher : public ScriptLauncher {
-    Q_OBJECT
-public:
-    using ScriptLauncher::ScriptLauncher;
-    // The console window shows what the copy does; the run's kind names nothing there.
-    std::optional<Message> start(const QStringList &scriptPaths, RunnerJob::Run run) override;
-};
-
-// Elsewhere: the program's own runner, installed beside the editor, carries the scripts out.
+// The program's own runner, installed beside the editor, carries the scripts out on every
+// system: the scripts stay batch files a player can run by hand, but the editor never hands
+// them to the command interpreter, which would copy outside the game's and the program's
+// folders, through links, and without a report of what failed.
 class RunnerLauncher : public ScriptLauncher {
     Q_OBJECT
 public:
@@ -128,11 +121,14 @@ private:
 
 // The runner's command line: varnow-runner [--allow FOLDER]... [--] SCRIPT...
 QString runnerAllowOption();
+// What the editor writes, as a line, to the runner's standard input to stop it: a signal
+// would do on Linux, but a console program on Windows gets none that it can catch.
+QByteArray runnerStopLine();
 // The runner's file name and the runner installed beside the running program.
 QString runnerFileName();
 QString installedRunnerPath();
 
-// The platform's launcher.
+// The launcher of the runner installed beside the running program.
 ScriptLauncher *makeScriptLauncher(QObject *parent);
 
 } // namespace costume

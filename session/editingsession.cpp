@@ -10,6 +10,7 @@
 #include "runsummary.h"
 #include "rosterfile.h"
 #include "savefilecheck.h"
+#include "scriptlauncher.h"
 #include "sessiontexts.h"
 
 #include <QDir>
@@ -18,6 +19,7 @@
 EditingSession::EditingSession(QString appDir)
     : m_appDir(std::move(appDir))
     , m_recentSaves(recentsaves::read(m_appDir))
+    , m_runs(costume::makeScriptLauncher(nullptr))
     , m_backups(m_appDir)
 {
     m_nameNotes.fill(namecodes::noteForBox(QString(), std::nullopt, QString()));
@@ -286,7 +288,7 @@ QString EditingSession::noteOfWrite(const QString &what)
     return text;
 }
 
-WriteOutcome EditingSession::commit(costume::ScriptLauncher &launcher)
+WriteOutcome EditingSession::commit()
 {
     WriteOutcome outcome;
     // The costume value is no part of the slot: 0 keeps the current model files.
@@ -299,7 +301,7 @@ WriteOutcome EditingSession::commit(costume::ScriptLauncher &launcher)
     if ((outcome.message = unreadSlotProblem(sessiontexts::commitNotWritten)))
         return outcome;
     // A swap cannot follow now: nothing is written, so the commit can simply be repeated.
-    if (costume && (outcome.message = costume::busyMessage(launcher, sessiontexts::commitNorSwap)))
+    if (costume && (outcome.message = costume::busyMessage(m_runs.launcher(), sessiontexts::commitNorSwap)))
         return outcome;
     outcome.message = CommitSlot(m_savePath, std::move(save), m_slot, m_values, m_backups);
     // Without a chosen slot nothing was written, and no costume follows.
@@ -315,7 +317,7 @@ WriteOutcome EditingSession::commit(costume::ScriptLauncher &launcher)
             return outcome;
         }
         outcome.message = CostumeSwap(m_appDir, m_gamePath, position(selectors::Appearance), m_modelStem, costume,
-                                      launcher);
+                                      m_runs.launcher());
         if (!outcome.message)
             written += sessiontexts::swapStarted.arg(m_modelStem).arg(costume);
     }
@@ -390,10 +392,10 @@ WriteOutcome EditingSession::writeName()
     return outcome;
 }
 
-std::optional<Message> EditingSession::costumeBackupQuestion(const costume::ScriptLauncher &launcher) const
+std::optional<Message> EditingSession::costumeBackupQuestion() const
 {
     // Asked only of a backup that could start; otherwise backupCostumes says why it cannot.
-    if (!launcher.runningJobs().isEmpty() || gameFolderProblem())
+    if (m_runs.isCopying() || gameFolderProblem())
         return std::nullopt;
     return CostumeBackupQuestion(m_appDir);
 }
@@ -420,23 +422,23 @@ WriteOutcome EditingSession::restoreKeptCopy(const QString &copyPath)
     return outcome;
 }
 
-WriteOutcome EditingSession::backupCostumes(costume::ScriptLauncher &launcher) const
+WriteOutcome EditingSession::backupCostumes()
 {
     WriteOutcome outcome;
-    if ((outcome.message = costume::busyMessage(launcher, sessiontexts::backupNotStarted)))
+    if ((outcome.message = costume::busyMessage(m_runs.launcher(), sessiontexts::backupNotStarted)))
         return outcome;
     if ((outcome.message = gameFolderProblem()))
         return outcome;
-    outcome.message = CostumeBackup(m_appDir, m_gamePath, launcher);
+    outcome.message = CostumeBackup(m_appDir, m_gamePath, m_runs.launcher());
     if (!outcome.message)
         outcome.note = sessiontexts::costumeBackupStarted;
     return outcome;
 }
 
-WriteOutcome EditingSession::fixWeapon(const costume::ScriptLauncher &launcher) const
+WriteOutcome EditingSession::fixWeapon() const
 {
     WriteOutcome outcome;
-    if ((outcome.message = costume::busyMessage(launcher, sessiontexts::weaponNotFixed)))
+    if ((outcome.message = costume::busyMessage(m_runs.launcher(), sessiontexts::weaponNotFixed)))
         return outcome;
     if ((outcome.message = shownOfficerProblem(true, costume::texts::weaponCannotFix)))
         return outcome;

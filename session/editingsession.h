@@ -1,5 +1,6 @@
 #pragma once
 
+#include "copyruns.h"
 #include "finding.h"
 #include "message.h"
 #include "namecodes.h"
@@ -17,10 +18,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-namespace costume {
-class ScriptLauncher;
-}
 
 // What a selector shows after a load: the position it moves to, or none when the loaded value
 // is beyond its range (it stays where it is), and the text of its value label.
@@ -72,9 +69,18 @@ struct WriteOutcome {
 // empty box makes, and the saves used last. The windows take all of these from it as values.
 class EditingSession {
 public:
+    // The session starts the costume scripts through the runner installed beside the program.
     explicit EditingSession(QString appDir);
 
     const QString &appDir() const { return m_appDir; }
+
+    // The runs of the runner that the costume operations started, and what to ask when the
+    // editor ends during one.
+    CopyRuns &runs() { return m_runs; }
+    const CopyRuns &runs() const { return m_runs; }
+    // Another launcher in place of that one (tests give the runner they built); the session
+    // takes it.
+    void useScriptLauncher(costume::ScriptLauncher *launcher) { m_runs.useLauncher(launcher); }
 
     // Start-up: the player's roster.txt replaces the built-in roster (what is wrong with it,
     // once), and the two paths kept in lu.dat (the split at its last separator).
@@ -142,7 +148,7 @@ public:
     // The slot's values into the save, then, for a costume 1..6, the costume swap: the swap
     // follows only a slot write that succeeded, for an appearance the window shows. A slot
     // that was not read (the file was missing or too short for it) is not written.
-    WriteOutcome commit(costume::ScriptLauncher &launcher);
+    WriteOutcome commit();
     // One byte at any offset of the save, both as hex text. An edit of a byte of the chosen
     // slot's blocks reads the slot again (the outcome's slot).
     WriteOutcome editByte(const QString &offsetText, const QString &valueText);
@@ -162,14 +168,14 @@ public:
 
     // The question to ask before a costume backup that would replace the backup in AppDir\1
     // and \2; nothing when they hold none.
-    std::optional<Message> costumeBackupQuestion(const costume::ScriptLauncher &launcher) const;
+    std::optional<Message> costumeBackupQuestion() const;
     // The costume operations run one at a time: while a run of the runner still copies, a
     // backup, a commit with a costume and the weapon fix are refused before anything is
     // written (a later copy would overwrite the fix, or two runs copy over each other).
-    WriteOutcome backupCostumes(costume::ScriptLauncher &launcher) const;
+    WriteOutcome backupCostumes();
     // The weapon fix works from the appearance and weapon the window shows: refused for blank
     // selectors and for a kept value beyond range.
-    WriteOutcome fixWeapon(const costume::ScriptLauncher &launcher) const;
+    WriteOutcome fixWeapon() const;
     // The kept copies of the current save, newest first, and putting one back: the save as
     // it is is kept first, then replaced whole; the chosen slot is read again from it (the
     // outcome's slot).
@@ -205,6 +211,7 @@ private:
     std::unique_ptr<GameSearch> m_search;
     finding::Result m_found;
     QStringList m_recentSaves;
+    CopyRuns m_runs;
     QString m_savePath;
     QString m_gamePath;
     SaveBackups m_backups;

@@ -41,5 +41,12 @@ inline const QString weaponNotFixed = QStringLiteral("武器位置没有修正")
 inline const QString nameQuestionTitle = QStringLiteral("修改名字");
 inline const QString characterWithoutCode = QStringLiteral("第%1个字“%2”%3。");
 inline const QString writeNameAnyway = QStringLiteral("仍然修改名字吗？");
+// The editor is closed while a run copies: what is left, and what each answer does.
+inline const QString endDuringCopyTitle = QStringLiteral("复制服装文件");
+inline const QString endDuringCopy = QStringLiteral("%1还没有完成：已复制 %2 / %3 个文件。\n\n"
+                                                    "选“否”继续复制，完成后修改器自动退出。\n"
+                                                    "选“是”停止复制并退出：正在复制的文件保持原样，但%4不完整。\n\n要停止复制吗？");
+inline const QString backupLeftIncomplete = QStringLiteral("备份");
+inline const QString swapLeftIncomplete = QStringLiteral("服装的更换");
 
 } // namespace sessiontexts

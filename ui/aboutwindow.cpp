@@ -2,9 +2,9 @@
 
 #include "escapeclose.h"
 
-#include "datafiles.h"
 #include "designcontrols.h"
 #include "fonts.h"
+#include "sessiontables.h"
 #include "twips.h"
 
 #include <QEvent>
@@ -55,7 +55,7 @@ AboutWindow::AboutWindow(QWidget *parent)
 
     m_picture = new QLabel(this);
     m_picture->setObjectName(QStringLiteral("Image1"));
-    m_picture->setPixmap(QPixmap(datafiles::aboutPicture()));
+    m_picture->setPixmap(QPixmap(sessiontables::aboutPicture()));
     m_picture->setGeometry(twips::toPixels(imageLeft), twips::toPixels(imageTop), imageWidth, imageHeight);
     m_picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 

@@ -1,8 +1,5 @@
 #include "costumeprogress.h"
 
-#include "runsummary.h"
-#include "scriptlauncher.h"
-
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -10,21 +7,21 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-CostumeProgress *CostumeProgress::watch(costume::RunnerJob *job, QWidget *parent)
+CostumeProgress *CostumeProgress::watch(const CopyRuns &runs, const RunShow &run, QWidget *parent)
 {
-    return new CostumeProgress(job, parent);
+    return new CostumeProgress(runs, run, parent);
 }
 
-CostumeProgress::CostumeProgress(costume::RunnerJob *job, QWidget *parent)
+CostumeProgress::CostumeProgress(const CopyRuns &runs, const RunShow &run, QWidget *parent)
     : QWidget(parent, Qt::Tool)
-    , m_job(job)
+    , m_id(run.id)
     , m_status(new QLabel(this))
     , m_bar(new QProgressBar(this))
     , m_failures(new QListWidget(this))
     , m_close(new QPushButton(QStringLiteral("关闭"), this))
 {
     setObjectName(QStringLiteral("CostumeProgress"));
-    setWindowTitle(costume::runName(job->run()));
+    setWindowTitle(run.title);
     setAttribute(Qt::WA_DeleteOnClose);
     m_status->setObjectName(QStringLiteral("CostumeProgressStatus"));
     m_status->setWordWrap(true);
@@ -41,47 +38,51 @@ CostumeProgress::CostumeProgress(costume::RunnerJob *job, QWidget *parent)
     layout->addWidget(m_close, 0, Qt::AlignRight);
     resize(560, 130);
 
-    connect(job, &costume::RunnerJob::progressed, this, &CostumeProgress::update);
-    connect(job, &costume::RunnerJob::finished, this, &CostumeProgress::finish);
-    connect(job, &QObject::destroyed, this, [this] {
+    connect(&runs, &CopyRuns::runChanged, this, [this](const RunShow &changed) {
+        if (changed.id != m_id)
+            return;
+        if (changed.running)
+            update(changed);
+        else
+            finish(changed);
+    });
+    // The runs go with the session: a window with nothing to show goes with them.
+    connect(&runs, &QObject::destroyed, this, [this] {
         if (!isVisible())
             deleteLater();
     });
     QTimer::singleShot(showDelayMsecs, this, [this] {
-        if (m_job && m_job->isRunning())
+        if (m_running)
             show();
     });
-    update();
+    update(run);
 }
 
-void CostumeProgress::update()
+void CostumeProgress::update(const RunShow &run)
 {
-    if (!m_job)
-        return;
-    const int total = m_job->total();
+    m_running = run.running;
+    const int total = run.total;
     m_bar->setRange(0, std::max(total, 1));
-    m_bar->setValue(std::min(m_job->copied(), std::max(total, 1)));
-    m_status->setText(costume::progressText(costume::stateOf(*m_job)));
+    m_bar->setValue(std::min(run.copied, std::max(total, 1)));
+    m_status->setText(run.status);
 
-    const auto &failures = m_job->failures();
-    for (; m_listed < failures.size(); ++m_listed)
-        m_failures->addItem(failures[m_listed].what + QStringLiteral("\n    ") + failures[m_listed].why);
-    if (!failures.isEmpty() && m_failures->isHidden()) {
+    for (; m_listed < run.failures.size(); ++m_listed)
+        m_failures->addItem(run.failures[m_listed].what + QStringLiteral("\n    ") + run.failures[m_listed].why);
+    if (!run.failures.isEmpty() && m_failures->isHidden()) {
         m_failures->show();
         resize(width(), 320);
         show();
     }
 }
 
-void CostumeProgress::finish()
+void CostumeProgress::finish(const RunShow &run)
 {
-    update();
-    if (m_job->succeeded()) {
+    update(run);
+    if (run.succeeded) {
         hide();
         deleteLater();
         return;
     }
-    m_status->setText(costume::failureSummary(costume::stateOf(*m_job)));
     show();
     raise();
 }

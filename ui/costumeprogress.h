@@ -1,16 +1,13 @@
 #pragma once
 
-#include <QPointer>
+#include "copyruns.h"
+
 #include <QWidget>
 
 class QLabel;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
-
-namespace costume {
-class RunnerJob;
-}
 
 // The small non-modal window that watches one run of the runner (a costume backup or swap):
 // files copied of files to copy. It closes itself when everything was copied and stays open,
@@ -19,21 +16,22 @@ class RunnerJob;
 class CostumeProgress : public QWidget {
     Q_OBJECT
 public:
-    // Watches the job; the window belongs to parent and shows itself when the run takes a
-    // moment or something fails.
-    static CostumeProgress *watch(costume::RunnerJob *job, QWidget *parent);
+    // Watches the run as the session tells it; the window belongs to parent and shows itself
+    // when the run takes a moment or something fails.
+    static CostumeProgress *watch(const CopyRuns &runs, const RunShow &run, QWidget *parent);
 
     static constexpr int showDelayMsecs = 300;
 
 private:
-    CostumeProgress(costume::RunnerJob *job, QWidget *parent);
-    void update();
-    void finish();
+    CostumeProgress(const CopyRuns &runs, const RunShow &run, QWidget *parent);
+    void update(const RunShow &run);
+    void finish(const RunShow &run);
 
-    QPointer<costume::RunnerJob> m_job;
+    const int m_id;
+    bool m_running = true;
     QLabel *m_status;
     QProgressBar *m_bar;
     QListWidget *m_failures;
     QPushButton *m_close;
-    int m_listed = 0;
+    qsizetype m_listed = 0;
 };

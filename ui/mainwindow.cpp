@@ -17,7 +17,6 @@
 #include "previewlabel.h"
 #include "savebackupwindow.h"
 #include "savepathwatch.h"
-#include "scriptlauncher.h"
 #include "writenote.h"
 
 #include <QAction>
@@ -59,10 +58,9 @@ MainWindow::MainWindow(QString appDir, MessageSink &messages, QWidget *parent)
         make::separator(this, top);
     setTabOrder();
     connectControls();
-    useScriptLauncher(costume::makeScriptLauncher(this));
 
     m_writeNote = new WriteNote(this);
-    m_runs = new CostumeRuns(this, m_messages, m_writeNote, {m_costumeBackupButton, m_commitButton});
+    m_runs = new CostumeRuns(this, m_session.runs(), m_messages, m_writeNote, {m_costumeBackupButton, m_commitButton});
 
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect frame = rect();
@@ -244,7 +242,7 @@ void MainWindow::showProblem(const std::optional<Message> &problem)
 
 void MainWindow::commitSlot()
 {
-    showOutcome(m_session.commit(*m_launcher), m_commitButton);
+    showOutcome(m_session.commit(), m_commitButton);
 }
 
 void MainWindow::editByte()
@@ -255,7 +253,7 @@ void MainWindow::editByte()
 void MainWindow::exitProgram()
 {
     showProblem(m_session.storePaths());
-    if (m_runs->mayEnd(*m_launcher, [this] { emit endRequested(); }))
+    if (m_runs->mayEnd([this] { emit endRequested(); }))
         emit endRequested();
 }
 
@@ -379,29 +377,25 @@ void MainWindow::restorePicture(pictures::Region region, const QWidget *button)
 
 void MainWindow::useScriptLauncher(costume::ScriptLauncher *launcher)
 {
-    delete m_launcher;
-    m_launcher = launcher;
-    m_launcher->setParent(this);
-    connect(m_launcher, &costume::ScriptLauncher::jobStarted, this,
-            [this](costume::RunnerJob *job) { m_runs->watch(job); });
+    m_session.useScriptLauncher(launcher);
 }
 
 void MainWindow::costumeBackup()
 {
-    if (const std::optional<Message> question = m_session.costumeBackupQuestion(*m_launcher); question && !m_messages.ask(*question))
+    if (const std::optional<Message> question = m_session.costumeBackupQuestion(); question && !m_messages.ask(*question))
         return;
-    showOutcome(m_session.backupCostumes(*m_launcher), m_costumeBackupButton);
+    showOutcome(m_session.backupCostumes(), m_costumeBackupButton);
 }
 
 void MainWindow::weaponFix()
 {
-    showOutcome(m_session.fixWeapon(*m_launcher), m_weaponFixButton);
+    showOutcome(m_session.fixWeapon(), m_weaponFixButton);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     // The close box ends the program without saving the paths, once no copy is cut off.
-    if (!m_runs->mayEnd(*m_launcher, [this] { close(); })) {
+    if (!m_runs->mayEnd([this] { close(); })) {
         event->ignore();
         return;
     }

@@ -2,8 +2,7 @@
 
 #include "choosertargets.h"
 #include "editingsession.h"
-#include "pictureregions.h"
-#include "selectors.h"
+#include "sessiontables.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -15,9 +14,6 @@ class QAction;
 class CharacterTable;
 class CostumeRuns;
 class FileChooser;
-namespace costume {
-class ScriptLauncher;
-}
 class NameBoxMarks;
 class PreviewArray;
 class SaveBackupWindow;
@@ -50,7 +46,7 @@ public:
     const EditingSession &session() const { return m_session; }
     // What the search found: the session takes it, and a box still empty gets its offer.
     void found(const finding::Result &result);
-    // Replaces the platform's script launcher (tests give it the runner they built).
+    // Replaces the session's script launcher (tests give it the runner they built).
     void useScriptLauncher(costume::ScriptLauncher *launcher);
 
 signals:
@@ -139,7 +135,6 @@ private:
     QAction *m_recentSaves = nullptr;   // the save box's drop-down of the saves used last
     QPointer<AboutWindow> m_aboutWindow;
     QPointer<SaveBackupWindow> m_saveBackupWindow;
-    costume::ScriptLauncher *m_launcher = nullptr;
     SavePathWatch *m_savePathWatch = nullptr;
     std::unique_ptr<NameBoxMarks> m_nameMarks;
     std::unique_ptr<PreviewArray> m_previews;   // Image1(0)..Image1(43)

@@ -18,7 +18,6 @@
 #include "previewlabel.h"
 #include "savebackupwindow.h"
 #include "savepathwatch.h"
-#include "scriptlauncher.h"
 #include "writenote.h"
 
 #include <QCloseEvent>

@@ -2,8 +2,7 @@
 
 #include "choosertargets.h"
 #include "designtable.h"
-#include "pictureregions.h"
-#include "selectors.h"
+#include "sessiontables.h"
 
 #include <QString>
 #include <array>

@@ -1,9 +1,7 @@
 #include "previewlabel.h"
 
-#include "datafiles.h"
 #include "designcontrols.h"
 #include "mainwindowdesign.h"
-#include "rosterfile.h"
 
 #include <QImageReader>
 #include <QPixmap>
@@ -28,9 +26,12 @@ QImage previewImage(const QString &path, QSize frame)
 void PreviewLabel::showEvent(QShowEvent *event)
 {
     if (pixmap().isNull()) {
-        QImage picture = previewImage(rosterfile::playerPreview(m_appDir, m_appearance), size());
-        if (picture.isNull())
-            picture = previewImage(datafiles::preview(m_appearance), size());
+        // A player's picture that does not decode gives way to the built-in one.
+        QImage picture;
+        for (const QString &file : sessiontables::previewFiles(m_appDir, m_appearance)) {
+            if (!(picture = previewImage(file, size())).isNull())
+                break;
+        }
         setPixmap(QPixmap::fromImage(std::move(picture)));
     }
     QLabel::showEvent(event);

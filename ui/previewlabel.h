@@ -1,6 +1,6 @@
 #pragma once
 
-#include "selectors.h"
+#include "sessiontables.h"
 
 #include <QImage>
 #include <QLabel>

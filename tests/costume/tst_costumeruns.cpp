@@ -2,6 +2,7 @@
 // window's summary naming its run, one operation at a time, the second backup's question,
 // and a copy still running at exit. The runner is run for real on the fake game install.
 
+#include "copyruns.h"
 #include "costumeprogress.h"
 #include "editorwindow.h"
 #include "fonts.h"
@@ -29,7 +30,7 @@ namespace {
 // A launcher whose earlier run is still copying: it starts nothing and records every start.
 class BusyLauncher : public costume::ScriptLauncher {
 public:
-    BusyLauncher() : m_job(new RunnerJob(new QProcess, Run::Swap, this)) {}
+    explicit BusyLauncher(Run run = Run::Swap) : m_job(new RunnerJob(new QProcess, run, this)) {}
     std::optional<Message> start(const QStringList &scriptPaths, Run) override
     {
         started.append(scriptPaths);
@@ -113,6 +114,8 @@ private slots:
     void oneAtATime();
     void backupQuestion_data();
     void backupQuestion();
+    void endQuestion_data();
+    void endQuestion();
     void exitDuringCopy_data();
     void exitDuringCopy();
     void stoppedRunnerLeavesTargetsWhole();
@@ -319,6 +322,33 @@ void TestCostumeRuns::backupQuestion()
     QCOMPARE(readAll(editor.backupFile(1, ini)), answer ? swapped : FakeGame::modelFileContent(ini));
 }
 
+void TestCostumeRuns::endQuestion_data()
+{
+    // The session says whether a run still copies and what to ask; the window only asks.
+    QTest::addColumn<std::optional<Run>>("copying");
+    QTest::addColumn<QStringList>("questionHas");   // empty: nothing to ask
+    QTest::newRow("nothing copies") << std::optional<Run>() << QStringList{};
+    QTest::newRow("a backup copies") << std::optional<Run>(Run::Backup)
+                                     << QStringList{"备份服装文件还没有完成", "0 / 0", "但备份不完整"};
+    QTest::newRow("a swap copies") << std::optional<Run>(Run::Swap)
+                                   << QStringList{"更换服装还没有完成", "但服装的更换不完整"};
+}
+
+void TestCostumeRuns::endQuestion()
+{
+    QFETCH(std::optional<Run>, copying);
+    QFETCH(QStringList, questionHas);
+    FakeAppDir appDir;
+    EditingSession session(appDir.path());
+    if (copying)
+        session.useScriptLauncher(new BusyLauncher(*copying));
+    QCOMPARE(session.runs().isCopying(), copying.has_value());
+    const std::optional<Message> question = session.runs().endQuestion();
+    QCOMPARE(question.has_value(), !questionHas.isEmpty());
+    for (const QString &part : questionHas)
+        QVERIFY2(question->text.contains(part), qPrintable(question->text));
+}
+
 void TestCostumeRuns::exitDuringCopy_data()
 {
     QTest::addColumn<bool>("stop");
@@ -435,17 +465,22 @@ void TestCostumeRuns::endOfRunCount()
                                + "\n"));
     QVERIFY(QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
-    costume::RunnerLauncher launcher(fake, nullptr);
-    QPointer<RunnerJob> job;
+    // The copy window sees the run only as the session tells it.
+    auto *launcher = new costume::RunnerLauncher(fake, nullptr);
+    CopyRuns runs(launcher);
+    QList<RunShow> shown;
     QPointer<CostumeProgress> window;
-    QObject::connect(&launcher, &costume::ScriptLauncher::jobStarted, &launcher, [&](RunnerJob *started) {
-        job = started;
-        window = CostumeProgress::watch(started, nullptr);
+    QObject::connect(&runs, &CopyRuns::runStarted, &runs, [&](const RunShow &started) {
+        window = CostumeProgress::watch(runs, started, nullptr);
     });
-    QCOMPARE(launcher.startCopying({}, {}, Run::Swap), std::nullopt);
-    QVERIFY(job && window);
-    QVERIFY(launcher.waitForJobs(30000));
-    QVERIFY(job && !job->isRunning());
+    QObject::connect(&runs, &CopyRuns::runChanged, &runs, [&](const RunShow &changed) { shown.append(changed); });
+    QCOMPARE(launcher->startCopying({}, {}, Run::Swap), std::nullopt);
+    QVERIFY(window);
+    QVERIFY(launcher->waitForJobs(30000));
+    QVERIFY(!runs.isCopying());
+    QVERIFY(!shown.isEmpty() && !shown.last().running && !shown.last().succeeded);
+    for (const QString &part : summaryHas)
+        QVERIFY2(shown.last().note.contains(part), qPrintable(shown.last().note));
 
     const auto *status = window->findChild<QLabel *>(QStringLiteral("CostumeProgressStatus"));
     QVERIFY(status && window->isVisible());

@@ -111,6 +111,8 @@ private slots:
     void refusedScripts();
     void hiddenFilesAndLeftTemporaries_data();
     void hiddenFilesAndLeftTemporaries();
+    void stopThroughInput_data();
+    void stopThroughInput();
     void keepsModificationTime_data();
     void keepsModificationTime();
     void sameFileIsNotCopied_data();
@@ -312,6 +314,16 @@ void TestRunner::refusedScripts_data()
     row("a NUL in a path",
         QByteArray("copy \"{APP}\\1\\{STEM}1.xkm") + '\0' + ".txt\" \"{GAME}media\\data\\model\\{STEM}.xkm\"",
         "第 2 行无法执行：路径中含有空字符");
+    // Names Windows takes for something else: the copy would go to a device or into a stream
+    // of another file, or replace a file the script does not name.
+    row("a device as the target", "copy \"{APP}\\1\\{STEM}1.xkm\" \"{GAME}media\\data\\model\\nul.xkm\"",
+        "第 2 行无法执行：文件名是 Windows 的设备名");
+    row("a numbered device as the source", "copy \"{APP}\\1\\COM1\" \"{GAME}media\\data\\model\\{STEM}.xkm\"",
+        "第 2 行无法执行：文件名是 Windows 的设备名");
+    row("a stream of a model file", "copy \"{APP}\\1\\{STEM}1.xkm\" \"{GAME}media\\data\\model\\{STEM}.xkm:s\"",
+        "第 2 行无法执行：文件名中有 Windows 文件名不能有的字符");
+    row("a name that ends in a dot", "copy \"{APP}\\1\\{STEM}1.xkm\" \"{GAME}media\\data\\model\\{STEM}.xkm.\"",
+        "第 2 行无法执行：文件名以点或空格结尾");
     row("bytes that are no GBK", "copy \"{APP}\\1\\\x81\x7f.xkm\" \"{GAME}media\\data\\model\\{STEM}.xkm\"",
         "第 2 行无法执行：含有 GBK 编码无法解读的字节");
     QTest::newRow("no allowed folders given") << QByteArrayList{first} << false
@@ -365,6 +377,7 @@ void TestRunner::refusedScripts()
     QCOMPARE(readAll(model + u'/' + stem + QStringLiteral(".xkm")), xkm);
     QVERIFY(!QFileInfo::exists(install.base + QStringLiteral("/stolen.xkm")));
     QVERIFY(!QFileInfo::exists(install.appDir + QStringLiteral("/1/x.txt")));
+    QCOMPARE(filesIn(model).filter(QRegularExpression(QStringLiteral("^nul|:|\\.$"))), QStringList());
 }
 
 namespace {
@@ -439,6 +452,58 @@ void TestRunner::hiddenFilesAndLeftTemporaries()
         QVERIFY(QFileInfo::exists(model + u'/' + runningInModel));
         QVERIFY(QFileInfo::exists(model + QStringLiteral("/.hidden.ini")));
         QVERIFY(QFileInfo::exists(backupFolder + u'/' + endedInBackup));
+    }
+}
+
+void TestRunner::stopThroughInput_data()
+{
+    // What the editor writes to the runner's standard input: the stop line, which works
+    // where there are no signals, or nothing before it goes away.
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<bool>("stopped");
+    QTest::newRow("the stop line") << costume::runnerStopLine() + '\n' << true;
+    QTest::newRow("the stop line, CR LF") << costume::runnerStopLine() + "\r\n" << true;
+    // An editor that went away (its end of the pipe closed) must not cut the copies short.
+    QTest::newRow("the input ends") << QByteArray() << false;
+    QTest::newRow("another line") << QByteArray("stopped\n") << false;
+}
+
+void TestRunner::stopThroughInput()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(bool, stopped);
+    Install install;
+    QVERIFY(install.isValid());
+    const QString model = install.game->modelDir();
+    for (int i = 0; i < 200; ++i)
+        QVERIFY(writeAll(model + QStringLiteral("/big%1.xkm").arg(i, 3, 10, QLatin1Char('0')), QByteArray(256 * 1024, 'b')));
+    QStringList arguments;
+    for (const QString &folder : costume::copyFolders(install.appDir, install.game->gameDir()))
+        arguments << costume::runnerAllowOption() << folder;
+    const QString script = install.appDir + QStringLiteral("/fuzhuang.bat");
+    QVERIFY(writeAll(script, costume::backupScript(install.appDir, install.game->gameDir())
+                                 .join(QStringLiteral("\r\n"))
+                                 .toUtf8()));
+    arguments << QStringLiteral("--") << script;
+
+    // Written before the runner has read its scripts, so the stop comes before the first copy.
+    QProcess runner;
+    runner.start(QStringLiteral(EDITOR_RUNNER), arguments);
+    QVERIFY(runner.waitForStarted());
+    runner.write(input);
+    runner.closeWriteChannel();
+    QVERIFY(runner.waitForFinished(60000));
+    const QString output = QString::fromUtf8(runner.readAllStandardOutput());
+    QCOMPARE(runner.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(runner.exitCode(), stopped ? 1 : 0);
+    QCOMPARE(output.contains(QStringLiteral("复制已停止")), stopped);
+    const QString backupFolder = install.appDir + QStringLiteral("/1");
+    if (!stopped)
+        QCOMPARE(filesIn(backupFolder), filesIn(model).filter(QRegularExpression(QStringLiteral("^[^.]"))));
+    // Whatever was copied is whole, and no temporary file is left.
+    for (const QString &name : filesIn(backupFolder)) {
+        QVERIFY2(!name.startsWith(u'.'), qPrintable(name));
+        QCOMPARE(readAll(backupFolder + u'/' + name), readAll(model + u'/' + name));
     }
 }
 

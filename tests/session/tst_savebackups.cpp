@@ -38,8 +38,8 @@ WriteOutcome commitRun(const QString &appDir, const QString &save, int life = 7)
     session.changeSavePath(save);
     session.chooseSlot(2);
     session.select(selectors::Life, life);
-    RecordingLauncher launcher;
-    return session.commit(launcher);
+    session.useScriptLauncher(new RecordingLauncher);
+    return session.commit();
 }
 
 QList<savebackuplist::KeptCopy> keptCopies(const QString &appDir, const QString &save)

@@ -57,6 +57,13 @@ struct Fixture {
             session.select(s, 0);
     }
     QByteArray save() const { return readAll(game.savePath()); }
+    // The session starts its scripts through this launcher from now on (it owns it).
+    template <typename Launcher, typename... Arguments> Launcher &useLauncher(Arguments &&...arguments)
+    {
+        auto *launcher = new Launcher(std::forward<Arguments>(arguments)...);
+        session.useScriptLauncher(launcher);
+        return *launcher;
+    }
 };
 
 // The positions of the selectors that show the slot values (1..10), and the positions a
@@ -235,8 +242,8 @@ void TestSession::valueBeyondRangeIsKept()
              qPrintable(shown->outOfRange->text));
 
     // An unchanged commit writes the loaded bytes back.
-    RecordingLauncher launcher;
-    QCOMPARE(f.session.commit(launcher).message, std::nullopt);
+    f.useLauncher<RecordingLauncher>();
+    QCOMPARE(f.session.commit().message, std::nullopt);
     for (const Field field : valueFields)
         QCOMPARE(f.save()[offsetOf(1, field)], save[offsetOf(1, field)]);
 
@@ -310,10 +317,10 @@ void TestSession::commitOpensTheSaveOnce()
     QFETCH(int, earlierCommits);
     Fixture f;
     QVERIFY(f.session.chooseSlot(1));
-    RecordingLauncher launcher;
+    f.useLauncher<RecordingLauncher>();
     for (int n = 0; n < earlierCommits; ++n) {
         f.session.select(selectors::Life, 100 + n);
-        QCOMPARE(f.session.commit(launcher).message, std::nullopt);
+        QCOMPARE(f.session.commit().message, std::nullopt);
     }
     const QByteArray before = f.save();
     f.session.select(selectors::Life, 222);
@@ -322,7 +329,7 @@ void TestSession::commitOpensTheSaveOnce()
     const QString save = QFileInfo(f.game.savePath()).absoluteFilePath();
     fileaccess::setBeforeOpenHook([&](const QString &fsPath) { opens += QFileInfo(fsPath).absoluteFilePath() == save; });
     const auto cleanup = qScopeGuard([] { fileaccess::setBeforeOpenHook({}); });
-    const WriteOutcome outcome = f.session.commit(launcher);
+    const WriteOutcome outcome = f.session.commit();
     fileaccess::setBeforeOpenHook({});
 
     QCOMPARE(outcome.message, std::nullopt);
@@ -369,8 +376,8 @@ void TestSession::commitOrder()
     f.session.select(selectors::Life, 222);
     f.session.select(selectors::Costume, costume);
 
-    SnapshotLauncher launcher(f.game.savePath());
-    const WriteOutcome outcome = f.session.commit(launcher);
+    SnapshotLauncher &launcher = f.useLauncher<SnapshotLauncher>(f.game.savePath());
+    const WriteOutcome outcome = f.session.commit();
 
     const QByteArray after = f.save();
     QCOMPARE(after != before, written);
@@ -397,8 +404,8 @@ void TestSession::noteNamesTheBackupOnce()
 {
     Fixture f;
     QVERIFY(f.session.chooseSlot(1));
-    RecordingLauncher launcher;
-    const WriteOutcome first = f.session.commit(launcher);
+    f.useLauncher<RecordingLauncher>();
+    const WriteOutcome first = f.session.commit();
     const QList<savebackuplist::KeptCopy> copies = f.session.keptCopies();
     QCOMPARE(copies.size(), 1);
     QVERIFY2(first.note.contains(QStringLiteral("\n写入前的存档已备份到：")) && first.note.contains(QDir::toNativeSeparators(copies.first().path)),
@@ -536,7 +543,7 @@ void TestSession::writesIntoTheWrongFileAreRefused()
     f.session.changeSavePath(f.game.savePath());
     f.session.chooseSlot(slot);
     f.session.changeNameBox(1, QStringLiteral("A"));
-    RecordingLauncher launcher;
+    f.useLauncher<RecordingLauncher>();
 
     // Each write either goes through, writing `written` into the file as it was, or is
     // refused with its message and not one byte changed.
@@ -557,7 +564,7 @@ void TestSession::writesIntoTheWrongFileAreRefused()
         QCOMPARE(f.save(), after);
     };
     // The commit writes the loaded values back: only the byte it clears changes.
-    check([&] { return f.session.commit(launcher); }, commitRefusal,
+    check([&] { return f.session.commit(); }, commitRefusal,
           [&](QByteArray &bytes) { bytes[offsetOf(slot, clearedByCommit)] = '\0'; });
     if (QTest::currentTestFailed())
         return;
@@ -597,8 +604,8 @@ void TestSession::otherFileShowsNoSlot()
     // A folder is called a folder.
     f.session.changeSavePath(f.gameRoot.path());
     QCOMPARE(f.session.missingSaveMessage()->text, QStringLiteral("这是一个文件夹，不是存档文件。"));
-    RecordingLauncher launcher;
-    QCOMPARE(f.session.commit(launcher).message->text,
+    f.useLauncher<RecordingLauncher>();
+    QCOMPARE(f.session.commit().message->text,
              QStringLiteral("这是一个文件夹，不是存档文件。"));
 
     // A save too short for the slot shows nothing of another slot: every selector goes back
@@ -664,13 +671,13 @@ void TestSession::gamePathProblemStopsGameOperations()
     QVERIFY(writeAll(f.appDir.filePath("3/a.bmp"), FakeGame::pictureBytes(pictures::Region::NewFemalePortrait)));
     const faults::Snapshot before(f.game.root() + QStringLiteral("/media"));   // model files and archives
     const QByteArray save = f.save();
-    RecordingLauncher launcher;
+    RecordingLauncher &launcher = f.useLauncher<RecordingLauncher>();
 
     WriteOutcome outcome;
     if (operation == "costume backup") {
-        outcome = f.session.backupCostumes(launcher);
+        outcome = f.session.backupCostumes();
     } else if (operation == "weapon fix") {
-        outcome = f.session.fixWeapon(launcher);
+        outcome = f.session.fixWeapon();
     } else if (operation == "picture import") {
         outcome = f.session.importPicture(f.session.planPictureImport(pictures::Region::NewFemalePortrait, picture));
     } else if (operation == "picture restore") {
@@ -678,7 +685,7 @@ void TestSession::gamePathProblemStopsGameOperations()
     } else {
         // The slot is written first; the costume swap that would follow is what is refused.
         f.session.select(selectors::Costume, 2);
-        outcome = f.session.commit(launcher);
+        outcome = f.session.commit();
     }
 
     QVERIFY(outcome.message);
@@ -699,8 +706,8 @@ void TestSession::keptCopiesListedAndRestored()
     const QByteArray original = f.save();
     QVERIFY(f.session.chooseSlot(3));
     f.session.select(selectors::Life, 7);
-    RecordingLauncher launcher;
-    const WriteOutcome commit = f.session.commit(launcher);
+    f.useLauncher<RecordingLauncher>();
+    const WriteOutcome commit = f.session.commit();
     QVERIFY2(commit.note.contains(QStringLiteral("存档备份")), qPrintable(commit.note));
     const QByteArray changed = f.save();
     QVERIFY(changed != original);
@@ -831,13 +838,13 @@ void TestSession::unreadSlotIsNeverWritten()
     QVERIFY(writeAll(f.game.savePath(), full));
     f.session.changeNameBox(1, QStringLiteral("A"));
     const faults::Snapshot models(f.game.root() + QStringLiteral("/media"));
-    RecordingLauncher launcher;
+    f.useLauncher<RecordingLauncher>();
     const auto run = [&] {
         if (operation == "commit")
-            return f.session.commit(launcher);
+            return f.session.commit();
         if (operation == "name write")
             return f.session.writeName();
-        return f.session.fixWeapon(launcher);
+        return f.session.fixWeapon();
     };
 
     const WriteOutcome refused = run();
@@ -899,9 +906,9 @@ void TestSession::modelFilesFollowTheShownOfficer()
     f.session.select(selectors::Costume, 2);
     const QString media = f.game.root() + QStringLiteral("/media");
     const faults::Snapshot before(media);
-    RecordingLauncher launcher;
+    RecordingLauncher &launcher = f.useLauncher<RecordingLauncher>();
 
-    const WriteOutcome outcome = operation == "commit" ? f.session.commit(launcher) : f.session.fixWeapon(launcher);
+    const WriteOutcome outcome = operation == "commit" ? f.session.commit() : f.session.fixWeapon();
     if (message.isEmpty())
         QCOMPARE(outcome.message, std::nullopt);
     else
@@ -960,8 +967,8 @@ void TestSession::byteEditIntoShownSlotIsKept()
             QCOMPARE(s.moveTo, std::optional<int>(f.session.position(s.selector)));
     }
 
-    RecordingLauncher launcher;
-    QCOMPARE(f.session.commit(launcher).message, std::nullopt);
+    f.useLauncher<RecordingLauncher>();
+    QCOMPARE(f.session.commit().message, std::nullopt);
     QByteArray expected = edited;
     expected[offsetOf(1, clearedByCommit)] = '\0';
     expected[offsetOf(1, weaponStatCopy)] = char(held[Weapon]);
@@ -1002,11 +1009,11 @@ void TestSession::writesNameWhatStandsInTheSavesPlace()
     f.session.changeSavePath(spot.path());
     f.session.changeNameBox(1, QStringLiteral("A"));
     const faults::Snapshot before(spot.root());
-    RecordingLauncher launcher;
+    f.useLauncher<RecordingLauncher>();
 
     WriteOutcome outcome;
     if (operation == "commit")
-        outcome = f.session.commit(launcher);
+        outcome = f.session.commit();
     else if (operation == "name write")
         outcome = f.session.writeName();
     else

@@ -26,8 +26,8 @@ bool commitRun(const QString &appDir, const FakeGame &game, int step)
     session.changeSavePath(QDir::toNativeSeparators(game.savePath()));
     session.chooseSlot(1);
     session.select(selectors::Life, session.position(selectors::Life) + step);
-    RecordingLauncher launcher;
-    return !session.commit(launcher).message;
+    session.useScriptLauncher(new RecordingLauncher);
+    return !session.commit().message;
 }
 
 } // namespace

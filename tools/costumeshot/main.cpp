@@ -2,6 +2,7 @@
 // swap whose backup was never taken (run with QT_QPA_PLATFORM=offscreen). The runner runs
 // for real on a script that names a player's folders which do not exist here.
 
+#include "copyruns.h"
 #include "costumeprogress.h"
 #include "fonts.h"
 #include "scriptlauncher.h"
@@ -35,14 +36,15 @@ int main(int argc, char *argv[])
         }
     }
     QWidget owner;
-    costume::RunnerLauncher launcher(QStringLiteral(EDITOR_RUNNER), nullptr);
-    QObject::connect(&launcher, &costume::ScriptLauncher::jobStarted, &owner,
-                     [&owner](costume::RunnerJob *job) { CostumeProgress::watch(job, &owner); });
-    if (launcher.start(scripts, costume::RunnerJob::Run::Swap)) {
+    auto *launcher = new costume::RunnerLauncher(QStringLiteral(EDITOR_RUNNER), nullptr);
+    CopyRuns runs(launcher);
+    QObject::connect(&runs, &CopyRuns::runStarted, &owner,
+                     [&owner, &runs](const RunShow &run) { CostumeProgress::watch(runs, run, &owner); });
+    if (launcher->start(scripts, costume::RunnerJob::Run::Swap)) {
         err << "cannot start the runner\n";
         return 1;
     }
-    launcher.waitForJobs(30000);
+    launcher->waitForJobs(30000);
     QTimer::singleShot(500, &app, [&] {
         auto *window = owner.findChild<CostumeProgress *>();
         const bool saved = window && window->grab().save(app.arguments()[1]);

@@ -48,9 +48,9 @@ struct Session {
         session.setGamePath(FakeGame(gameRoot(dir), {.keepExisting = true}).executablePath());
         session.changeSavePath(savePath(dir));
         session.chooseSlot(1);
+        session.useScriptLauncher(new RecordingLauncher);
     }
     EditingSession session;
-    RecordingLauncher launcher;
 };
 
 // Values that differ from the fake game's slot 1 in every byte the commit writes.
@@ -76,7 +76,7 @@ int prepare(const QString &dir)
     }
     const auto commit = [](Session &s, bool other) {
         selectOther(s.session, other);
-        const WriteOutcome out = s.session.commit(s.launcher);
+        const WriteOutcome out = s.session.commit();
         if (out.message)
             err() << "a commit failed: " << out.message->text << "\n";
         return !out.message;
@@ -111,7 +111,7 @@ int commitLoop(const QString &dir, qint64 count)
     const bool startWithB = readFile(savePath(dir)) != readFile(dir + QStringLiteral("/b"));
     for (qint64 n = 0; count < 0 || n < count; ++n) {
         selectOther(s.session, (n % 2 == 0) == startWithB);
-        if (const WriteOutcome out = s.session.commit(s.launcher); out.message) {
+        if (const WriteOutcome out = s.session.commit(); out.message) {
             err() << "commit: " << out.message->text << "\n";
             return 1;
         }
