@@ -116,6 +116,7 @@ WriteResult replaceWithBytes(const QString &programPath, const QByteArray &bytes
     case fileaccess::OpenStatus::NotRegular:
         return WriteResult::NotRegular;
     case fileaccess::OpenStatus::NoAccess:
+    case fileaccess::OpenStatus::InUse:
         return WriteResult::Failed;
     }
 
