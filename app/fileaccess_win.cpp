@@ -346,6 +346,8 @@ OpenFile openRegularBelow(const QString &rootProgramPath, const QString &program
             ::CloseHandle(handle);
     };
     QString path = paths::fsPath(rootProgramPath);
+    while (path.endsWith(u'\\') || path.endsWith(u'/'))
+        path.chop(1);
     for (qsizetype i = 0; i < names->size(); ++i) {
         path += u'\\' + names->at(i);
         const bool last = i + 1 == names->size();
