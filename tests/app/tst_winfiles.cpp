@@ -114,6 +114,8 @@ private slots:
     void longPaths();
     void killDuringWholeFileWrite_data();
     void killDuringWholeFileWrite();
+    void otherNamesOfAFile_data();
+    void otherNamesOfAFile();
 };
 
 void TestWinFiles::deviceNamesAreNeverOpened_data()
@@ -343,6 +345,63 @@ void TestWinFiles::killDuringWholeFileWrite()
         ++kills;
     }
     QVERIFY2(kills >= 3, "the write has steps to be cut off at");
+}
+
+void TestWinFiles::otherNamesOfAFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a save with a second name: the commit writes it in place") << "hard link";
+    QTest::newRow("a model folder that links elsewhere is not written through") << "folder link";
+    QTest::newRow("a model file that links elsewhere is not written through") << "file link";
+}
+
+// The same file under two names has one identity, and a commit keeps both names on it; a
+// symbolic link below the game's folder never leads a write of a game file out of it.
+void TestWinFiles::otherNamesOfAFile()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath("game/media/data"));
+    QVERIFY(QDir(dir.path()).mkpath("elsewhere"));
+    const QString outside = dir.filePath("elsewhere/model.dat");
+    const QByteArray before("0123456789");
+    QVERIFY(writeAll(outside, before));
+
+    if (kind == "hard link") {
+        const QString second = dir.filePath("elsewhere/second.dat");
+        if (!::CreateHardLinkW(native(second).c_str(), native(outside).c_str(), nullptr))
+            QSKIP("this file system makes no hard links");
+        {
+            const fileaccess::OpenFile one = fileaccess::openRegular(outside, fileaccess::Access::Read);
+            const fileaccess::OpenFile other = fileaccess::openRegular(second, fileaccess::Access::Read);
+            QVERIFY(one.identity().known());
+            QCOMPARE(one.identity(), other.identity());
+            QCOMPARE(one.linkCount(), 2u);
+            const QString third = dir.filePath("elsewhere/third.dat");
+            QVERIFY(writeAll(third, before));
+            QVERIFY(fileaccess::openRegular(third, fileaccess::Access::Read).identity() != one.identity());
+        }
+        QCOMPARE(writeAllOrNothing(outside, {{0, "AB"}, {8, "YZ"}}), WriteStatus::Ok);
+        QCOMPARE(readAll(outside), QByteArray("AB234567YZ"));
+        QCOMPARE(readAll(second), QByteArray("AB234567YZ"));
+        return;
+    }
+    const bool folder = kind == "folder link";
+    const QString link = dir.filePath(folder ? "game/media/data/model" : "game/media/data/model.dat");
+    const QString target = folder ? dir.filePath("elsewhere") : outside;
+    // Making a link may need a right the test runs without (and Wine makes none).
+    ::CreateSymbolicLinkW(native(link).c_str(), native(target).c_str(),
+                          (folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0) | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+    const DWORD attributes = attributesOf(link);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        QSKIP("cannot make a symbolic link here");
+    const QString path = dir.filePath("game/media/data/model") + (folder ? "/model.dat" : ".dat");
+    const fileaccess::OpenFile opened = fileaccess::openRegularBelow(fileaccess::confinedRoot(path), path,
+                                                                      fileaccess::Access::ReadWrite);
+    QCOMPARE(opened.status(), fileaccess::OpenStatus::NotRegular);
+    QCOMPARE(QDir::fromNativeSeparators(opened.refusedLink()), QDir::fromNativeSeparators(link));
+    QCOMPARE(writeGameFile(path, {{0, "written"}}), WriteStatus::NoAccess);
+    QCOMPARE(readAll(outside), before);
 }
 
 int main(int argc, char **argv)
