@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Prepares a Debian 12 machine, builds the editor (Release, into build/) and then either
-#   bash setup.sh run    creates the demo game on first use and starts the editor, or
-#   bash setup.sh test   builds and runs every test under the sanitizers, then a short fuzz
-#                        run (the exit code is the tests' result).
+#   bash setup.sh run      creates the demo game on first use and starts the editor, or
+#   bash setup.sh test     builds and runs every test under the sanitizers, then a short fuzz
+#                          run (the exit code is the tests' result), or
+#   bash setup.sh windows  cross-builds the editor for 64-bit Windows (into build-windows/),
+#                          packs its zip and runs every test under Wine (the exit code is the
+#                          tests' result). Qt for Windows is built once per machine and kept.
 # Safe to run again: installed packages are skipped and the build is incremental.
 #
 # The test run builds the project twice, once per compiler, so that each one's warnings are
@@ -15,8 +18,8 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 
 mode="${1:-}"
-if [[ "$mode" != run && "$mode" != test ]]; then
-    echo "usage: bash setup.sh run|test" >&2
+if [[ "$mode" != run && "$mode" != test && "$mode" != windows ]]; then
+    echo "usage: bash setup.sh run|test|windows" >&2
     exit 2
 fi
 
@@ -30,6 +33,11 @@ build_packages=(
 # The test run also builds with clang, for its sanitizers and libFuzzer.
 if [[ "$mode" == test ]]; then
     build_packages+=(clang libclang-rt-14-dev)
+fi
+# The Windows build: the MinGW-w64 compilers, the tools to fetch and unpack Qt's source
+# package, and Wine (on a virtual display) to run what was built.
+if [[ "$mode" == windows ]]; then
+    build_packages+=(g++-mingw-w64-x86-64-posix dpkg-dev wine wine64 xvfb xauth)
 fi
 # The CJK fonts give the editor's Chinese text its faces: needed to run, not to build.
 font_packages=(fonts-noto-cjk fonts-arphic-ukai fonts-arphic-uming fonts-arphic-gbsn00lp fonts-arphic-gkai00mp)
@@ -67,7 +75,7 @@ install_missing "${build_packages[@]}"
 # and waits for them before the tests run; it does so only where no password can be asked.
 fonts_pid=
 fonts_log=
-if [[ "$mode" == test ]] && { ((${#as_root[@]} == 0)) || sudo -n true 2>/dev/null; }; then
+if [[ "$mode" != run ]] && { ((${#as_root[@]} == 0)) || sudo -n true 2>/dev/null; }; then
     fonts_log="$(mktemp)"
     install_missing "${font_packages[@]}" >"$fonts_log" 2>&1 &
     fonts_pid=$!
@@ -108,7 +116,9 @@ configure() {
 
 # A warning fails the test builds (CI), never a player's build: the option is set either way,
 # since the build folder is shared and keeps what the last configure set.
-if [[ "$mode" == run ]]; then
+if [[ "$mode" == windows ]]; then
+    :   # built below, into build-windows/
+elif [[ "$mode" == run ]]; then
     configure build -DCMAKE_BUILD_TYPE=Release -DCMAKE_UNITY_BUILD=ON -DEDITOR_WERROR=OFF
     # Running needs only the editor, its script runner and the demo game.
     cmake --build build -j"$jobs" --target editor_run_deps
@@ -145,5 +155,23 @@ test)
     ctest --test-dir build-check --output-on-failure -j"$jobs"
     echo "== Fuzzing, 10 seconds per target, $jobs at a time (build-check/)"
     tools/fuzz.sh -b build-check -t 10 -j"$jobs"
+    ;;
+windows)
+    echo "== Qt for Windows (built once per machine, then reused)"
+    qt_prefix="$(cmake/windows/build-qt.sh | tail -n 1)"
+    echo "== The editor for Windows, every warning of MinGW-w64 g++ an error (build-windows/)"
+    # qt-cmake adds the Qt prefix to the search; the toolchain file is named again, so that
+    # this clone's copy is used whichever clone built Qt.
+    "$qt_prefix/bin/qt-cmake" -S . -B build-windows -G Ninja \
+        -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/cmake/windows/mingw-w64-x86_64.cmake" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_UNITY_BUILD=ON -DEDITOR_BUILD_BENCH=OFF -DEDITOR_WERROR=ON \
+        -DCMAKE_CROSSCOMPILING_EMULATOR="$PWD/cmake/windows/wine-run.sh;--prefix;$PWD/build-windows/wine"
+    cmake --build build-windows -j"$jobs"
+    (cd build-windows && cpack -G ZIP >/dev/null)
+    ls -l build-windows/varnow-editor-*-windows-x64.zip
+    wait_for_fonts
+    echo "== Test suite under Wine (build-windows/)"
+    cmake/windows/wine-run.sh --prefix build-windows/wine --prepare
+    ctest --test-dir build-windows --output-on-failure -j"$jobs"
     ;;
 esac

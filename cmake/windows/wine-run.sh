@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Runs a Windows program of the build under Wine, in the build's own 64-bit Wine prefix; the
+# tests run through it (CMake's emulator for a cross build).
+#   wine-run.sh --prefix DIR --prepare        makes the prefix if it is missing
+#   wine-run.sh --prefix DIR PROGRAM ARGS...  runs PROGRAM there; its exit code is PROGRAM's
+# Wine's own noise is off, and it never offers to download its .NET or HTML engines.
+set -euo pipefail
+
+prefix=
+if [[ "${1:-}" == --prefix ]]; then
+    prefix="$2"
+    shift 2
+fi
+if [[ -z "$prefix" ]]; then
+    echo "wine-run.sh: --prefix DIR is needed" >&2
+    exit 2
+fi
+mkdir -p "$prefix"
+export WINEPREFIX="$(cd "$prefix" && pwd)"
+export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+if [[ "${1:-}" == --prepare ]]; then
+    if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
+        wineboot --init >/dev/null 2>&1
+        wineserver --wait
+    fi
+    exit 0
+fi
+exec wine "$@"
