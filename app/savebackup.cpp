@@ -302,6 +302,8 @@ QString replaceSave(QFile &copy, qint64 length, const QString &savePathText, con
     {
         QSaveFile out(target);
         if (out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+            // Windows renames nothing over a file that is open, even by this program.
+            existing.close();
             if (const QString problem = copyData(copy, length, out); !problem.isEmpty())
                 return problem;
             return out.commit() ? QString() : out.errorString();

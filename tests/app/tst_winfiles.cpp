@@ -106,6 +106,8 @@ class TestWinFiles : public QObject {
 private slots:
     void deviceNamesAreNeverOpened_data();
     void deviceNamesAreNeverOpened();
+    void wholeFileRewrites_data();
+    void wholeFileRewrites();
     void fileHeldByAnotherProgram_data();
     void fileHeldByAnotherProgram();
     void readOnlyAttribute_data();
@@ -152,6 +154,50 @@ void TestWinFiles::deviceNamesAreNeverOpened()
     QCOMPARE(QDir(appDir + "/backup").entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
+void TestWinFiles::wholeFileRewrites_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("lu.dat written anew") << "replace whole file";
+    QTest::newRow("a kept copy put back over the save") << "put a kept copy back";
+    QTest::newRow("the commit") << "all or nothing";
+}
+
+// Every whole-file writer replaces an existing file by a new one under its name, although the
+// writer itself opened and checked the old one first: Windows renames nothing over a file that
+// is still open, so the writer lets it go before the rename. Nothing else is left in the folder.
+void TestWinFiles::wholeFileRewrites()
+{
+    QFETCH(QString, operation);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("save.dat");
+    const QByteArray before("the old content of the file");
+    QVERIFY(writeAll(path, before));
+    const fileaccess::FileIdentity old = fileaccess::openRegular(path, fileaccess::Access::Read).identity();
+    QByteArray expected;
+    if (operation == "replace whole file") {
+        QCOMPARE(textfile::replaceWithLine(path, QStringLiteral("C:\\游戏\\save.dat|C:\\游戏\\game.exe")),
+                 textfile::WriteResult::Ok);
+        expected = QByteArray("C:\\\xD3\xCE\xCF\xB7\\save.dat|C:\\\xD3\xCE\xCF\xB7\\game.exe\r\n");
+    } else if (operation == "put a kept copy back") {
+        const QString copyPath = dir.filePath("kept.dat");
+        expected = "the content kept before";
+        QVERIFY(writeAll(copyPath, expected));
+        QFile copy(copyPath);
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(savecopy::replaceSave(copy, copy.size(), path, copyPath), QString());
+        copy.close();
+        QVERIFY(QFile::remove(copyPath));
+    } else {
+        QCOMPARE(writeAllOrNothing(path, {{4, "NEW"}}), WriteStatus::Ok);
+        expected = before;
+        expected.replace(4, 3, "NEW");
+    }
+    QCOMPARE(readAll(path), expected);
+    QCOMPARE(filesIn(dir.path()), QStringList{"save.dat"});
+    // A new file took the name: the old one was not cut and rewritten.
+    QVERIFY(fileaccess::openRegular(path, fileaccess::Access::Read).identity() != old);
+}
+
 void TestWinFiles::fileHeldByAnotherProgram_data()
 {
     QTest::addColumn<int>("share");   // the other program's share mode
@@ -172,7 +218,6 @@ void TestWinFiles::fileHeldByAnotherProgram_data()
     QTest::newRow("shares writing, write in place") << readWrite << "write in place" << true;
     QTest::newRow("shares writing, all or nothing") << readWrite << "all or nothing" << true;
     QTest::newRow("shares everything, all or nothing") << all << "all or nothing" << true;
-    QTest::newRow("shares everything, replace whole file") << all << "replace whole file" << true;
 }
 
 // A file another program holds without sharing what the editor needs is left as it is, and
