@@ -1,19 +1,204 @@
 #include "atomicwriter.h"
 
-// Windows: the runs are written in place. A copy renamed over the save would need
-// ReplaceFileW to keep the file's security and attributes; until then the in-place write,
-// which keeps everything of the file but its bytes, is the safer of the two.
+#include "fileaccess.h"
+
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <string>
+
+#include <windows.h>
+
+namespace {
+
+std::function<void(const char *)> &stepHook()
+{
+    static std::function<void(const char *)> hook;
+    return hook;
+}
+
+void stepDone(const char *step)
+{
+    if (const auto &hook = stepHook())
+        hook(step);
+}
+
+HANDLE handleOf(const fileaccess::OpenFile &file)
+{
+    return static_cast<HANDLE>(file.nativeHandle());
+}
+
+// The whole file, read at its offsets through the handle that was opened and checked; nothing
+// when a read fails or the file holds more than replaceLimit bytes (it may have grown since).
+std::optional<QByteArray> readWhole(HANDLE handle, bool *tooLong)
+{
+    QByteArray bytes;
+    char chunk[64 * 1024];
+    for (;;) {
+        OVERLAPPED at {};
+        at.Offset = DWORD(quint64(bytes.size()) & 0xFFFFFFFFu);
+        at.OffsetHigh = DWORD(quint64(bytes.size()) >> 32);
+        DWORD n = 0;
+        if (!::ReadFile(handle, chunk, DWORD(sizeof chunk), &n, &at))
+            return ::GetLastError() == ERROR_HANDLE_EOF ? std::optional<QByteArray>(bytes) : std::nullopt;
+        if (n == 0)
+            return bytes;
+        bytes.append(chunk, qsizetype(n));
+        if (bytes.size() > replaceLimit) {
+            *tooLong = true;
+            return std::nullopt;
+        }
+    }
+}
+
+bool writeWhole(HANDLE handle, const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        DWORD n = 0;
+        if (!::WriteFile(handle, data, DWORD(std::min<qint64>(left, qint64(1) << 30)), &n, nullptr) || n == 0)
+            return false;   // a full disk, a quota, an I/O error
+        data += n;
+        left -= n;
+    }
+    return true;
+}
+
+std::wstring native(const QString &path)
+{
+    QString text = path;
+    text.replace(u'/', u'\\');
+    // Long paths: the "\\?\" form lifts the limit of MAX_PATH characters (the path is absolute
+    // and clean here: it comes from canonicalFilePath).
+    if (text.size() >= MAX_PATH - 12 && !text.startsWith(u"\\\\?\\"))
+        text = text.startsWith(u"\\\\") ? QStringLiteral("\\\\?\\UNC\\") + text.sliced(2) : QStringLiteral("\\\\?\\") + text;
+    return text.toStdWString();
+}
+
+// What the path names now (links followed): its volume and file index.
+fileaccess::FileIdentity identityAt(const QString &path)
+{
+    const HANDLE handle = ::CreateFileW(native(path).c_str(), FILE_READ_ATTRIBUTES,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return {};
+    BY_HANDLE_FILE_INFORMATION info;
+    fileaccess::FileIdentity identity;
+    if (::GetFileInformationByHandle(handle, &info))
+        identity = {quint64(info.dwVolumeSerialNumber), (quint64(info.nFileIndexHigh) << 32) | quint64(info.nFileIndexLow)};
+    ::CloseHandle(handle);
+    return identity;
+}
+
+// A new file beside the target, under a name no file has (CREATE_NEW), with the
+// target's own attributes. INVALID_HANDLE_VALUE when the folder refuses new files.
+HANDLE createCopy(const QFileInfo &target, quint32 attributes, QString *copyPath)
+{
+    // The attributes a new file may carry, as the save has them: the copy takes its place with
+    // them already set, so no step after the rename is left for a kill to cut off.
+    const DWORD kept = attributes & (FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM
+                                     | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        *copyPath = target.path() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".new-")
+                    + QString::number(QRandomGenerator::global()->generate() & 0xFFFFFFu, 16);
+        const HANDLE copy = ::CreateFileW(native(*copyPath).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                          kept ? kept : FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (copy != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_FILE_EXISTS)
+            return copy;
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+} // namespace
+
+void setWriteStepHook(std::function<void(const char *step)> hook)
+{
+    stepHook() = std::move(hook);
+}
+
 WriteStatus writeAllOrNothing(const QString &programPath, const QList<ByteRun> &runs)
 {
-    return writeInPlace(programPath, runs);
+    // Opened for writing, as an in-place write would be: a read-only file, a folder, a device
+    // or a file another program holds is refused before anything is made beside it.
+    return writeAllOrNothing(programPath, fileaccess::openRegular(programPath, fileaccess::Access::ReadWrite), runs);
 }
 
+// As on other systems: a complete new copy beside the save, flushed, then put in the save's
+// place by one rename (MoveFileExW, written through), which either happened or did not. The
+// copy is a new file: it takes the folder's permissions, which on a game's folder are the
+// save's own; a save with other permissions than its folder's is rare enough to accept that.
 WriteStatus writeAllOrNothing(const QString &programPath, fileaccess::OpenFile file, const QList<ByteRun> &runs)
 {
-    file.close();
-    return writeInPlace(programPath, runs);
-}
+    if (const std::optional<WriteStatus> refused = writeRefusal(file.status()))
+        return *refused;
+    const auto inPlace = [&] {
+        file.close();
+        return writeInPlace(programPath, runs);
+    };
 
-void setWriteStepHook(std::function<void(const char *)>)
-{
+    qint64 end = file.size();
+    for (const ByteRun &run : runs) {
+        if (run.offset < 0)
+            return WriteStatus::Failed;
+        end = std::max(end, run.offset + run.bytes.size());
+    }
+    // A file with several names would be parted from the others by a copy.
+    if (file.linkCount() != 1 || end > replaceLimit)
+        return inPlace();
+    bool tooLong = false;
+    std::optional<QByteArray> bytes = readWhole(handleOf(file), &tooLong);
+    if (!bytes)
+        return tooLong ? inPlace() : WriteStatus::Failed;
+    for (const ByteRun &run : runs) {
+        if (run.offset + run.bytes.size() > bytes->size())
+            bytes->resize(run.offset + run.bytes.size(), '\0');
+        bytes->replace(run.offset, run.bytes.size(), run.bytes);
+    }
+
+    // The copy goes beside the file itself, not beside a link to it.
+    const QString targetPath = fileaccess::sameFileByName(file);
+    if (targetPath.isEmpty())
+        return WriteStatus::Failed;
+    const QFileInfo target(targetPath);
+    QString copyPath;
+    const HANDLE copy = createCopy(target, file.attributes(), &copyPath);
+    if (copy == INVALID_HANDLE_VALUE)
+        return inPlace();   // the folder refuses new files
+    stepDone("copy created");
+    const auto discard = [&] {
+        ::CloseHandle(copy);
+        ::DeleteFileW(native(copyPath).c_str());
+        return inPlace();
+    };
+    if (!writeWhole(copy, *bytes))
+        return discard();
+    stepDone("copy written");
+    // On the disk before it takes the old file's place.
+    if (!::FlushFileBuffers(copy))
+        return discard();
+    if (!::CloseHandle(copy)) {
+        ::DeleteFileW(native(copyPath).c_str());
+        return inPlace();
+    }
+    stepDone("copy flushed");
+
+    // The name must still lead to the file that was read: a file put in its place since is not
+    // replaced by the copy of another.
+    if (identityAt(targetPath) != file.identity()) {
+        ::DeleteFileW(native(copyPath).c_str());
+        return WriteStatus::Failed;
+    }
+    // The editor's own handle goes first; a game that holds the save without sharing its
+    // deletion makes the rename fail, and the runs are then written in place.
+    file.close();
+    if (!::MoveFileExW(native(copyPath).c_str(), native(targetPath).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        ::DeleteFileW(native(copyPath).c_str());
+        return inPlace();
+    }
+    stepDone("renamed");
+    return WriteStatus::Ok;
 }

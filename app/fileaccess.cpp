@@ -1,28 +1,11 @@
 #include "fileaccess.h"
+#include "fileaccess_p.h"
 
 #include "gamelayout.h"
-#include "paths.h"
 #include "stringview.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <utility>
-
-#ifndef Q_OS_WIN
-#include <cerrno>
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#if defined(__linux__)
-#include <linux/openat2.h>
-#include <sys/syscall.h>
-#endif
-#else
-#include <io.h>
-#endif
 
 namespace fileaccess {
 
@@ -34,104 +17,16 @@ std::function<void(const QString &)> &beforeOpenHook()
     return hook;
 }
 
+} // namespace
+
+namespace detail {
+
 void runHook(const QString &path)
 {
     if (const auto &hook = beforeOpenHook())
         hook(path);
 }
 
-#if !defined(Q_OS_WIN) && defined(__linux__) && defined(SYS_openat2)
-// The whole path opened in one call that follows no symbolic link anywhere on it (openat2 with
-// RESOLVE_NO_SYMLINKS); -1 when that fails for any reason: a link on the way, a name of
-// another case, a kernel without the call.
-int openWithoutLinks(const QString &path, int flags)
-{
-    struct open_how how {};
-    how.flags = quint64(flags);
-    how.resolve = RESOLVE_NO_SYMLINKS;
-    return int(::syscall(SYS_openat2, AT_FDCWD, QFile::encodeName(path).constData(), &how, sizeof how));
-}
-#else
-int openWithoutLinks(const QString &, int)
-{
-    return -1;
-}
-#endif
-
-#ifndef Q_OS_WIN
-// O_NONBLOCK: opening a pipe that has no writer returns at once instead of waiting for one,
-// and a device is opened without waiting for it; both are refused by the fstat that follows.
-// On a regular file the flag changes nothing, so the handle is used as it is.
-int openFlags(Access access)
-{
-    return (access == Access::Read ? O_RDONLY : O_RDWR) | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-}
-
-OpenStatus statusOfErrno(int error)
-{
-    switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-        return OpenStatus::Missing;
-    case EISDIR:   // a folder asked for writing
-    case ENXIO:    // a pipe with no reader, a device with no driver
-    case ENODEV:
-        return OpenStatus::NotRegular;
-    default:
-        return OpenStatus::NoAccess;
-    }
-}
-
-// The entry of an open folder whose name differs from name only in case; empty when none.
-QByteArray otherCaseIn(int folder, const QByteArray &name)
-{
-    const int listing = ::dup(folder);
-    DIR *dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
-    if (!dir) {
-        if (listing >= 0)
-            ::close(listing);
-        return QByteArray();
-    }
-    const QString wanted = QFile::decodeName(name).toCaseFolded();
-    QByteArray found;
-    while (const struct dirent *entry = ::readdir(dir)) {
-        if (QFile::decodeName(entry->d_name).toCaseFolded() == wanted) {
-            found = entry->d_name;
-            break;
-        }
-    }
-    ::closedir(dir);
-    return found;
-}
-
-// Opens name in folder with flags, taking an entry of another case when the name is missing
-// as written; *opened receives the name that was tried last. -1 with errno on failure.
-int openIn(int folder, const QByteArray &name, int flags, QByteArray *opened)
-{
-    *opened = name;
-    int fd = ::openat(folder, name.constData(), flags);
-    if (fd < 0 && errno == ENOENT) {
-        const QByteArray other = otherCaseIn(folder, name);
-        if (!other.isEmpty()) {
-            *opened = other;
-            fd = ::openat(folder, other.constData(), flags);
-        }
-        if (fd < 0 && other.isEmpty())
-            errno = ENOENT;
-    }
-    return fd;
-}
-
-// Whether the entry is a symbolic link: an open with O_NOFOLLOW that failed on it.
-bool isLink(int folder, const QByteArray &name)
-{
-    struct stat st;
-    return ::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
-}
-#endif
-
-// The names below root, or nothing when programPath is not below root or steps back out of
-// it with "..".
 std::optional<QStringList> namesBelow(const QString &root, const QString &programPath)
 {
     if (!programPath.startsWith(root))
@@ -145,221 +40,11 @@ std::optional<QStringList> namesBelow(const QString &root, const QString &progra
     return names;
 }
 
-} // namespace
+} // namespace detail
 
-OpenFile::OpenFile(OpenFile &&other) noexcept
+void setBeforeOpenHook(std::function<void(const QString &fsPath)> hook)
 {
-    *this = std::move(other);
-}
-
-OpenFile &OpenFile::operator=(OpenFile &&other) noexcept
-{
-    if (this != &other) {
-        close();
-        m_status = std::exchange(other.m_status, OpenStatus::Missing);
-        m_path = std::move(other.m_path);
-        m_size = other.m_size;
-#ifndef Q_OS_WIN
-        m_fd = std::exchange(other.m_fd, -1);
-        m_info = other.m_info;
-#endif
-        m_access = other.m_access;
-    }
-    return *this;
-}
-
-OpenFile::~OpenFile()
-{
-    close();
-}
-
-void OpenFile::close()
-{
-#ifndef Q_OS_WIN
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
-#endif
-}
-
-#ifndef Q_OS_WIN
-int OpenFile::release()
-{
-    return std::exchange(m_fd, -1);
-}
-#endif
-
-FileIdentity OpenFile::identity() const
-{
-#ifndef Q_OS_WIN
-    if (isOpen())
-        return {quint64(m_info.st_dev), quint64(m_info.st_ino)};
-#endif
-    return {};
-}
-
-bool OpenFile::handTo(QFile &file)
-{
-    if (!isOpen())
-        return false;
-#ifndef Q_OS_WIN
-    const int fd = std::exchange(m_fd, -1);
-    // Qt reads and writes a regular file with plain calls; the non-blocking flag changes
-    // nothing there.
-    if (file.open(fd, m_access == Access::Read ? QIODevice::ReadOnly : QIODevice::ReadWrite, QFileDevice::AutoCloseHandle))
-        return true;
-    ::close(fd);
-    return false;
-#else
-    file.setFileName(m_path);
-    return file.open(m_access == Access::Read ? QIODevice::ReadOnly : QIODevice::ReadWrite | QIODevice::ExistingOnly);
-#endif
-}
-
-bool OpenFile::lendTo(QFile &file) const
-{
-    if (!isOpen())
-        return false;
-    const QIODevice::OpenMode mode = m_access == Access::Read ? QIODevice::ReadOnly : QIODevice::ReadWrite;
-#ifndef Q_OS_WIN
-    return file.open(m_fd, mode, QFileDevice::DontCloseHandle);
-#else
-    file.setFileName(m_path);
-    return file.open(m_access == Access::Read ? mode : mode | QIODevice::ExistingOnly);
-#endif
-}
-
-#ifndef Q_OS_WIN
-// What an open gave: the file when it is a regular one.
-OpenFile openedRegular(int fd, Access access)
-{
-    OpenFile file;
-    file.m_access = access;
-    if (fd < 0) {
-        file.m_status = statusOfErrno(errno);
-        return file;
-    }
-    if (::fstat(fd, &file.m_info) != 0 || !S_ISREG(file.m_info.st_mode)) {
-        ::close(fd);
-        file.m_status = OpenStatus::NotRegular;
-        return file;
-    }
-    file.m_fd = fd;
-    file.m_size = qint64(file.m_info.st_size);
-    file.m_status = OpenStatus::Ok;
-    return file;
-}
-
-OpenFile openRegularFile(const QByteArray &fsPath, Access access)
-{
-    return openedRegular(::open(fsPath.constData(), openFlags(access)), access);
-}
-
-OpenFile openRegularAt(int folder, const QByteArray &name, Access access)
-{
-    OpenFile file = openedRegular(::openat(folder, name.constData(), openFlags(access) | O_NOFOLLOW), access);
-    if (file.m_status == OpenStatus::NoAccess && isLink(folder, name))
-        file.m_status = OpenStatus::NotRegular;
-    return file;
-}
-
-int openFolderBelow(const QString &rootProgramPath, const QString &programPath, QString *link)
-{
-    link->clear();
-    const std::optional<QStringList> names = namesBelow(rootProgramPath, programPath);
-    if (!names) {
-        errno = EINVAL;
-        return -1;
-    }
-    // The root as the player named it: links there are followed.
-    QString path = rootProgramPath.isEmpty() ? QStringLiteral(".") : paths::plainPath(rootProgramPath);
-    int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
-        path = paths::fsPath(rootProgramPath);
-        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    }
-    for (qsizetype i = 0; fd >= 0 && i < names->size(); ++i) {
-        QByteArray name;
-        const int next = openIn(fd, QFile::encodeName(names->at(i)), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, &name);
-        const int error = errno;
-        if (next < 0 && isLink(fd, name))
-            *link = path + u'/' + QFile::decodeName(name);
-        ::close(fd);
-        errno = error;
-        fd = next;
-        path += u'/' + QFile::decodeName(name);
-    }
-    return fd;
-}
-#endif
-
-OpenFile openRegular(const QString &programPath, Access access)
-{
-#ifndef Q_OS_WIN
-    QString path = paths::plainPath(programPath);
-    if (path.isEmpty()) {
-        OpenFile none;
-        none.m_access = access;
-        return none;
-    }
-    runHook(path);
-    OpenFile file = openRegularFile(QFile::encodeName(path), access);
-    if (file.status() == OpenStatus::Missing) {
-        // Only a path that is missing as typed is looked up without regard to case.
-        const QString found = paths::fsPath(programPath);
-        if (found != path) {
-            path = found;
-            runHook(path);
-            file = openRegularFile(QFile::encodeName(path), access);
-        }
-    }
-    file.m_path = path;
-#else
-    OpenFile file;
-    file.m_access = access;
-    // Windows has no pipes or devices under a plain file name; a folder is what is refused.
-    const QString path = paths::fsPath(programPath);
-    file.m_path = path;
-    runHook(path);
-    const QFileInfo info(path);
-    if (!info.exists())
-        return file;
-    if (!info.isFile()) {
-        file.m_status = OpenStatus::NotRegular;
-        return file;
-    }
-    QFile probe(path);
-    if (!probe.open(access == Access::Read ? QIODevice::ReadOnly : QIODevice::ReadWrite | QIODevice::ExistingOnly)) {
-        file.m_status = OpenStatus::NoAccess;
-        return file;
-    }
-    file.m_size = probe.size();
-    file.m_status = OpenStatus::Ok;
-#endif
-    return file;
-}
-
-QString sameFileByName(const OpenFile &file)
-{
-    const QString canonical = QFileInfo(file.path()).canonicalFilePath();
-#ifndef Q_OS_WIN
-    struct stat st;
-    if (canonical.isEmpty() || ::stat(QFile::encodeName(canonical).constData(), &st) != 0
-        || st.st_dev != file.info().st_dev || st.st_ino != file.info().st_ino)
-        return QString();
-#endif
-    return canonical;
-}
-
-bool syncToDisk(QFile &file)
-{
-    if (!file.flush())
-        return false;
-#ifndef Q_OS_WIN
-    return ::fsync(file.handle()) == 0;
-#else
-    return ::_commit(file.handle()) == 0;
-#endif
+    beforeOpenHook() = std::move(hook);
 }
 
 QString confinedRoot(const QString &programPath)
@@ -375,84 +60,36 @@ QString confinedRoot(const QString &programPath)
     return separator < 0 ? QString() : programPath.first(separator);
 }
 
-OpenFile openRegularBelow(const QString &rootProgramPath, const QString &programPath, Access access)
+bool namesWindowsDevice(const QString &path)
 {
-    OpenFile file;
-    file.m_access = access;
-    std::optional<QStringList> names = namesBelow(rootProgramPath, programPath);
-    if (!names || names->isEmpty()) {
-        file.m_status = OpenStatus::NotRegular;
-        return file;
+    QString text = path;
+    text.replace(u'/', u'\\');
+    // The device namespace: "\\.\COM1", "\\.\pipe\…", "\\?\GLOBALROOT\Device\…". A long path
+    // ("\\?\C:\…") or a share ("\\?\UNC\…") is a file's path like any other.
+    if (text.startsWith(u"\\\\.\\") || text.startsWith(u"\\\\?\\GLOBALROOT", Qt::CaseInsensitive))
+        return true;
+    QString name = text.sliced(text.lastIndexOf(u'\\') + 1);
+    if (name.size() >= 2 && name[1] == u':' && name[0].isLetter())
+        name.remove(0, 2);   // "C:CON" is CON on the drive's current folder
+    // Windows takes "CON.txt", "nul ", "COM1.tar.gz" and "aux:stream" for the device itself:
+    // the name up to its first dot or colon, trailing spaces dropped.
+    for (const QChar end : {QChar(u'.'), QChar(u':')}) {
+        if (const qsizetype at = name.indexOf(end); at >= 0)
+            name.truncate(at);
     }
-    const QString name = names->takeLast();
-#ifndef Q_OS_WIN
-    // Most game folders are reached without any link: then one call opens the file, and no
-    // link can be on its way. A link anywhere (even above the root, where the player's own
-    // links are followed), a name of another case or an older kernel takes the walk below.
-    const QString plain = paths::plainPath(programPath);
-    runHook(plain);
-    if (const int fd = openWithoutLinks(plain, openFlags(access) | O_NOFOLLOW); fd >= 0) {
-        file = openedRegular(fd, access);
-        file.m_path = plain;
-        return file;
+    while (name.endsWith(u' '))
+        name.chop(1);
+    name = name.toUpper();
+    static const QStringList reserved{QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
+                                      QStringLiteral("NUL"), QStringLiteral("CONIN$"), QStringLiteral("CONOUT$")};
+    if (reserved.contains(name))
+        return true;
+    // COM1-COM9 and LPT1-LPT9, also with the superscript digits ¹ ² ³ that Windows counts too.
+    if (name.size() == 4 && (name.startsWith(u"COM") || name.startsWith(u"LPT"))) {
+        const QChar digit = name[3];
+        return (digit >= u'1' && digit <= u'9') || digit == u'\u00B9' || digit == u'\u00B2' || digit == u'\u00B3';
     }
-    QString folderText = rootProgramPath;
-    for (const QString &folder : std::as_const(*names))
-        folderText += u'/' + folder;
-    const int folder = openFolderBelow(rootProgramPath, folderText, &file.m_link);
-    if (folder < 0) {
-        file.m_status = file.m_link.isEmpty() ? statusOfErrno(errno) : OpenStatus::NotRegular;
-        return file;
-    }
-    QByteArray opened;
-    const int fd = openIn(folder, QFile::encodeName(name), openFlags(access) | O_NOFOLLOW, &opened);
-    const int error = errno;
-    const bool link = fd < 0 && isLink(folder, opened);
-    ::close(folder);
-    errno = error;
-    file = openedRegular(fd, access);
-    if (link) {
-        file.m_status = OpenStatus::NotRegular;
-        file.m_link = paths::fsPath(programPath);
-    }
-    file.m_path = paths::fsPath(programPath);
-    return file;
-#else
-    // Every folder below the root and the file itself, looked at before the open: a link or
-    // a junction there is refused.
-    QString path = paths::fsPath(rootProgramPath);
-    names->append(name);
-    for (const QString &part : std::as_const(*names)) {
-        path += u'/' + part;
-        const QFileInfo info(path);
-        if (info.isSymLink() || info.isJunction()) {
-            file.m_status = OpenStatus::NotRegular;
-            file.m_link = path;
-            return file;
-        }
-    }
-    return openRegular(programPath, access);
-#endif
-}
-
-void setBeforeOpenHook(std::function<void(const QString &fsPath)> hook)
-{
-    beforeOpenHook() = std::move(hook);
-}
-
-Extent nextData(QFile &file, qint64 from, qint64 size)
-{
-#ifndef Q_OS_WIN
-    const int fd = file.handle();
-    const off_t data = fd >= 0 ? ::lseek(fd, off_t(from), SEEK_DATA) : -1;
-    if (data < 0)
-        return errno == ENXIO ? Extent{size, size} : Extent{from, size};
-    const off_t hole = ::lseek(fd, data, SEEK_HOLE);
-    return {std::min<qint64>(data, size), hole < 0 ? size : std::min<qint64>(hole, size)};
-#else
-    Q_UNUSED(file);
-    return {from, size};
-#endif
+    return false;
 }
 
 } // namespace fileaccess

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QtGlobal>
 
@@ -22,11 +23,17 @@ enum class OpenStatus {
     Missing,      // no file at that path (or a folder of the path is missing)
     NotRegular,   // a folder, device, pipe or socket (or a link to one): never read or written
     NoAccess,     // a regular file (or something) that refuses the access asked
+    InUse,        // another program holds the file open without sharing it (Windows)
 };
+
+// What the player is told of a file that another program holds without sharing it: nothing
+// was read from it or written to it.
+inline const QString inUseSentence = QStringLiteral("另一个程序正在使用这个文件");
 
 enum class Access { Read, ReadWrite };
 
-// What tells one file from another while both exist: the device and the file's number on it.
+// What tells one file from another while both exist: the device and the file's number on it
+// (on Windows the volume's serial number and the file's index there).
 // Both zero where the system does not say; such identities prove nothing either way.
 struct FileIdentity {
     quint64 device = 0;
@@ -53,7 +60,21 @@ public:
     qint64 size() const { return m_size; }
     // Which file was opened (device and inode), for telling later whether a path still names it.
     FileIdentity identity() const;
-#ifndef Q_OS_WIN
+    // The file's last modification time when it was opened.
+    QDateTime modified() const;
+    // Writes the bytes at the offset, through this open file, all of them or fail; a write past
+    // the end lengthens the file.
+    bool writeAt(qint64 offset, const char *data, qint64 length);
+    // Ends a write: the file is closed (on Windows flushed to the disk first), and a failure
+    // that the system reports only then counts.
+    bool finish();
+#ifdef Q_OS_WIN
+    // The Windows handle (a HANDLE), still owned by this file.
+    void *nativeHandle() const { return m_handle; }
+    // How many names (hard links) the file has, and its attributes, when it was opened.
+    quint32 linkCount() const { return m_links; }
+    quint32 attributes() const { return m_attributes; }
+#else
     int handle() const { return m_fd; }
     // What fstat said of the open file: its identity (device and inode tell whether a path
     // names the same file), mode and times.
@@ -87,6 +108,13 @@ private:
 #ifndef Q_OS_WIN
     int m_fd = -1;
     struct stat m_info {};
+#else
+    void *m_handle = nullptr;
+    FileIdentity m_identity;
+    qint64 m_modified = 0;   // FILETIME: 100 ns since 1601
+    quint32 m_links = 0;
+    quint32 m_attributes = 0;
+    friend OpenFile openedHandle(void *, Access);
 #endif
     Access m_access = Access::Read;
 };
@@ -131,6 +159,13 @@ OpenFile openRegularAt(int folder, const QByteArray &name, Access access);
 // it), or -1 with *link naming a link met on the way (empty when something else failed).
 int openFolderBelow(const QString &rootProgramPath, const QString &programPath, QString *link);
 #endif
+
+// Whether the path names a Windows device rather than a file: a reserved name (CON, PRN, AUX,
+// NUL, COM1-9, LPT1-9, CONIN$, CONOUT$) as the last component, with any extension or ending
+// ("CON.txt", "nul "), or a path in the device namespace ("\\.\…", "\\?\GLOBALROOT…").
+// Windows opens such a name as the device wherever it stands, and opening a serial port can
+// wait for the port: the name is refused before any open.
+bool namesWindowsDevice(const QString &path);
 
 // Tests only: runs with the file-system path after the program has decided to open it and
 // just before the open, so a test can swap the path for a pipe, a device or a link to one.

@@ -4,70 +4,26 @@
 
 #include <QFile>
 
-#ifndef Q_OS_WIN
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
 namespace {
 
-#ifdef Q_OS_WIN
-WriteStatus writeRuns(const QString &path, const QList<ByteRun> &runs)
-{
-    QFile file(path);
-    // ReadWrite keeps the content; only Truncate or WriteOnly would cut it. ReadWrite alone
-    // would create a file that vanished since the check; ExistingOnly never does.
-    if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
-        return file.exists() ? WriteStatus::NoAccess : WriteStatus::Missing;
-    for (const ByteRun &run : runs) {
-        if (!file.seek(run.offset) || file.write(run.bytes) != run.bytes.size())
-            return WriteStatus::Failed;
-    }
-    if (!file.flush())
-        return WriteStatus::Failed;
-    file.close();
-    return file.error() == QFileDevice::NoError ? WriteStatus::Ok : WriteStatus::Failed;
-}
-#else
-// One pwrite per run, straight from the caller's bytes, on the file that was opened and
-// checked: a picture goes into a multi-megabyte archive at the cost of the write itself.
-WriteStatus writeRuns(int fd, const QList<ByteRun> &runs)
-{
-    for (const ByteRun &run : runs) {
-        const char *data = run.bytes.constData();
-        qint64 left = run.bytes.size();
-        qint64 offset = run.offset;
-        while (left > 0) {
-            const ssize_t n = ::pwrite(fd, data, size_t(left), off_t(offset));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return WriteStatus::Failed;   // a full disk, an I/O error, a negative offset
-            data += n;
-            offset += n;
-            left -= n;
-        }
-    }
-    return WriteStatus::Ok;
-}
-#endif
-
-
-// The runs written into a file opened for them; closed here.
+// The runs written into a file opened for them, each at its offset through the file that was
+// opened and checked (one call per run, straight from the caller's bytes: a picture goes into
+// a multi-megabyte archive at the cost of the write itself); closed here.
 WriteStatus writeOpened(fileaccess::OpenFile file, const QList<ByteRun> &runs)
 {
     if (const std::optional<WriteStatus> refused = writeRefusal(file.status()))
         return *refused;
-#ifdef Q_OS_WIN
-    return writeRuns(file.path(), runs);
-#else
-    WriteStatus status = writeRuns(file.handle(), runs);
-    // close reports some write errors late (network file systems); it counts as a failure.
-    if (::close(file.release()) != 0)
+    WriteStatus status = WriteStatus::Ok;
+    for (const ByteRun &run : runs) {
+        // A failure leaves the runs before it written: an in-place write promises no more.
+        if (!file.writeAt(run.offset, run.bytes.constData(), run.bytes.size())) {
+            status = WriteStatus::Failed;
+            break;
+        }
+    }
+    if (!file.finish())
         status = WriteStatus::Failed;
     return status;
-#endif
 }
 
 } // namespace
@@ -82,6 +38,8 @@ std::optional<WriteStatus> writeRefusal(fileaccess::OpenStatus status)
     case fileaccess::OpenStatus::NotRegular:
     case fileaccess::OpenStatus::NoAccess:
         return WriteStatus::NoAccess;
+    case fileaccess::OpenStatus::InUse:
+        return WriteStatus::InUse;
     }
     return std::nullopt;
 }
@@ -109,6 +67,8 @@ std::optional<Message> saveWriteMessage(WriteStatus status)
         return messages::error(QStringLiteral("找不到存档文件，没有写入任何内容！"));
     case WriteStatus::NoAccess:
         return messages::error(QStringLiteral("存档文件无法写入（只读、是文件夹或被其他程序占用），没有写入任何内容！"));
+    case WriteStatus::InUse:
+        return messages::error(fileaccess::inUseSentence + QStringLiteral("（存档文件），没有写入任何内容！请先关闭游戏的存档界面或占用它的程序再试。"));
     case WriteStatus::Failed:
         break;
     }

@@ -21,7 +21,8 @@ struct ByteRun {
 enum class WriteStatus {
     Ok,
     Missing,    // no file at that path (or a folder of the path is missing)
-    NoAccess,   // exists but cannot be opened for writing (read-only, locked, a folder, device or pipe)
+    NoAccess,   // exists but cannot be opened for writing (read-only, a folder, device or pipe)
+    InUse,      // another program holds it open without sharing it; nothing written
     Failed,     // opened, but a seek or write failed part-way
 };
 

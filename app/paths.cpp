@@ -11,6 +11,9 @@ namespace paths {
 
 namespace {
 
+#ifndef Q_OS_WIN
+// Drive letters are the system's own on Windows; everything down to withSlashes serves the
+// case lookup and the Wine prefixes' drives elsewhere.
 QString joined(const QString &dir, const QString &name)
 {
     if (dir.isEmpty())
@@ -61,8 +64,12 @@ QString withFoundCase(const QString &path)
     return resolved;
 }
 
+#endif
+
 QMutex prefixesLock;
 QStringList prefixList;
+
+#ifndef Q_OS_WIN
 
 // "C:", "c:/…" or "C:\…" (backslashes already turned): a drive root or a path from one.
 // "C:name" is relative to the drive's current folder, which outside a Windows process is its
@@ -131,6 +138,7 @@ QString withSlashes(const QString &programPath)
         path = QDir::homePath() + path.mid(1);
     return path;
 }
+#endif
 
 // The prefixes go one per line: a folder's name may hold any character but a line end.
 QString handedVariable()

@@ -81,7 +81,7 @@ QString recordedOwner(const QString &folder)
     return bytes ? QString::fromUtf8(*bytes).section(u'\n', 0, 0).trimmed() : QString();
 }
 
-QString writeCopy(QFile &source, qint64 length, const QString &target)
+QString writeCopy(QFile &source, qint64 length, const QDateTime &modified, const QString &target)
 {
     // The copy takes its name only once it is whole: a run stopped during the copy leaves at
     // most a temporary file, never a short copy under a copy's name. commit() writes the
@@ -92,6 +92,10 @@ QString writeCopy(QFile &source, qint64 length, const QString &target)
         return out.errorString();
     if (const QString problem = savecopy::copyData(source, length, out); !problem.isEmpty())
         return problem;
+    // The copy carries the save's own time: a player comparing it with the game's saves, or
+    // putting it back by hand, sees when the game wrote it, not when the editor copied it.
+    if (modified.isValid() && !out.setFileTime(modified, QFileDevice::FileModificationTime))
+        return out.errorString();
     return out.commit() ? QString() : out.errorString();
 }
 
@@ -193,7 +197,7 @@ std::optional<Message> SaveBackups::copy(const fileaccess::OpenFile &opened, boo
     QFile source;
     if (!opened.lendTo(source))
         return std::nullopt;
-    if (const QString problem = writeCopy(source, length, target); !problem.isEmpty())
+    if (const QString problem = writeCopy(source, length, opened.modified(), target); !problem.isEmpty())
         return messages::error(notKept.arg(problem));
 
     // Nothing is removed here: the write this copy serves may still fail, and a restore reads
@@ -288,6 +292,8 @@ QString replaceSave(QFile &copy, qint64 length, const QString &savePathText, con
         return QStringLiteral("不是普通文件");
     case fileaccess::OpenStatus::NoAccess:
         return QStringLiteral("文件不允许写入");
+    case fileaccess::OpenStatus::InUse:
+        return fileaccess::inUseSentence;
     }
     const QString target = fileaccess::sameFileByName(existing);
     if (target.isEmpty())
@@ -296,6 +302,8 @@ QString replaceSave(QFile &copy, qint64 length, const QString &savePathText, con
     {
         QSaveFile out(target);
         if (out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+            // Windows renames nothing over a file that is open, even by this program.
+            existing.close();
             if (const QString problem = copyData(copy, length, out); !problem.isEmpty())
                 return problem;
             return out.commit() ? QString() : out.errorString();

@@ -23,6 +23,7 @@ class OpenFile;
 // it (存档路径.txt): two saves of one name (the same game in two Wine prefixes) never share
 // copies. A copy is "<file name>.<yyyyMMdd-HHmmss>" in that folder, written under a temporary
 // name, flushed to disk and only then renamed to that name, so a name always holds a whole copy.
+// It keeps the save's modification time.
 // Copies an earlier version made directly in backup\, named by the file name alone, may be any
 // save's of that name: they are listed as of unknown origin and never removed here.
 class SaveBackups {

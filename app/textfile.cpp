@@ -116,6 +116,7 @@ WriteResult replaceWithBytes(const QString &programPath, const QByteArray &bytes
     case fileaccess::OpenStatus::NotRegular:
         return WriteResult::NotRegular;
     case fileaccess::OpenStatus::NoAccess:
+    case fileaccess::OpenStatus::InUse:
         return WriteResult::Failed;
     }
 
@@ -128,6 +129,9 @@ WriteResult replaceWithBytes(const QString &programPath, const QByteArray &bytes
     // and the failure of the flush inside commit() has been seen to go unreported.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return existing.isOpen() ? rewriteInPlace(std::move(existing), bytes) : WriteResult::Failed;
+    // Windows renames nothing over a file that is open, even by this program: the file that was
+    // checked is let go before the new one takes its name.
+    existing.close();
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
         file.commit();

@@ -145,6 +145,8 @@ std::optional<Message> WeaponFix(const QString &gameExecutableText, int appearan
         return messages::error(texts::modelMissing.arg(model));
     case WriteStatus::NoAccess:
         return messages::error(texts::modelUnwritable.arg(model));
+    case WriteStatus::InUse:
+        return messages::error(fileaccess::inUseSentence + QStringLiteral("（模型文件），没有修改：\n%1").arg(model));
     case WriteStatus::Failed:
         break;
     }

@@ -402,6 +402,8 @@ QString copyInto(const Source &from, TargetFolder &folder, const QByteArray &nam
         return QStringLiteral("源文件不是普通文件：%1").arg(QFile::decodeName(sourcePath));
     case fileaccess::OpenStatus::NoAccess:
         return QStringLiteral("无法读取源文件：%1").arg(QFile::decodeName(sourcePath));
+    case fileaccess::OpenStatus::InUse:
+        return fileaccess::inUseSentence + QStringLiteral("，无法读取源文件：%1").arg(QFile::decodeName(sourcePath));
     }
     if (!folder.isOpen())
         return QStringLiteral("目标文件夹不存在");

@@ -66,6 +66,7 @@ ReadProblem readWhole(const QString &programPath, qint64 limit, QByteArray *byte
     case fileaccess::OpenStatus::NotRegular:
         return ReadProblem::NotAFile;
     case fileaccess::OpenStatus::NoAccess:
+    case fileaccess::OpenStatus::InUse:
         return ReadProblem::Unreadable;
     }
     QFile file;
@@ -149,6 +150,8 @@ Message writeProblem(WriteStatus status, const QString &archivePath, bool restor
     case WriteStatus::NoAccess:
         return messages::error(QStringLiteral("游戏的图片文件无法写入（只读、不是普通文件或被其他程序占用）：%1\n%2")
                          .arg(archivePath, nothingWritten));
+    case WriteStatus::InUse:
+        return messages::error(fileaccess::inUseSentence + QStringLiteral("（游戏的图片文件）：%1\n%2").arg(archivePath, nothingWritten));
     case WriteStatus::Ok:
     case WriteStatus::Failed:
         break;

@@ -143,10 +143,14 @@ private slots:
     void swappedBeforeOpen_data();
     void swappedBeforeOpen();
     void caseLookupOnlyWhenMissing();
+    void windowsDeviceNames_data();
+    void windowsDeviceNames();
     void gameFileWriteFollowsNoLink_data();
     void gameFileWriteFollowsNoLink();
 
     void backupKeepsOldBytesOncePerRun();
+    void backupKeepsSaveTime_data();
+    void backupKeepsSaveTime();
     void backupKeepsNewestCopies();
     void backupKeepsHoles();
     void backupPrunesOldestByTimeInName_data();
@@ -1006,6 +1010,52 @@ void TestApp::caseLookupOnlyWhenMissing()
     QCOMPARE(readAll(dir.filePath("Model/ab.INI")), QByteArray("Other case"));
 }
 
+void TestApp::windowsDeviceNames_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("device");
+    const QList<std::pair<const char *, bool>> rows = {
+        {"CON", true},
+        {"nul", true},
+        {"C:\\games\\COM1", true},
+        {"C:\\games\\lpt9", true},
+        {"C:\\games\\CON.txt", true},
+        {"C:\\games\\aux.tar.gz", true},
+        {"C:\\games\\NUL ", true},            // a trailing space is dropped
+        {"C:\\games\\prn:stream", true},      // a stream of the device is the device
+        {"C:/games/conin$", true},
+        {"C:CON", true},                         // CON in the drive's current folder
+        {"\\\\.\\COM1", true},
+        {"\\\\.\\pipe\\game", true},
+        {"\\\\.\\C:\\save.dat", true},       // the device namespace, whatever follows
+        {"\\\\?\\GLOBALROOT\\Device\\Null", true},
+        {"\\\\?\\globalroot\\device\\harddisk0", true},
+        {"C:\\games\\console.sav", false},
+        {"C:\\games\\COM10", false},
+        {"C:\\games\\COM0", false},
+        {"C:\\games\\NUL\\save.dat", false},   // a folder name, not the file opened
+        {"C:\\games\\save.con", false},
+        {"C:\\games\\LPT", false},
+        {"\\\\?\\C:\\games\\save.dat", false},   // a long path
+        {"\\\\?\\UNC\\server\\share\\save.dat", false},
+        {"\\\\server\\share\\save.dat", false},
+        {"/home/player/.wine/drive_c/save.dat", false},
+        {"", false},
+    };
+    for (const auto &[path, device] : rows)
+        QTest::newRow(path[0] ? path : "(empty)") << QString::fromUtf8(path) << device;
+    QTest::newRow("COM with a superscript digit") << QStringLiteral("C:\\games\\COM\u00B9") << true;
+}
+
+// Windows opens a reserved name as the device wherever it stands, with any extension; the
+// open seam refuses what this names before opening anything.
+void TestApp::windowsDeviceNames()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, device);
+    QCOMPARE(fileaccess::namesWindowsDevice(path), device);
+}
+
 void TestApp::backupKeepsOldBytesOncePerRun()
 {
     QTemporaryDir appDir, game;
@@ -1031,6 +1081,40 @@ void TestApp::backupKeepsOldBytesOncePerRun()
 
     // A missing save needs no copy; the writer reports it.
     QCOMPARE(backups.beforeWrite(game.filePath("none.dat")), std::nullopt);
+}
+
+void TestApp::backupKeepsSaveTime_data()
+{
+    QTest::addColumn<bool>("viaLink");
+    QTest::newRow("the save") << false;
+    QTest::newRow("a link to the save: the save's own time") << true;
+}
+
+// A kept copy carries the time the game last wrote the save, not the time it was copied.
+void TestApp::backupKeepsSaveTime()
+{
+    QFETCH(bool, viaLink);
+    QTemporaryDir appDir, game;
+    const QString save = game.filePath("save.dat");
+    QVERIFY(writeAll(save, "as the game wrote it"));
+    const QDateTime written(QDate(2003, 4, 5), QTime(6, 7, 8), Qt::UTC);
+    {
+        QFile file(save);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(written, QFileDevice::FileModificationTime));
+    }
+    QString path = save;
+    if (viaLink) {
+        path = game.filePath("link.dat");
+        QVERIFY(QFile::link(save, path));
+    }
+
+    SaveBackups backups(appDir.path());
+    QCOMPARE(backups.beforeWrite(path), std::nullopt);
+    const QString copy = backups.takeNewCopy();
+    QCOMPARE(readAll(copy), QByteArray("as the game wrote it"));
+    QCOMPARE(QFileInfo(copy).lastModified().toUTC(), written);
+    QCOMPARE(QFileInfo(save).lastModified().toUTC(), written);
 }
 
 // A sparse save (data, a hole, data, a hole to the end) is copied byte for byte with its
