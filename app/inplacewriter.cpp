@@ -93,6 +93,11 @@ WriteStatus writeInPlace(const QString &programPath, const QList<ByteRun> &runs)
     return writeOpened(fileaccess::openRegular(programPath, fileaccess::Access::ReadWrite), runs);
 }
 
+WriteStatus writeInPlace(fileaccess::OpenFile file, const QList<ByteRun> &runs)
+{
+    return writeOpened(std::move(file), runs);
+}
+
 WriteStatus writeGameFile(const QString &programPath, const QList<ByteRun> &runs)
 {
     return writeOpened(fileaccess::openRegularBelow(fileaccess::confinedRoot(programPath), programPath,

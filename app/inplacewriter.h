@@ -27,6 +27,11 @@ enum class WriteStatus {
 
 WriteStatus writeInPlace(const QString &programPath, const QList<ByteRun> &runs);
 
+// The same through a file opened already for ReadWrite (openRegular), so the file checked and
+// copied before is the one written; closed here. A file that did not open is reported as the
+// open failed.
+WriteStatus writeInPlace(fileaccess::OpenFile file, const QList<ByteRun> &runs);
+
 // What a write reports when the file could not be opened for it; nothing when it was.
 std::optional<WriteStatus> writeRefusal(fileaccess::OpenStatus status);
 

@@ -91,7 +91,8 @@ public:
     // Nothing when it may go.
     std::optional<Message> saveWriteProblem(int slot, savelayout::SlotPart part = savelayout::SlotPart::Values) const;
     // The same for the save opened for the write: checked through that file, not the path.
-    std::optional<Message> saveWriteProblem(const fileaccess::OpenFile &save, int slot) const;
+    std::optional<Message> saveWriteProblem(const fileaccess::OpenFile &save, int slot,
+                                            savelayout::SlotPart part = savelayout::SlotPart::Values) const;
     // What forbids an operation on the game's files: the game path names no game executable
     // beside the game's folders. Nothing when it may go.
     std::optional<Message> gameFolderProblem() const;

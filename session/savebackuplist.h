@@ -9,6 +9,10 @@
 
 class SaveBackups;
 
+namespace fileaccess {
+class OpenFile;
+}
+
 // The kept copies of a save in AppDir\backup, as a player chooses one to put back.
 namespace savebackuplist {
 
@@ -37,6 +41,11 @@ QList<int> differingSlots(const QByteArray &a, const QByteArray &b);
 // message on failure, and then the save is as it was and the chosen copy still there.
 std::optional<Message> restore(const QString &copyPath, const QString &savePathText, SaveBackups &backups,
                                QString *keptNow = nullptr);
+
+// The same through the save opened already for ReadWrite (openRegular of the path text): the
+// save compared with the copy, kept and replaced is that one file, whatever the path names by then.
+std::optional<Message> restore(const QString &copyPath, const QString &savePathText, fileaccess::OpenFile save,
+                               SaveBackups &backups, QString *keptNow = nullptr);
 
 // The differing slots as text for the list: "自建武将1、3 不同", "与当前存档相同".
 QString describe(const QList<int> &differing);
