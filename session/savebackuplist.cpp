@@ -112,6 +112,16 @@ QList<KeptCopy> list(const SaveBackups &backups, const QString &savePathText)
     return listAgainst(backups, savePathText, readHead(savePathText));
 }
 
+QString ownerOf(const QString &savePathText)
+{
+    return SaveBackups::ownerOf(savePathText);
+}
+
+int keptPerSave()
+{
+    return SaveBackups::keptPerSave;
+}
+
 std::optional<Message> restore(const QString &copyPath, const QString &savePathText, SaveBackups &backups,
                                QString *keptNow)
 {

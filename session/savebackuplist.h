@@ -31,6 +31,12 @@ struct KeptCopy {
 // The copies of the save named by the path text, newest first; empty when there are none.
 QList<KeptCopy> list(const SaveBackups &backups, const QString &savePathText);
 
+// The full path the save's copies belong to (links resolved); empty when the path names no file.
+QString ownerOf(const QString &savePathText);
+
+// How many copies of one save are kept: a write that succeeded removes the oldest beyond them.
+int keptPerSave();
+
 // The slots whose stat or profile bytes differ between two saves (a slot one of them is too
 // short for differs when the other holds it).
 QList<int> differingSlots(const QByteArray &a, const QByteArray &b);
