@@ -57,20 +57,35 @@ WriteStatus writeRuns(int fd, const QList<ByteRun> &runs)
 // The runs written into a file opened for them; closed here.
 WriteStatus writeOpened(fileaccess::OpenFile file, const QList<ByteRun> &runs)
 {
+    const WriteStatus status = writeThrough(file, runs);
+    if (status != WriteStatus::Ok)
+        return status;
+    return closeWritten(std::move(file));
+}
+
+} // namespace
+
+WriteStatus writeThrough(const fileaccess::OpenFile &file, const QList<ByteRun> &runs)
+{
     if (const std::optional<WriteStatus> refused = writeRefusal(file.status()))
         return *refused;
 #ifdef Q_OS_WIN
     return writeRuns(file.path(), runs);
 #else
-    WriteStatus status = writeRuns(file.handle(), runs);
-    // close reports some write errors late (network file systems); it counts as a failure.
-    if (::close(file.release()) != 0)
-        status = WriteStatus::Failed;
-    return status;
+    return writeRuns(file.handle(), runs);
 #endif
 }
 
-} // namespace
+WriteStatus closeWritten(fileaccess::OpenFile file)
+{
+#ifndef Q_OS_WIN
+    // close reports some write errors late (network file systems); it counts as a failure.
+    if (file.isOpen() && ::close(file.release()) != 0)
+        return WriteStatus::Failed;
+#endif
+    file.close();
+    return WriteStatus::Ok;
+}
 
 std::optional<WriteStatus> writeRefusal(fileaccess::OpenStatus status)
 {
@@ -125,13 +140,20 @@ WriteStatus shortenInPlace(const QString &programPath, qint64 length)
     if (length < 0)
         return WriteStatus::Failed;
     // Opened and checked as for a write: only a regular file is cut, and never lengthened.
-    fileaccess::OpenFile opened = fileaccess::openRegular(programPath, fileaccess::Access::ReadWrite);
+    return shortenThrough(fileaccess::openRegular(programPath, fileaccess::Access::ReadWrite), length);
+}
+
+WriteStatus shortenThrough(const fileaccess::OpenFile &opened, qint64 length)
+{
+    if (length < 0)
+        return WriteStatus::Failed;
     if (const std::optional<WriteStatus> refused = writeRefusal(opened.status()))
         return *refused;
-    if (opened.size() <= length)
-        return WriteStatus::Ok;
     QFile file;
-    if (!opened.handTo(file))
+    if (!opened.lendTo(file))
         return WriteStatus::Failed;
+    // The length now, not at the open: a write through the same file may have lengthened it.
+    if (file.size() <= length)
+        return WriteStatus::Ok;
     return file.resize(length) ? WriteStatus::Ok : WriteStatus::Failed;
 }

@@ -453,7 +453,7 @@ pictures::RestorePlan EditingSession::planPictureRestore(pictures::Region region
     return pictures::planRestore(region, m_gamePath, m_appDir);
 }
 
-WriteOutcome EditingSession::restorePicture(const pictures::RestorePlan &plan) const
+WriteOutcome EditingSession::restorePicture(const pictures::RestorePlan &plan, pictures::CutAnswer answer) const
 {
-    return pictureOutcome(pictures::restorePicture(plan), pictures::texts::restoredNote(plan));
+    return pictureOutcome(pictures::restorePicture(plan, answer), pictures::texts::restoredNote(plan, answer));
 }

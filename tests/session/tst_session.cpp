@@ -110,6 +110,8 @@ private slots:
     void keptCopiesListedAndRestored();
     void pictureWritesAnswerAsOutcomes_data();
     void pictureWritesAnswerAsOutcomes();
+    void pictureWritesOpenTheArchiveOnce_data();
+    void pictureWritesOpenTheArchiveOnce();
 
     void unreadSlotIsNeverWritten_data();
     void unreadSlotIsNeverWritten();
@@ -717,7 +719,7 @@ void TestSession::gamePathProblemStopsGameOperations()
     } else if (operation == "picture import") {
         outcome = f.session.importPicture(f.session.planPictureImport(pictures::Region::NewFemalePortrait, picture));
     } else if (operation == "picture restore") {
-        outcome = f.session.restorePicture(f.session.planPictureRestore(pictures::Region::NewFemalePortrait));
+        outcome = f.session.restorePicture(f.session.planPictureRestore(pictures::Region::NewFemalePortrait), pictures::CutAnswer::Cut);
     } else {
         // The slot is written first; the costume swap that would follow is what is refused.
         f.session.select(selectors::Costume, 2);
@@ -818,7 +820,7 @@ void TestSession::pictureWritesAnswerAsOutcomes()
 
     const WriteOutcome outcome = operation == "import"
                                      ? f.session.importPicture(f.session.planPictureImport(region, picture))
-                                     : f.session.restorePicture(f.session.planPictureRestore(region));
+                                     : f.session.restorePicture(f.session.planPictureRestore(region), pictures::CutAnswer::Cut);
     QCOMPARE(outcome.note, note);
     QCOMPARE(outcome.noteInBox, possible);
     QCOMPARE(outcome.message.has_value(), !possible);
@@ -836,6 +838,63 @@ void TestSession::pictureWritesAnswerAsOutcomes()
         QCOMPARE(archive.mid(base, player.size()), player);
     else
         QCOMPARE(archive.mid(base, player.size()), FakeGame::pictureBytes(region).left(player.size()));
+}
+
+// An import or a restore opens the region's archive once: the plan reads it and the write goes
+// through that same open file, so the file checked is the file written. The region's undo
+// record is read once, by the plan; the import hands it on to the write that adds to it.
+void TestSession::pictureWritesOpenTheArchiveOnce_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<int>("earlierImports");
+    QTest::addColumn<int>("recordOpens");   // its reads, and the open that checks it before a rewrite
+    QTest::newRow("first import") << "import" << 0 << 1;
+    QTest::newRow("import over an import") << "import" << 1 << 2;
+    QTest::newRow("restore") << "restore" << 1 << 1;
+}
+
+void TestSession::pictureWritesOpenTheArchiveOnce()
+{
+    QFETCH(QString, operation);
+    QFETCH(int, earlierImports);
+    QFETCH(int, recordOpens);
+    const auto region = pictures::Region::NewMalePortrait;
+    Fixture f;
+    const QString archivePath = f.game.regionArchivePath(region);
+    const QByteArray original = readAll(archivePath);
+    const QString picture = f.appDir.filePath("new.bmp");
+    for (int n = 0; n < earlierImports; ++n) {
+        QVERIFY(writeAll(picture, noise(300, quint32(10 + n))));
+        QCOMPARE(f.session.importPicture(f.session.planPictureImport(region, picture)).message, std::nullopt);
+    }
+    QVERIFY(writeAll(picture, noise(200, 3)));
+    const std::optional<pictures::KeptFiles> kept = pictures::keptFilesOf(region, archivePath, f.appDir.path());
+    QVERIFY(kept);
+    const QString archive = QFileInfo(archivePath).absoluteFilePath();
+    const QString record = QFileInfo(QString(kept->undoRecord).replace(u'\\', u'/')).absoluteFilePath();
+    const QByteArray before = readAll(archivePath);
+
+    int archiveOpened = 0;
+    int recordOpened = 0;
+    fileaccess::setBeforeOpenHook([&](const QString &fsPath) {
+        const QString opened = QFileInfo(fsPath).absoluteFilePath();
+        archiveOpened += opened == archive;
+        recordOpened += opened == record;
+    });
+    const auto cleanup = qScopeGuard([] { fileaccess::setBeforeOpenHook({}); });
+    const WriteOutcome outcome =
+        operation == "import" ? f.session.importPicture(f.session.planPictureImport(region, picture))
+                              : f.session.restorePicture(f.session.planPictureRestore(region), pictures::CutAnswer::Cut);
+    fileaccess::setBeforeOpenHook({});
+
+    QCOMPARE(outcome.message, std::nullopt);
+    QCOMPARE(archiveOpened, 1);
+    QCOMPARE(recordOpened, recordOpens);
+    // The import changes the picture's bytes alone; the restore gives the game's archive back.
+    const QByteArray expected = operation == "import"
+                                    ? QByteArray(before).replace(pictures::regionOf(region).base, 200, noise(200, 3))
+                                    : original;
+    QCOMPARE(readAll(archivePath), expected);
 }
 
 void TestSession::unreadSlotIsNeverWritten_data()
