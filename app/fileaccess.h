@@ -64,7 +64,7 @@ public:
     QDateTime modified() const;
     // Writes the bytes at the offset, through this open file, all of them or fail; a write past
     // the end lengthens the file.
-    bool writeAt(qint64 offset, const char *data, qint64 length);
+    bool writeAt(qint64 offset, const char *data, qint64 length) const;
     // Ends a write: the file is closed (on Windows flushed to the disk first), and a failure
     // that the system reports only then counts.
     bool finish();

@@ -166,7 +166,7 @@ QDateTime OpenFile::modified() const
     return QDateTime::fromMSecsSinceEpoch(qint64(m_info.st_mtim.tv_sec) * 1000 + m_info.st_mtim.tv_nsec / 1000000, Qt::UTC);
 }
 
-bool OpenFile::writeAt(qint64 offset, const char *data, qint64 length)
+bool OpenFile::writeAt(qint64 offset, const char *data, qint64 length) const
 {
     if (m_fd < 0 || offset < 0)
         return false;

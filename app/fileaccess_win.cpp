@@ -191,7 +191,7 @@ QDateTime OpenFile::modified() const
     return QDateTime::fromMSecsSinceEpoch((m_modified - epoch) / 10000, Qt::UTC);
 }
 
-bool OpenFile::writeAt(qint64 offset, const char *data, qint64 length)
+bool OpenFile::writeAt(qint64 offset, const char *data, qint64 length) const
 {
     if (!m_handle || offset < 0)
         return false;

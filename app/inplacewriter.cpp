@@ -11,22 +11,33 @@ namespace {
 // a multi-megabyte archive at the cost of the write itself); closed here.
 WriteStatus writeOpened(fileaccess::OpenFile file, const QList<ByteRun> &runs)
 {
-    if (const std::optional<WriteStatus> refused = writeRefusal(file.status()))
-        return *refused;
-    WriteStatus status = WriteStatus::Ok;
-    for (const ByteRun &run : runs) {
-        // A failure leaves the runs before it written: an in-place write promises no more.
-        if (!file.writeAt(run.offset, run.bytes.constData(), run.bytes.size())) {
-            status = WriteStatus::Failed;
-            break;
-        }
-    }
-    if (!file.finish())
-        status = WriteStatus::Failed;
-    return status;
+    const WriteStatus status = writeThrough(file, runs);
+    if (status != WriteStatus::Ok)
+        return status;
+    return closeWritten(std::move(file));
 }
 
 } // namespace
+
+WriteStatus writeThrough(const fileaccess::OpenFile &file, const QList<ByteRun> &runs)
+{
+    if (const std::optional<WriteStatus> refused = writeRefusal(file.status()))
+        return *refused;
+    for (const ByteRun &run : runs) {
+        // A failure leaves the runs before it written: an in-place write promises no more.
+        if (!file.writeAt(run.offset, run.bytes.constData(), run.bytes.size()))
+            return WriteStatus::Failed;
+    }
+    return WriteStatus::Ok;
+}
+
+WriteStatus closeWritten(fileaccess::OpenFile file)
+{
+    // Flushed and closed: a late write error (a network file system's close) is a failure.
+    if (file.isOpen() && !file.finish())
+        return WriteStatus::Failed;
+    return WriteStatus::Ok;
+}
 
 std::optional<WriteStatus> writeRefusal(fileaccess::OpenStatus status)
 {
@@ -49,6 +60,11 @@ WriteStatus writeInPlace(const QString &programPath, const QList<ByteRun> &runs)
     // Opened without creating or cutting, then checked: only a regular file is written to,
     // never a folder, a device or a pipe, even one swapped in for the path a moment ago.
     return writeOpened(fileaccess::openRegular(programPath, fileaccess::Access::ReadWrite), runs);
+}
+
+WriteStatus writeInPlace(fileaccess::OpenFile file, const QList<ByteRun> &runs)
+{
+    return writeOpened(std::move(file), runs);
 }
 
 WriteStatus writeGameFile(const QString &programPath, const QList<ByteRun> &runs)
@@ -80,13 +96,20 @@ WriteStatus shortenInPlace(const QString &programPath, qint64 length)
     if (length < 0)
         return WriteStatus::Failed;
     // Opened and checked as for a write: only a regular file is cut, and never lengthened.
-    fileaccess::OpenFile opened = fileaccess::openRegular(programPath, fileaccess::Access::ReadWrite);
+    return shortenThrough(fileaccess::openRegular(programPath, fileaccess::Access::ReadWrite), length);
+}
+
+WriteStatus shortenThrough(const fileaccess::OpenFile &opened, qint64 length)
+{
+    if (length < 0)
+        return WriteStatus::Failed;
     if (const std::optional<WriteStatus> refused = writeRefusal(opened.status()))
         return *refused;
-    if (opened.size() <= length)
-        return WriteStatus::Ok;
     QFile file;
-    if (!opened.handTo(file))
+    if (!opened.lendTo(file))
         return WriteStatus::Failed;
+    // The length now, not at the open: a write through the same file may have lengthened it.
+    if (file.size() <= length)
+        return WriteStatus::Ok;
     return file.resize(length) ? WriteStatus::Ok : WriteStatus::Failed;
 }

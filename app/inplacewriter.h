@@ -28,6 +28,19 @@ enum class WriteStatus {
 
 WriteStatus writeInPlace(const QString &programPath, const QList<ByteRun> &runs);
 
+// The same through a file opened already for ReadWrite (openRegular), so the file checked and
+// copied before is the one written; closed here. A file that did not open is reported as the
+// open failed.
+WriteStatus writeInPlace(fileaccess::OpenFile file, const QList<ByteRun> &runs);
+
+// The runs written through a file opened already for ReadWrite (and checked by the caller),
+// which stays open: a cut may follow through it (shortenThrough). closeWritten closes it.
+WriteStatus writeThrough(const fileaccess::OpenFile &file, const QList<ByteRun> &runs);
+
+// Closes a file written through: some file systems report a failed write only at the close,
+// which then counts as a failure.
+WriteStatus closeWritten(fileaccess::OpenFile file);
+
 // What a write reports when the file could not be opened for it; nothing when it was.
 std::optional<WriteStatus> writeRefusal(fileaccess::OpenStatus status);
 
@@ -44,3 +57,6 @@ std::optional<Message> saveWriteMessage(WriteStatus status);
 // it. It never creates and never lengthens (a file already that short is left as it is). The
 // file is opened first and what was opened is checked: a folder, device or pipe is refused.
 WriteStatus shortenInPlace(const QString &programPath, qint64 length);
+
+// The same through a file opened already for ReadWrite, which stays open.
+WriteStatus shortenThrough(const fileaccess::OpenFile &file, qint64 length);

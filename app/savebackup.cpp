@@ -172,6 +172,11 @@ std::optional<Message> SaveBackups::keepNow(const QString &savePathText)
     return copy(fileaccess::openRegular(savePathText, fileaccess::Access::ReadWrite), true);
 }
 
+std::optional<Message> SaveBackups::keepNow(const fileaccess::OpenFile &save)
+{
+    return copy(save, true);
+}
+
 std::optional<Message> SaveBackups::copy(const fileaccess::OpenFile &opened, bool evenIfDone)
 {
     m_lastCopy.clear();
@@ -282,7 +287,11 @@ QString replaceSave(QFile &copy, qint64 length, const QString &savePathText, con
     // The save there now is opened and checked first: only a regular file (or a link to one)
     // is replaced, the rename goes to the file that was checked, and a save that refuses to be
     // written keeps its protection (the rename would replace a read-only file).
-    fileaccess::OpenFile existing = fileaccess::openRegular(savePathText, fileaccess::Access::ReadWrite);
+    return replaceSave(copy, length, fileaccess::openRegular(savePathText, fileaccess::Access::ReadWrite), previous);
+}
+
+QString replaceSave(QFile &copy, qint64 length, fileaccess::OpenFile existing, const QString &previous)
+{
     switch (existing.status()) {
     case fileaccess::OpenStatus::Ok:
         break;

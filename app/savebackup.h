@@ -45,6 +45,8 @@ public:
     // Copies the file now, even when this run copied it before: before a kept copy is put
     // back, the file as it is becomes a kept copy too. A message when it could not be copied.
     std::optional<Message> keepNow(const QString &savePathText);
+    // The same for the save opened for the restore (ReadWrite): the copy is read through that file.
+    std::optional<Message> keepNow(const fileaccess::OpenFile &save);
 
     // Call once a write into the save has succeeded: removes the save's oldest copies beyond
     // keptPerSave, never one of `keep` (the copy just made, the copy a restore read from).
@@ -93,5 +95,9 @@ QString copyData(QFile &source, qint64 length, QFileDevice &out);
 // rewritten in place, and on a failure put back from `previous` (a whole copy of the save as it
 // was). Empty when done, else why not.
 QString replaceSave(QFile &copy, qint64 length, const QString &savePathText, const QString &previous);
+
+// The same for the save opened already for ReadWrite (openRegular of the path text): the file
+// checked and kept before is the one replaced; the path is not opened again.
+QString replaceSave(QFile &copy, qint64 length, fileaccess::OpenFile existing, const QString &previous);
 
 } // namespace savecopy

@@ -23,17 +23,24 @@ QByteArray nameBytes(const namecodes::NameCodes &codes)
 std::optional<Message> writeName(const QString &savePathText, std::optional<int> slot,
                                  const namecodes::NameCodes &codes, SaveBackups &backups)
 {
+    return writeName(savePathText, fileaccess::openRegular(savePathText, fileaccess::Access::ReadWrite), slot, codes,
+                     backups);
+}
+
+std::optional<Message> writeName(const QString &savePathText, fileaccess::OpenFile save, std::optional<int> slot,
+                                 const namecodes::NameCodes &codes, SaveBackups &backups)
+{
     if (savePathText.isEmpty())
         return messages::emptySavePath;
     if (!slot)
         return std::nullopt;
     Q_ASSERT(*slot >= 1 && *slot <= savelayout::slotCount);
 
-    if (std::optional<Message> refused = backups.beforeWrite(savePathText))
+    if (std::optional<Message> refused = backups.beforeWrite(save))
         return refused;
 
     const ByteRun run{savelayout::offsetOf(*slot, savelayout::nameField), nameBytes(codes)};
-    return saveWriteMessage(writeInPlace(savePathText, {run}));
+    return saveWriteMessage(writeInPlace(std::move(save), {run}));
 }
 
 } // namespace namewrite

@@ -24,4 +24,9 @@ QByteArray nameBytes(const namecodes::NameCodes &codes);
 std::optional<Message> writeName(const QString &savePathText, std::optional<int> slot,
                                  const namecodes::NameCodes &codes, SaveBackups &backups);
 
+// The same through the save opened already for ReadWrite (openRegular of the path text): the
+// kept copy and the write go through that one file.
+std::optional<Message> writeName(const QString &savePathText, fileaccess::OpenFile save, std::optional<int> slot,
+                                 const namecodes::NameCodes &codes, SaveBackups &backups);
+
 } // namespace namewrite

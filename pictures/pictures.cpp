@@ -102,20 +102,34 @@ QString readProblemText(ReadProblem problem, const QString &what, const QString 
 
 const QString nothingWritten = QStringLiteral("没有写入任何内容。");
 
-// The archive named for the region, or the message why it cannot be used.
-std::optional<Message> archiveProblem(const QString &archivePath)
+// Opens the archive named for the region, once for the whole import or restore; the message
+// why it cannot be used. One that refuses to be written is still opened for reading: the plan
+// is made as for any other, and the write says why it did not happen.
+std::optional<Message> openArchive(const QString &archivePath, OpenArchive *archive)
 {
-    const QFileInfo info(paths::fsPath(archivePath));
-    if (!info.exists())
+    archive->file = fileaccess::openRegularBelow(fileaccess::confinedRoot(archivePath), archivePath,
+                                                 fileaccess::Access::ReadWrite);
+    if (archive->file.status() == fileaccess::OpenStatus::NoAccess || !archive->file.refusedLink().isEmpty()) {
+        archive->writeRefused = WriteStatus::NoAccess;
+        archive->file = fileaccess::openRegular(archivePath, fileaccess::Access::Read);
+    }
+    switch (archive->file.status()) {
+    case fileaccess::OpenStatus::Missing:
         return messages::error(QStringLiteral("找不到游戏的图片文件：%1\n请检查游戏执行文件的路径。%2").arg(archivePath, nothingWritten));
-    if (!info.isFile())
+    case fileaccess::OpenStatus::NotRegular:
         return messages::error(QStringLiteral("游戏的图片文件不是普通文件：%1\n%2").arg(archivePath, nothingWritten));
+    case fileaccess::OpenStatus::Ok:
+    case fileaccess::OpenStatus::NoAccess:   // nothing can be read of it: the steps that read say so
+        break;
+    }
     return std::nullopt;
 }
 
-qint64 archiveLength(const QString &archivePath)
+// The archive's length now (a write through the same open may have changed it since the open).
+qint64 archiveLength(const fileaccess::OpenFile &archive)
 {
-    return QFileInfo(paths::fsPath(archivePath)).size();
+    QFile file;
+    return archive.lendTo(file) ? file.size() : 0;
 }
 
 // GameDir from the box, or what the costume operations say too when it gives none.
@@ -209,11 +223,10 @@ std::optional<Message> sizeQuestion(Region which, const QByteArray &picture)
 }
 
 // Up to `length` bytes of the archive from `offset` on; never the whole archive.
-QByteArray readArchive(const QString &archivePath, qint64 offset, qint64 length)
+QByteArray readArchive(const fileaccess::OpenFile &archive, qint64 offset, qint64 length)
 {
     QFile file;
-    if (!fileaccess::openRegular(archivePath, fileaccess::Access::Read).handTo(file) || file.size() <= offset
-        || !file.seek(offset))
+    if (!archive.lendTo(file) || file.size() <= offset || !file.seek(offset))
         return QByteArray();
     return file.read(std::min(length, file.size() - offset));
 }
@@ -235,17 +248,30 @@ KeptFiles filesIn(const QString &folder, Region which)
             folder + u'\\' + toQString(region.undoRecord), QString()};
 }
 
+// The folder of the archive's full path without links; nothing when that is empty.
+std::optional<KeptFiles> keptFilesOfArchive(Region which, const QString &archive, const QString &appDir)
+{
+    if (archive.isEmpty())
+        return std::nullopt;
+    const QByteArray hash = QCryptographicHash::hash(archive.toUtf8(), QCryptographicHash::Sha256);
+    const QString name = QFileInfo(archive).completeBaseName() + u'-' + QString::fromLatin1(hash.left(6).toHex());
+    KeptFiles files = filesIn(paths::appFile(appDir, toQString(keptFolder) + u'\\' + name), which);
+    files.archive = archive;
+    return files;
+}
+
+// The folder of the archive the plan opened: its full path without links, from the path that was opened.
+std::optional<KeptFiles> keptFilesOfOpened(Region which, const fileaccess::OpenFile &archive, const QString &appDir)
+{
+    return keptFilesOfArchive(which, QFileInfo(archive.path()).canonicalFilePath(), appDir);
+}
+
 // The note is UTF-8: a Linux path may hold characters that code page 936 lacks. A folder
 // whose note names another archive (two paths with the same short hash) is not this one's.
 bool noteNamesAnother(const KeptFiles &files)
 {
     const std::optional<QByteArray> note = textfile::readAll(files.note, 64 * 1024);
     return note && QString::fromUtf8(*note).trimmed() != files.archive;
-}
-
-fileaccess::FileIdentity archiveIdentity(const QString &archivePath)
-{
-    return fileaccess::openRegular(archivePath, fileaccess::Access::Read).identity();
 }
 
 QString nothingOfThisGame(const QString &archivePath, const QString &why)
@@ -329,27 +355,27 @@ QString damagedRecordText(const QString &path)
 // in its place). A record that knows neither (version 1) counts as changed.
 enum class Change { None, Bytes, File, FileAndBytes };
 
-bool holdsRuns(const UndoRecord &record, const QString &archivePath)
+bool holdsRuns(const UndoRecord &record, const fileaccess::OpenFile &archive)
 {
     for (const ByteRun &run : record.runs) {
-        if (readArchive(archivePath, run.offset, run.bytes.size()) != run.bytes)
+        if (readArchive(archive, run.offset, run.bytes.size()) != run.bytes)
             return false;
     }
     return true;
 }
 
-Change changeSinceImport(const UndoRecord &record, const QString &archivePath)
+Change changeSinceImport(const UndoRecord &record, const fileaccess::OpenFile &archive)
 {
-    const fileaccess::FileIdentity now = archiveIdentity(archivePath);
+    const fileaccess::FileIdentity now = archive.identity();
     const bool sameFile = !record.archive.known() || !now.known() || record.archive == now;
-    const QByteArray there = readArchive(archivePath, record.base, record.lastWrittenLength);
+    const QByteArray there = readArchive(archive, record.base, record.lastWrittenLength);
     const bool sameBytes = !record.lastWrittenHash.isEmpty() && there.size() == record.lastWrittenLength
                            && undorecord::hashOfWritten(there) == record.lastWrittenHash;
     if (!sameFile)
         return sameBytes ? Change::File : Change::FileAndBytes;
     // The file already holds the game's bytes again (restored, or the import never reached
     // it): writing them changes nothing.
-    return sameBytes || holdsRuns(record, archivePath) ? Change::None : Change::Bytes;
+    return sameBytes || holdsRuns(record, archive) ? Change::None : Change::Bytes;
 }
 
 QString changeText(Change change)
@@ -373,13 +399,13 @@ QString changeText(Change change)
 // fits this archive: the archive is exactly as long as that record's last import left its
 // archive, and holds something else than the record's original bytes there. Anything else
 // (another game's record, a region already as the game had it, a damaged record) is unused.
-std::optional<UndoRecord> unnamedRecordFitting(Region which, const QString &archivePath, const QString &appDir)
+std::optional<UndoRecord> unnamedRecordFitting(Region which, const fileaccess::OpenFile &archive, const QString &appDir)
 {
     UndoRecord record;
     if (readUndoRecord(unnamedKeptFiles(which, appDir).undoRecord, regionOf(which), &record) != RecordState::Read
-        || archiveLength(archivePath) != record.lastLength)
+        || archiveLength(archive) != record.lastLength)
         return std::nullopt;
-    if (holdsRuns(record, archivePath))
+    if (holdsRuns(record, archive))
         return std::nullopt;
     return record;
 }
@@ -395,12 +421,13 @@ std::optional<UndoRecord> unnamedRecordFitting(Region which, const QString &arch
 std::optional<Message> keepOverwrittenBytes(const ImportPlan &plan)
 {
     const PictureRegion &region = regionOf(plan.region);
-    const qint64 length = archiveLength(plan.archivePath);
+    const fileaccess::OpenFile &archive = plan.archive->file;
+    const qint64 length = archiveLength(archive);
+    // The plan read the record (a damaged one refused the import there).
     UndoRecord record;
-    switch (readUndoRecord(plan.undoRecordPath, region, &record)) {
-    case RecordState::Damaged:
-        return messages::error(damagedRecordText(plan.undoRecordPath) + u'\n' + nothingWritten);
-    case RecordState::None:
+    if (plan.undoRecord) {
+        record = *plan.undoRecord;
+    } else {
         record = UndoRecord{region.base, length, length, {}, {}, 0, {}};
         if (plan.unnamedRecord) {
             record.originalLength = plan.unnamedRecord->originalLength;
@@ -408,20 +435,17 @@ std::optional<Message> keepOverwrittenBytes(const ImportPlan &plan)
         } else if (const std::optional<QByteArray> kept = validKeptCopy(region, plan.keptCopyPath)) {
             undorecord::keep(record, {region.base, kept->left(std::max<qint64>(0, length - region.base))});
         }
-        break;
-    case RecordState::Read:
-        break;
     }
     const qint64 end = region.base + plan.picture.size();
     const qint64 keptEnd = std::min({end, length, record.originalLength});
     for (const auto &[from, to] : undorecord::notKept(record, region.base, keptEnd)) {
-        const QByteArray bytes = readArchive(plan.archivePath, from, to - from);
+        const QByteArray bytes = readArchive(archive, from, to - from);
         if (bytes.size() != to - from)
             return messages::error(QStringLiteral("无法读取游戏的图片文件：%1\n%2").arg(plan.archivePath, nothingWritten));
         undorecord::keep(record, {from, bytes});
     }
     record.lastLength = std::max(length, end);
-    record.archive = archiveIdentity(plan.archivePath);
+    record.archive = archive.identity();
     record.lastWrittenLength = plan.picture.size();
     record.lastWrittenHash = undorecord::hashOfWritten(plan.picture);
     if (record.runs.size() > undorecord::maxRuns || !writeOwnFile(plan.undoRecordPath, undorecord::encode(record)))
@@ -444,7 +468,7 @@ std::optional<Message> readImportInputs(ImportPlan &plan, const QString &sourceT
     if (const ReadProblem problem = readWhole(sourceText, maxPictureBytes, &plan.picture); problem != ReadProblem::None)
         return messages::error(readProblemText(problem, pictureName(region.kind), sourceText) + u'\n' + nothingWritten);
     plan.archivePath = gameDir + toQString(region.archive);
-    if (std::optional<Message> problem = archiveProblem(plan.archivePath))
+    if (std::optional<Message> problem = openArchive(plan.archivePath, plan.archive.get()))
         return problem;
     return roomProblem(region, plan.picture.size(), pictureName(region.kind));
 }
@@ -468,7 +492,7 @@ QList<Message> pictureQuestions(Region which, const QByteArray &picture)
 std::optional<Message> planUndo(ImportPlan &plan, const QString &appDir)
 {
     const PictureRegion &region = regionOf(plan.region);
-    const std::optional<KeptFiles> files = keptFilesOf(plan.region, plan.archivePath, appDir);
+    const std::optional<KeptFiles> files = keptFilesOfOpened(plan.region, plan.archive->file, appDir);
     if (!files)
         return messages::error(QStringLiteral("无法确定游戏的图片文件的完整路径：%1\n%2").arg(plan.archivePath, nothingWritten));
     if (noteNamesAnother(*files))
@@ -479,12 +503,14 @@ std::optional<Message> planUndo(ImportPlan &plan, const QString &appDir)
     plan.archiveName = files->archive;
     UndoRecord record;
     const RecordState state = readUndoRecord(plan.undoRecordPath, region, &record);
+    if (state == RecordState::Read)
+        plan.undoRecord = record;
     if (state == RecordState::Damaged) {
         return messages::error(damagedRecordText(plan.undoRecordPath)
                      + QStringLiteral("\n在它上面继续导入会丢掉还原所需的原始内容。") + nothingWritten);
     }
     if (state == RecordState::Read) {
-        if (const Change change = changeSinceImport(record, plan.archivePath); change != Change::None) {
+        if (const Change change = changeSinceImport(record, plan.archive->file); change != Change::None) {
             plan.questions.append({changeText(change)
                                        + QStringLiteral("\n继续导入的话，“还原”仍会写回第一次导入以前的原样，这些改动也会被盖掉。\n仍然导入吗？"),
                                    texts::questionTitle});
@@ -499,11 +525,11 @@ std::optional<Message> planUndo(ImportPlan &plan, const QString &appDir)
     // After the first import the archive holds the player's picture, not the game's.
     if (state == RecordState::Read)
         return std::nullopt;
-    if ((plan.unnamedRecord = unnamedRecordFitting(plan.region, plan.archivePath, appDir))) {
+    if ((plan.unnamedRecord = unnamedRecordFitting(plan.region, plan.archive->file, appDir))) {
         plan.keptCopy = validKeptCopy(region, unnamedKeptFiles(plan.region, appDir).keptCopy);
         return std::nullopt;
     }
-    const QByteArray window = readArchive(plan.archivePath, region.base, keptCopyRoom(region));
+    const QByteArray window = readArchive(plan.archive->file, region.base, keptCopyRoom(region));
     if (const std::optional<qsizetype> length = pictureLength(region.kind, window)) {
         plan.keptCopy = window.left(*length);
     } else {
@@ -545,8 +571,8 @@ std::optional<Region> otherRegionPast(const PictureRegion &region, const QString
 void planFromRecord(RestorePlan &plan, const UndoRecord &record, const QString &folder)
 {
     const PictureRegion &region = regionOf(plan.region);
-    plan.archiveLength = archiveLength(plan.archivePath);
-    switch (const Change change = changeSinceImport(record, plan.archivePath)) {
+    plan.archiveLength = archiveLength(plan.archive->file);
+    switch (const Change change = changeSinceImport(record, plan.archive->file)) {
     case Change::None:
         break;
     case Change::FileAndBytes:
@@ -592,7 +618,7 @@ std::optional<Message> planFromKeptCopy(RestorePlan &plan, const QString &keptPa
     if (std::optional<Message> problem = keptCopyProblem(region, kept, keptPath))
         return problem;
     plan.runs = {ByteRun{region.base, kept}};
-    plan.archiveLength = archiveLength(plan.archivePath);
+    plan.archiveLength = archiveLength(plan.archive->file);
     return std::nullopt;
 }
 
@@ -604,9 +630,9 @@ std::optional<Message> planFromUnnamed(RestorePlan &plan, const QString &appDir)
 {
     const PictureRegion &region = regionOf(plan.region);
     const KeptFiles unnamed = unnamedKeptFiles(plan.region, appDir);
-    plan.archiveLength = archiveLength(plan.archivePath);
+    plan.archiveLength = archiveLength(plan.archive->file);
     const QString noGame = QStringLiteral("\n它没有记下是哪个游戏的。");
-    if (const std::optional<UndoRecord> record = unnamedRecordFitting(plan.region, plan.archivePath, appDir)) {
+    if (const std::optional<UndoRecord> record = unnamedRecordFitting(plan.region, plan.archive->file, appDir)) {
         plan.runs = record->runs;
         plan.confirmation = Message{
             QStringLiteral("找到旧版编辑器的导入记录：%1").arg(unnamed.undoRecord) + noGame
@@ -621,7 +647,7 @@ std::optional<Message> planFromUnnamed(RestorePlan &plan, const QString &appDir)
     if (record.exists() || record.isSymLink())
         return messages::error(nothingOfThisGame(plan.archivePath, missingText));
     const std::optional<QByteArray> kept = validKeptCopy(region, unnamed.keptCopy);
-    if (!kept || readArchive(plan.archivePath, region.base, kept->size()) == *kept)
+    if (!kept || readArchive(plan.archive->file, region.base, kept->size()) == *kept)
         return messages::error(nothingOfThisGame(plan.archivePath, missingText));
     plan.runs = {ByteRun{region.base, *kept}};
     plan.confirmation =
@@ -655,14 +681,7 @@ KeepResult keepCopy(const QString &keptCopyPathText, const QByteArray &bytes)
 
 std::optional<KeptFiles> keptFilesOf(Region which, const QString &archivePathText, const QString &appDir)
 {
-    const QString archive = QFileInfo(paths::fsPath(archivePathText)).canonicalFilePath();
-    if (archive.isEmpty())
-        return std::nullopt;
-    const QByteArray hash = QCryptographicHash::hash(archive.toUtf8(), QCryptographicHash::Sha256);
-    const QString name = QFileInfo(archive).completeBaseName() + u'-' + QString::fromLatin1(hash.left(6).toHex());
-    KeptFiles files = filesIn(paths::appFile(appDir, toQString(keptFolder) + u'\\' + name), which);
-    files.archive = archive;
-    return files;
+    return keptFilesOfArchive(which, QFileInfo(paths::fsPath(archivePathText)).canonicalFilePath(), appDir);
 }
 
 KeptFiles unnamedKeptFiles(Region which, const QString &appDir)
@@ -697,7 +716,10 @@ std::optional<Message> importPicture(const ImportPlan &plan)
     if (const QFileInfo note(paths::fsPath(plan.notePath)); !note.exists() && !note.isSymLink()
         && !writeOwnFile(plan.notePath, plan.archiveName.toUtf8() + '\n'))
         return messages::error(QStringLiteral("无法保存备份文件夹的说明：%1\n%2").arg(plan.notePath, nothingWritten));
-    const WriteStatus status = PatchArchive(plan.archivePath, regionOf(plan.region).base, plan.picture);
+    // The picture goes into the archive the plan opened and read, as PatchArchive writes it.
+    const WriteStatus status = plan.archive->writeRefused
+                                   ? *plan.archive->writeRefused
+                                   : writeInPlace(std::move(plan.archive->file), {ByteRun{regionOf(plan.region).base, plan.picture}});
     if (status != WriteStatus::Ok)
         return writeProblem(status, plan.archivePath, true);
     return std::nullopt;
@@ -712,10 +734,10 @@ RestorePlan planRestore(Region which, const QString &gameText, const QString &ap
     if ((plan.refusal = gameDirProblem(gameText, &gameDir)))
         return plan;
     plan.archivePath = gameDir + toQString(region.archive);
-    if ((plan.refusal = archiveProblem(plan.archivePath)))
+    if ((plan.refusal = openArchive(plan.archivePath, plan.archive.get())))
         return plan;
 
-    const std::optional<KeptFiles> files = keptFilesOf(which, plan.archivePath, appDir);
+    const std::optional<KeptFiles> files = keptFilesOfOpened(which, plan.archive->file, appDir);
     if (!files || noteNamesAnother(*files)) {
         plan.refusal = messages::error(nothingOfThisGame(plan.archivePath, QStringLiteral("编辑器为这个图片文件保存备份的文件夹不是它的。")));
         return plan;
@@ -739,27 +761,39 @@ RestorePlan planRestore(Region which, const QString &gameText, const QString &ap
     return plan;
 }
 
-std::optional<Message> restorePicture(const RestorePlan &plan)
+std::optional<qint64> cutFor(const RestorePlan &plan, CutAnswer answer)
+{
+    if (plan.question && answer == CutAnswer::KeepLength)
+        return std::nullopt;
+    return plan.cutTo;
+}
+
+std::optional<Message> restorePicture(const RestorePlan &plan, CutAnswer answer)
 {
     if (plan.refusal)
         return plan.refusal;
+    // The bytes go back into the archive the plan opened and read, and the cut through the same file.
+    const fileaccess::OpenFile &archive = plan.archive->file;
     if (!plan.runs.isEmpty()) {
-        if (const WriteStatus status = writeInPlace(plan.archivePath, plan.runs); status != WriteStatus::Ok)
+        const WriteStatus status = plan.archive->writeRefused ? *plan.archive->writeRefused : writeThrough(archive, plan.runs);
+        if (status != WriteStatus::Ok)
             return writeProblem(status, plan.archivePath, false);
     }
-    if (plan.cutTo) {
-        if (shortenInPlace(plan.archivePath, *plan.cutTo) != WriteStatus::Ok) {
+    if (const std::optional<qint64> cut = cutFor(plan, answer)) {
+        if (plan.archive->writeRefused || shortenThrough(archive, *cut) != WriteStatus::Ok) {
             return messages::error(QStringLiteral("原来的内容已写回，但游戏的图片文件无法截回导入前的 %1 字节：%2")
-                             .arg(*plan.cutTo)
+                             .arg(*cut)
                              .arg(plan.archivePath));
         }
     }
+    if (!plan.archive->writeRefused && closeWritten(std::move(plan.archive->file)) != WriteStatus::Ok)
+        return writeProblem(WriteStatus::Failed, plan.archivePath, false);
     return std::nullopt;
 }
 
-QString texts::restoredNote(const RestorePlan &plan)
+QString texts::restoredNote(const RestorePlan &plan, CutAnswer answer)
 {
-    if (plan.question && !plan.cutTo)
+    if (plan.question && !cutFor(plan, answer))
         return restored + keptLength.arg(plan.archiveLength);
     return restored;
 }

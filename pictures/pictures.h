@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fileaccess.h"
 #include "inplacewriter.h"
 #include "message.h"
 #include "pictureregions.h"
@@ -8,6 +9,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <memory>
 #include <optional>
 
 // Importing a player's picture into one region of the game's picture archives, and putting
@@ -43,6 +45,18 @@ std::optional<KeptFiles> keptFilesOf(Region region, const QString &archivePathTe
 // whichever game they were imported into. They are used only where they fit the archive.
 KeptFiles unnamedKeptFiles(Region region, const QString &appDir);
 
+// The region's archive as one import or restore works on it: opened once, below the game's
+// folder (no link there is followed), for writing where it lets itself be written. The plan
+// reads the archive through this file, and the import or restore writes it through the same
+// one, so the file checked is the file written. Copies of a plan share it; the write uses it up.
+struct OpenArchive {
+    fileaccess::OpenFile file;
+    // Set when the archive did not open for writing (read-only, or reached through a link
+    // below the game's folder): it is then opened for reading, the plan is made as for any
+    // archive, and the write reports this without trying.
+    std::optional<WriteStatus> writeRefused;
+};
+
 // What an import will do, worked out before anything is written. The window asks every
 // question in order, stops at the first "no", and otherwise calls importPicture.
 struct ImportPlan {
@@ -50,13 +64,17 @@ struct ImportPlan {
     QList<Message> questions;         // each must be answered yes to go on
 
     Region region = Region::NewFemaleBackground;
-    QString archivePath;
+    QString archivePath;   // as the messages name it
+    std::shared_ptr<OpenArchive> archive = std::make_shared<OpenArchive>();
     QByteArray picture;
     QString keptCopyPath;
     // The game's picture read from the archive at the region's base, to be kept before the
     // archive changes; nothing when a kept copy exists or the archive holds no picture there.
     std::optional<QByteArray> keptCopy;
     QString undoRecordPath;
+    // The region's record as the plan read it; nothing when there is none yet. The import adds
+    // to it: the record is read once.
+    std::optional<UndoRecord> undoRecord;
     QString notePath;
     QString archiveName;   // written into the note
     // The record an older version kept directly in AppDir\3 when it fits this archive: the
@@ -67,8 +85,9 @@ struct ImportPlan {
 ImportPlan planImport(Region region, const QString &sourceText, const QString &gameText, const QString &appDir);
 
 // Saves the kept copy if the plan has one and none exists yet, adds every archive byte the
-// picture is about to overwrite to the region's undo record, then patches the archive.
-// Nothing when the picture's bytes were written (texts::imported says so); otherwise why not.
+// picture is about to overwrite to the region's undo record, then patches the archive through
+// the plan's open file. Nothing when the picture's bytes were written (texts::imported says
+// so); otherwise why not.
 std::optional<Message> importPicture(const ImportPlan &plan);
 
 // What a restore will do, worked out before anything is written. With an undo record the
@@ -83,11 +102,13 @@ struct RestorePlan {
     // come from files kept for no named game: "no" ends the restore, nothing is written.
     std::optional<Message> confirmation;
     // Asked when cutting the archive back to its old length could also cut what was written
-    // after the region's last import. "Yes" keeps cutTo; the window clears it on "no".
+    // after the region's last import; its answer goes to restorePicture. "No" (the default
+    // answer of every question) writes the bytes back and keeps the archive's length.
     std::optional<Message> question;
 
     Region region = Region::NewFemaleBackground;
-    QString archivePath;
+    QString archivePath;            // as the messages name it
+    std::shared_ptr<OpenArchive> archive = std::make_shared<OpenArchive>();
     QList<ByteRun> runs;            // written back at their offsets
     std::optional<qint64> cutTo;    // the archive's length before the region's first import
     qint64 archiveLength = 0;       // as the plan found it
@@ -95,9 +116,16 @@ struct RestorePlan {
 
 RestorePlan planRestore(Region region, const QString &gameText, const QString &appDir);
 
-// Writes the plan's bytes back and cuts the archive when the plan says so. Nothing when it
-// did (texts::restoredNote says so); otherwise why not.
-std::optional<Message> restorePicture(const RestorePlan &plan);
+// The player's answer to a restore plan's question. It counts only where the plan asks it:
+// without the question, the plan's own cutTo is made.
+enum class CutAnswer { Cut, KeepLength };
+
+// The length the restore cuts the archive back to, for the answer; nothing: no cut.
+std::optional<qint64> cutFor(const RestorePlan &plan, CutAnswer answer);
+
+// Writes the plan's bytes back through the plan's open file, and cuts the archive where
+// cutFor says so. Nothing when it did (texts::restoredNote says so); otherwise why not.
+std::optional<Message> restorePicture(const RestorePlan &plan, CutAnswer answer);
 
 // Creates the kept copy from the bytes, atomically; an existing kept copy is left alone.
 enum class KeepResult { Written, AlreadyThere, Failed };
@@ -116,7 +144,7 @@ inline const QString restored = QStringLiteral("图片还原成功~！");
 inline const QString keptLength = QStringLiteral("\n游戏的图片文件保持现在的 %1 字节。");
 // What a restore that succeeded tells the player: the archive kept its length when the
 // player said "no" to the cut.
-QString restoredNote(const RestorePlan &plan);
+QString restoredNote(const RestorePlan &plan, CutAnswer answer);
 inline const QString questionTitle = QStringLiteral("请确认");
 // The start of the refusal when nothing the editor kept belongs to the game's archive.
 inline const QString nothingToRestore = QStringLiteral("没有这个游戏的原图可以还原");

@@ -107,9 +107,11 @@ SaveRead EditingSession::changeSavePath(const QString &text)
 
 std::optional<Message> EditingSession::missingSaveMessage() const
 {
-    if (std::optional<Message> other = savefilecheck::checkSavePath(m_savePath))
+    // One open tells what stands at the path and, for a save, reads it.
+    const fileaccess::OpenFile save = fileaccess::openRegular(m_savePath, fileaccess::Access::Read);
+    if (std::optional<Message> other = savefilecheck::checkSavePath(m_savePath, save))
         return other;
-    if (saveslot::read(m_savePath))
+    if (saveslot::read(save))
         return std::nullopt;
     return messages::error(sessiontexts::missingSave);
 }
@@ -125,15 +127,16 @@ std::optional<Message> EditingSession::saveWriteProblem(int slot, savelayout::Sl
     return std::nullopt;
 }
 
-std::optional<Message> EditingSession::saveWriteProblem(const fileaccess::OpenFile &save, int slot) const
+std::optional<Message> EditingSession::saveWriteProblem(const fileaccess::OpenFile &save, int slot,
+                                                        savelayout::SlotPart part) const
 {
     // A save that does not open for writing is looked at by its path as before: it may still
     // be a picture or too short, which tells the player more than "cannot be written".
     if (!save.isOpen())
-        return saveWriteProblem(slot);
+        return saveWriteProblem(slot, part);
     if (std::optional<Message> other = savefilecheck::checkOpenedSave(save))
         return other;
-    return slot ? savefilecheck::slotTooShort(save.size(), slot) : std::nullopt;
+    return slot ? savefilecheck::slotTooShort(save.size(), slot, part) : std::nullopt;
 }
 
 std::optional<Message> EditingSession::gameFolderProblem() const
@@ -328,11 +331,13 @@ WriteOutcome EditingSession::commit()
 WriteOutcome EditingSession::editByte(const QString &offsetText, const QString &valueText)
 {
     WriteOutcome outcome;
-    // The byte edit may lengthen a short save on purpose, so only the file's kind is checked.
-    if ((outcome.message = saveWriteProblem(0)))
+    // One open, as for the commit. The byte edit may lengthen a short save on purpose, so only
+    // the file's kind is checked.
+    fileaccess::OpenFile save = fileaccess::openRegular(m_savePath, fileaccess::Access::ReadWrite);
+    if ((outcome.message = saveWriteProblem(save, 0)))
         return outcome;
     ByteEdit written;
-    outcome.message = EditSaveByte(m_savePath, offsetText, valueText, m_backups, &written);
+    outcome.message = EditSaveByte(m_savePath, std::move(save), offsetText, valueText, m_backups, &written);
     if (outcome.message)
         return outcome;
     // The note names what was written (and how the file grew), not what the boxes hold.
@@ -380,13 +385,14 @@ WriteOutcome EditingSession::writeName()
 {
     const std::optional<int> slot = m_slot ? std::optional<int>(m_slot) : std::nullopt;
     WriteOutcome outcome;
-    // The name lies past the values: a file that holds the slot's values may still end
-    // inside the name field, and the write would lengthen it.
-    if ((outcome.message = saveWriteProblem(m_slot, savelayout::SlotPart::Name)))
+    // One open, as for the commit. The name lies past the values: a file that holds the slot's
+    // values may still end inside the name field, and the write would lengthen it.
+    fileaccess::OpenFile save = fileaccess::openRegular(m_savePath, fileaccess::Access::ReadWrite);
+    if ((outcome.message = saveWriteProblem(save, m_slot, savelayout::SlotPart::Name)))
         return outcome;
     if ((outcome.message = unreadSlotProblem(sessiontexts::nameNotWritten)))
         return outcome;
-    outcome.message = namewrite::writeName(m_savePath, slot, m_nameCodes, m_backups);
+    outcome.message = namewrite::writeName(m_savePath, std::move(save), slot, m_nameCodes, m_backups);
     if (!outcome.message && slot)
         outcome.note = noteOfWrite(sessiontexts::nameWritten.arg(m_slot));
     return outcome;
@@ -408,11 +414,13 @@ QList<savebackuplist::KeptCopy> EditingSession::keptCopies() const
 WriteOutcome EditingSession::restoreKeptCopy(const QString &copyPath)
 {
     WriteOutcome outcome;
-    // A folder or a file of another format in the save box is not overwritten by a copy either.
-    if ((outcome.message = saveWriteProblem(0)))
+    // One open, as for the commit: the save compared, kept and replaced is the one checked. A
+    // folder or a file of another format in the save box is not overwritten by a copy either.
+    fileaccess::OpenFile save = fileaccess::openRegular(m_savePath, fileaccess::Access::ReadWrite);
+    if ((outcome.message = saveWriteProblem(save, 0)))
         return outcome;
     QString keptNow;
-    if ((outcome.message = savebackuplist::restore(copyPath, m_savePath, m_backups, &keptNow)))
+    if ((outcome.message = savebackuplist::restore(copyPath, m_savePath, std::move(save), m_backups, &keptNow)))
         return outcome;
     outcome.note = sessiontexts::copyRestored.arg(QFileInfo(copyPath).fileName())
                    + sessiontexts::saveKeptBeforeRestore.arg(QDir::toNativeSeparators(keptNow));
@@ -493,7 +501,7 @@ pictures::RestorePlan EditingSession::planPictureRestore(pictures::Region region
     return pictures::planRestore(region, m_gamePath, m_appDir);
 }
 
-WriteOutcome EditingSession::restorePicture(const pictures::RestorePlan &plan) const
+WriteOutcome EditingSession::restorePicture(const pictures::RestorePlan &plan, pictures::CutAnswer answer) const
 {
-    return pictureOutcome(pictures::restorePicture(plan), pictures::texts::restoredNote(plan));
+    return pictureOutcome(pictures::restorePicture(plan, answer), pictures::texts::restoredNote(plan, answer));
 }

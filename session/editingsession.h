@@ -120,7 +120,8 @@ public:
     // Nothing when it may go.
     std::optional<Message> saveWriteProblem(int slot, savelayout::SlotPart part = savelayout::SlotPart::Values) const;
     // The same for the save opened for the write: checked through that file, not the path.
-    std::optional<Message> saveWriteProblem(const fileaccess::OpenFile &save, int slot) const;
+    std::optional<Message> saveWriteProblem(const fileaccess::OpenFile &save, int slot,
+                                            savelayout::SlotPart part = savelayout::SlotPart::Values) const;
     // What forbids an operation on the game's files: the game path names no game executable
     // beside the game's folders. Nothing when it may go.
     std::optional<Message> gameFolderProblem() const;
@@ -183,13 +184,15 @@ public:
     WriteOutcome restoreKeptCopy(const QString &copyPath);
 
     // A picture import: the plan carries the questions to ask; the import goes ahead only when
-    // every one was answered yes.
+    // every one was answered yes. The plan holds the archive open: the import writes the file
+    // the plan read.
     pictures::ImportPlan planPictureImport(pictures::Region region, const QString &sourceText) const;
     WriteOutcome importPicture(const pictures::ImportPlan &plan) const;
-    // The restore may ask whether to cut the archive back to its old length; on "no" the
-    // window clears the plan's cutTo, and the bytes are still written back.
+    // A restore: the plan's confirmation must be answered yes for it to go ahead; its question
+    // (whether to cut the archive back to its old length) is answered by `answer`, and on "no"
+    // the bytes are still written back.
     pictures::RestorePlan planPictureRestore(pictures::Region region) const;
-    WriteOutcome restorePicture(const pictures::RestorePlan &plan) const;
+    WriteOutcome restorePicture(const pictures::RestorePlan &plan, pictures::CutAnswer answer) const;
 
 private:
     // Checks the save and reads it through one open of its path (a keystroke in the save box).

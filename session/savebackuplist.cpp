@@ -32,19 +32,24 @@ struct Head {
     QByteArray bytes;   // up to compareLength
 };
 
-// A file's length and head, read from an open that never waits (a copy or a save swapped for
-// a pipe is refused, not waited on); nothing when it cannot be read.
-std::optional<Head> readHead(const QString &path)
+// A file's length and head, read through a file opened already, from its start; nothing when
+// it did not open or cannot be read.
+std::optional<Head> readHead(const fileaccess::OpenFile &opened)
 {
-    fileaccess::OpenFile opened = fileaccess::openRegular(path, fileaccess::Access::Read);
-    const qint64 size = opened.size();
     QFile file;
-    if (!opened.handTo(file))
+    if (!opened.lendTo(file) || !file.seek(0))
         return std::nullopt;
-    Head head{size, file.read(compareLength)};
+    Head head{opened.size(), file.read(compareLength)};
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
     return head;
+}
+
+// The same from an open that never waits (a copy or a save swapped for a pipe is refused, not
+// waited on).
+std::optional<Head> readHead(const QString &path)
+{
+    return readHead(fileaccess::openRegular(path, fileaccess::Access::Read));
 }
 
 QString unusable(const std::optional<Head> &head, bool knownOrigin, qint64 currentSize)
@@ -77,12 +82,12 @@ QList<int> differingSlots(const QByteArray &a, const QByteArray &b)
     return differing;
 }
 
-QList<KeptCopy> list(const SaveBackups &backups, const QString &savePathText)
+namespace {
+
+// The copies of the save, compared with the save's head as read.
+QList<KeptCopy> listAgainst(const SaveBackups &backups, const QString &savePathText, const std::optional<Head> &current)
 {
     QList<KeptCopy> copies;
-    if (savePathText.isEmpty())
-        return copies;
-    const std::optional<Head> current = readHead(savePathText);
     for (const SaveBackups::Kept &kept : backups.copiesOf(savePathText)) {
         const std::optional<Head> head = readHead(kept.path);
         KeptCopy copy;
@@ -98,13 +103,39 @@ QList<KeptCopy> list(const SaveBackups &backups, const QString &savePathText)
     return copies;
 }
 
+} // namespace
+
+QList<KeptCopy> list(const SaveBackups &backups, const QString &savePathText)
+{
+    if (savePathText.isEmpty())
+        return {};
+    return listAgainst(backups, savePathText, readHead(savePathText));
+}
+
+QString ownerOf(const QString &savePathText)
+{
+    return SaveBackups::ownerOf(savePathText);
+}
+
+int keptPerSave()
+{
+    return SaveBackups::keptPerSave;
+}
+
 std::optional<Message> restore(const QString &copyPath, const QString &savePathText, SaveBackups &backups,
                                QString *keptNow)
+{
+    return restore(copyPath, savePathText, fileaccess::openRegular(savePathText, fileaccess::Access::ReadWrite), backups,
+                   keptNow);
+}
+
+std::optional<Message> restore(const QString &copyPath, const QString &savePathText, fileaccess::OpenFile save,
+                               SaveBackups &backups, QString *keptNow)
 {
     if (savePathText.isEmpty())
         return messages::emptySavePath;
     const QString copyName = QDir::toNativeSeparators(copyPath);
-    const QList<KeptCopy> copies = list(backups, savePathText);
+    const QList<KeptCopy> copies = listAgainst(backups, savePathText, readHead(save));
     const auto chosen = std::find_if(copies.begin(), copies.end(), [&](const KeptCopy &c) { return samePath(c.path, copyPath); });
     if (chosen == copies.end())
         return messages::error(sessiontexts::copyNotOfThisSave.arg(copyName));
@@ -117,13 +148,13 @@ std::optional<Message> restore(const QString &copyPath, const QString &savePathT
     QFile source;
     if (!opened.handTo(source) || length != chosen->size)
         return messages::error(sessiontexts::copyUnreadable.arg(copyName));
-    if (std::optional<Message> refused = backups.keepNow(savePathText))
+    if (std::optional<Message> refused = backups.keepNow(save))
         return refused;
     // A save that keepNow could not open for writing cannot be written either.
     const QString kept = backups.takeNewCopy();
     if (kept.isEmpty())
         return messages::error(sessiontexts::saveUnwritable.arg(savePathText));
-    if (const QString problem = savecopy::replaceSave(source, length, savePathText, kept); !problem.isEmpty())
+    if (const QString problem = savecopy::replaceSave(source, length, std::move(save), kept); !problem.isEmpty())
         return messages::error(sessiontexts::saveUnwritableBecause.arg(savePathText, problem));
     // Only now that the save holds the copy may older copies go; neither the one read from
     // nor the one just kept.

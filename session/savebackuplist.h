@@ -9,6 +9,10 @@
 
 class SaveBackups;
 
+namespace fileaccess {
+class OpenFile;
+}
+
 // The kept copies of a save in AppDir\backup, as a player chooses one to put back.
 namespace savebackuplist {
 
@@ -27,6 +31,12 @@ struct KeptCopy {
 // The copies of the save named by the path text, newest first; empty when there are none.
 QList<KeptCopy> list(const SaveBackups &backups, const QString &savePathText);
 
+// The full path the save's copies belong to (links resolved); empty when the path names no file.
+QString ownerOf(const QString &savePathText);
+
+// How many copies of one save are kept: a write that succeeded removes the oldest beyond them.
+int keptPerSave();
+
 // The slots whose stat or profile bytes differ between two saves (a slot one of them is too
 // short for differs when the other holds it).
 QList<int> differingSlots(const QByteArray &a, const QByteArray &b);
@@ -37,6 +47,11 @@ QList<int> differingSlots(const QByteArray &a, const QByteArray &b);
 // message on failure, and then the save is as it was and the chosen copy still there.
 std::optional<Message> restore(const QString &copyPath, const QString &savePathText, SaveBackups &backups,
                                QString *keptNow = nullptr);
+
+// The same through the save opened already for ReadWrite (openRegular of the path text): the
+// save compared with the copy, kept and replaced is that one file, whatever the path names by then.
+std::optional<Message> restore(const QString &copyPath, const QString &savePathText, fileaccess::OpenFile save,
+                               SaveBackups &backups, QString *keptNow = nullptr);
 
 // The differing slots as text for the list: "自建武将1、3 不同", "与当前存档相同".
 QString describe(const QList<int> &differing);

@@ -106,7 +106,13 @@ std::optional<Message> checkSavePath(const QString &savePathText)
         return std::nullopt;
     // Opened first, then looked at: a pipe or a device put in the file's place is refused by
     // the open without waiting, and only a regular file's head is read.
-    fileaccess::OpenFile opened = fileaccess::openRegular(savePathText, fileaccess::Access::Read);
+    return checkSavePath(savePathText, fileaccess::openRegular(savePathText, fileaccess::Access::Read));
+}
+
+std::optional<Message> checkSavePath(const QString &savePathText, const fileaccess::OpenFile &opened)
+{
+    if (savePathText.isEmpty())
+        return std::nullopt;
     const QFileInfo info(opened.path());
     if (opened.status() == fileaccess::OpenStatus::Missing) {
         // The one missing file that loading cannot explain: it names a drive no Wine prefix has.

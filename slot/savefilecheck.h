@@ -31,6 +31,10 @@ std::optional<QString> otherFormat(QByteArrayView head, QStringView fileName);
 // unreadable (loading reports that).
 std::optional<Message> checkSavePath(const QString &savePathText);
 
+// The same for the save the path text was opened as already (openRegular, for reading or
+// writing), whether or not it opened: what the open found is told, the path is not opened again.
+std::optional<Message> checkSavePath(const QString &savePathText, const fileaccess::OpenFile &opened);
+
 // The same check of a save that is open already (for a write, which then goes through this
 // file): its head is read through the open file, the path is not opened again.
 std::optional<Message> checkOpenedSave(const fileaccess::OpenFile &save);

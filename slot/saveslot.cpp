@@ -4,11 +4,9 @@
 #include "fileaccess.h"
 #include "hextext.h"
 #include "inplacewriter.h"
-#include "paths.h"
 #include "savebackup.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -127,20 +125,28 @@ std::optional<Message> checkHexBox(const QString &text, const QString &box, cons
 std::optional<Message> EditSaveByte(const QString &savePathText, const QString &offsetText,
                                     const QString &valueText, SaveBackups &backups, ByteEdit *written)
 {
+    return EditSaveByte(savePathText, fileaccess::openRegular(savePathText, fileaccess::Access::ReadWrite), offsetText,
+                        valueText, backups, written);
+}
+
+std::optional<Message> EditSaveByte(const QString &savePathText, fileaccess::OpenFile save, const QString &offsetText,
+                                    const QString &valueText, SaveBackups &backups, ByteEdit *written)
+{
     if (savePathText.isEmpty())
         return messages::emptySavePath;
     if (auto refused = checkHexBox(offsetText, saveslot::texts::offsetBox, saveslot::texts::offsetToFill))
         return refused;
     if (auto refused = checkHexBox(valueText, saveslot::texts::valueBox, saveslot::texts::valueToFill))
         return refused;
-    if (auto refused = backups.beforeWrite(savePathText))
+    if (auto refused = backups.beforeWrite(save))
         return refused;
 
     ByteEdit edit;
     edit.offset = HexToInt(offsetText);
     edit.value = quint8(HexToInt(valueText));
-    edit.lengthBefore = QFileInfo(paths::fsPath(savePathText)).size();
-    if (auto failed = saveWriteMessage(writeInPlace(savePathText, {{edit.offset, QByteArray(1, char(edit.value))}})))
+    // The length of the file that is written, as it was opened: the note tells how it grew.
+    edit.lengthBefore = save.size();
+    if (auto failed = saveWriteMessage(writeInPlace(std::move(save), {{edit.offset, QByteArray(1, char(edit.value))}})))
         return failed;
     edit.lengthAfter = std::max(edit.lengthBefore, edit.offset + 1);
     if (written)

@@ -63,6 +63,11 @@ struct ByteEdit {
 std::optional<Message> EditSaveByte(const QString &savePathText, const QString &offsetText,
                                     const QString &valueText, SaveBackups &backups, ByteEdit *written = nullptr);
 
+// The same through the save opened already for ReadWrite (openRegular of the path text): the
+// kept copy, the length before and the write all come from that one file.
+std::optional<Message> EditSaveByte(const QString &savePathText, fileaccess::OpenFile save, const QString &offsetText,
+                                    const QString &valueText, SaveBackups &backups, ByteEdit *written = nullptr);
+
 // The note after a byte edit: "已在地址 6A4 写入值 2B", and how the file grew when it did.
 QString byteEditNote(const ByteEdit &edit);
 

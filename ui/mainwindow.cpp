@@ -366,13 +366,13 @@ void MainWindow::importPicture(pictures::Region region, const QWidget *button)
 
 void MainWindow::restorePicture(pictures::Region region, const QWidget *button)
 {
-    pictures::RestorePlan plan = m_session.planPictureRestore(region);
+    const pictures::RestorePlan plan = m_session.planPictureRestore(region);
     // "No" to writing into an archive that is not as the last import left it ends the restore.
     if (!plan.refusal && plan.confirmation && !m_messages.ask(*plan.confirmation))
         return;
-    if (!plan.refusal && plan.question && !m_messages.ask(*plan.question))
-        plan.cutTo.reset();
-    showOutcome(m_session.restorePicture(plan), button);
+    // The question about the cut only takes the player's answer; the session acts on it.
+    const bool cut = plan.refusal || !plan.question || m_messages.ask(*plan.question);
+    showOutcome(m_session.restorePicture(plan, cut ? pictures::CutAnswer::Cut : pictures::CutAnswer::KeepLength), button);
 }
 
 void MainWindow::useScriptLauncher(costume::ScriptLauncher *launcher)

@@ -1,7 +1,8 @@
 #include "savebackupwindow.h"
 
 #include "editingsession.h"
-#include "savebackup.h"
+#include "message.h"
+#include "savebackuplist.h"
 #include "singlewindow.h"
 #include "writenote.h"
 
@@ -79,7 +80,7 @@ SaveBackupWindow::SaveBackupWindow(EditingSession &session, MessageSink &message
     auto *heading = new QLabel(QStringLiteral("每次启动编辑器后，第一次写入某个存档之前，会先把它备份到程序目录的 backup 文件夹。\n"
                                               "还原备份之前，也会先备份当前的存档。每个存档最多保留最近的 %1 份备份；"
                                               "较早版本只按文件名保存的备份标为“来源不明”，不会自动删除。")
-                                   .arg(SaveBackups::keptPerSave),
+                                   .arg(savebackuplist::keptPerSave()),
                                this);
     heading->setObjectName(QStringLiteral("BackupHeading"));
     heading->setWordWrap(true);
@@ -102,7 +103,7 @@ SaveBackupWindow::SaveBackupWindow(EditingSession &session, MessageSink &message
 void SaveBackupWindow::refresh()
 {
     // The copies belong to one save, by its full path: saves of one name elsewhere have their own.
-    const QString owner = SaveBackups::ownerOf(m_session.savePath());
+    const QString owner = savebackuplist::ownerOf(m_session.savePath());
     m_owner->setText(QStringLiteral("备份所属存档：%1")
                          .arg(owner.isEmpty() ? QStringLiteral("（存档文件不存在）") : QDir::toNativeSeparators(owner)));
     m_list->clear();

@@ -569,7 +569,7 @@ void TestFaults::pictureWrites()
 
     std::optional<Message> message;
     if (restore) {
-        message = pictures::restorePicture(pictures::planRestore(region, executableIn(spot), appDir.path()));
+        message = pictures::restorePicture(pictures::planRestore(region, executableIn(spot), appDir.path()), pictures::CutAnswer::Cut);
     } else {
         pictures::ImportPlan plan = pictures::planImport(region, source, executableIn(spot), appDir.path());
         // The player says yes to every question.
@@ -619,7 +619,7 @@ void TestFaults::pictureKeptCopy()
     const Snapshot appDir(spot.root());
 
     const std::optional<Message> result = pictures::restorePicture(
-        pictures::planRestore(region, game.filePath(FakeGame::executableName), spot.folder()));
+        pictures::planRestore(region, game.filePath(FakeGame::executableName), spot.folder()), pictures::CutAnswer::Cut);
     QVERIFY2(before.size() == QFileInfo(archive).size(), "the archive's length changed");
     QVERIFY2(appDir.changesTo(Snapshot(spot.root())).isEmpty(), "a restore changed the program's folder");
     if (expect == Expect::Writes) {
@@ -684,7 +684,7 @@ void TestFaults::pictureUndoRecord()
     const Snapshot appDir(spot.root());
 
     const std::optional<Message> result =
-        restore ? pictures::restorePicture(pictures::planRestore(region, executable, spot.folder()))
+        restore ? pictures::restorePicture(pictures::planRestore(region, executable, spot.folder()), pictures::CutAnswer::Cut)
                 : pictures::importPicture(pictures::planImport(region, source, executable, spot.folder()));
     const bool changedAppDir = !appDir.changesTo(Snapshot(spot.root())).isEmpty();
     if (expect == Expect::Refused) {

@@ -45,9 +45,10 @@ Message importAnswer(const pictures::ImportPlan &plan)
     return answer(pictures::importPicture(plan), pictures::texts::imported);
 }
 
-Message restoreAnswer(const pictures::RestorePlan &plan)
+// The answer counts only for a plan that asks whether to cut; "yes" is the answer by default.
+Message restoreAnswer(const pictures::RestorePlan &plan, pictures::CutAnswer cut = pictures::CutAnswer::Cut)
 {
-    return answer(pictures::restorePicture(plan), pictures::texts::restoredNote(plan));
+    return answer(pictures::restorePicture(plan, cut), pictures::texts::restoredNote(plan, cut));
 }
 
 QList<qint64> range(qint64 from, qint64 count)
@@ -761,8 +762,7 @@ void TestPictures::bothRegionsLengthenedTheArchive()
     pictures::RestorePlan plan = f.planRestore(male);
     QVERIFY(plan.question);
     QVERIFY2(plan.question->text.contains(QString::number(lengthened)), qPrintable(plan.question->text));
-    plan.cutTo.reset();   // "no"
-    const Message kept = restoreAnswer(plan);
+    const Message kept = restoreAnswer(plan, pictures::CutAnswer::KeepLength);   // "no"
     QVERIFY2(kept.text.startsWith(pictures::texts::restored) && kept.text.contains(QString::number(lengthened)),
              qPrintable(kept.text));
     QCOMPARE(f.archive(female).mid(regionOf(female).base), femalePicture);
@@ -782,8 +782,7 @@ void TestPictures::bothRegionsLengthenedTheArchive()
     plan = g.planRestore(female);
     QVERIFY(plan.question);
     QVERIFY2(plan.question->text.contains(QStringLiteral("新男背景")), qPrintable(plan.question->text));
-    plan.cutTo.reset();
-    QVERIFY(restoreAnswer(plan).text.startsWith(pictures::texts::restored));
+    QVERIFY(restoreAnswer(plan, pictures::CutAnswer::KeepLength).text.startsWith(pictures::texts::restored));
     QCOMPARE(g.archive(male).mid(regionOf(male).base, malePicture.size()), malePicture);
     plan = g.planRestore(female);
     QVERIFY(plan.question && plan.cutTo);   // "yes"
@@ -821,9 +820,7 @@ void TestPictures::restoreAsksWhenTheArchiveChanged()
     for (const qint64 number : {base + 5000, grown, before.size()})
         QVERIFY2(plan.question->text.contains(QString::number(number)), qPrintable(plan.question->text));
     QCOMPARE(plan.question->title, pictures::texts::questionTitle);
-    if (!answer)
-        plan.cutTo.reset();
-    const Message message = restoreAnswer(plan);
+    const Message message = restoreAnswer(plan, answer ? pictures::CutAnswer::Cut : pictures::CutAnswer::KeepLength);
     const QByteArray after = f.archive(region);
     if (answer) {
         QCOMPARE(message, restoredMessage);

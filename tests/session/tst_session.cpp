@@ -100,8 +100,8 @@ private slots:
     void commitOrder_data();
     void commitOrder();
     void noteNamesTheBackupOnce();
-    void commitOpensTheSaveOnce_data();
-    void commitOpensTheSaveOnce();
+    void writeOpensTheSaveOnce_data();
+    void writeOpensTheSaveOnce();
     void readingOpensTheSaveOnce_data();
     void readingOpensTheSaveOnce();
 
@@ -117,6 +117,8 @@ private slots:
     void keptCopiesListedAndRestored();
     void pictureWritesAnswerAsOutcomes_data();
     void pictureWritesAnswerAsOutcomes();
+    void pictureWritesOpenTheArchiveOnce_data();
+    void pictureWritesOpenTheArchiveOnce();
 
     void unreadSlotIsNeverWritten_data();
     void unreadSlotIsNeverWritten();
@@ -273,25 +275,36 @@ void TestSession::appearanceSetsStem()
 }
 
 // The check, the kept copy and the write go through one open of the save: a second open would
-// be a chance for another file to take its place in between, and a cost on every commit.
-void TestSession::commitOpensTheSaveOnce_data()
+// be a chance for another file to take its place in between, and a cost on every write.
+void TestSession::writeOpensTheSaveOnce_data()
 {
-    QTest::addColumn<int>("earlierCommits");   // 0: this commit keeps the first copy of the run
-    QTest::newRow("commit that keeps a copy") << 0;
-    QTest::newRow("commit after the copy was kept") << 1;
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<int>("earlierCommits");   // 0: this write keeps the first copy of the run
+    QTest::addColumn<int>("opens");
+    QTest::newRow("commit that keeps a copy") << "commit" << 0 << 1;
+    QTest::newRow("commit after the copy was kept") << "commit" << 1 << 1;
+    QTest::newRow("name write that keeps a copy") << "name" << 0 << 1;
+    QTest::newRow("name write after the copy was kept") << "name" << 1 << 1;
+    QTest::newRow("byte edit that keeps a copy") << "byte" << 0 << 1;
+    QTest::newRow("byte edit after the copy was kept") << "byte" << 1 << 1;
+    // The copy replaces the save whole: the chosen slot is read back from the file that took
+    // its place, which is a new file and needs an open of its own.
+    QTest::newRow("kept copy put back") << "restore" << 1 << 2;
 }
 
-// Each keystroke in the save box, and each slot chosen, checks and reads the save through one open.
+// Each keystroke in the save box, each slot chosen, and the question why the save box names
+// no save, check and read the save through one open.
 void TestSession::readingOpensTheSaveOnce_data()
 {
-    QTest::addColumn<bool>("typed");   // else a slot chosen
-    QTest::newRow("save path typed") << true;
-    QTest::newRow("slot chosen") << false;
+    QTest::addColumn<QString>("reading");
+    QTest::newRow("save path typed") << "typed";
+    QTest::newRow("slot chosen") << "chosen";
+    QTest::newRow("why no save is shown") << "missing";
 }
 
 void TestSession::readingOpensTheSaveOnce()
 {
-    QFETCH(bool, typed);
+    QFETCH(QString, reading);
     Fixture f;
     QVERIFY(f.session.chooseSlot(2));
     int opens = 0;
@@ -299,22 +312,28 @@ void TestSession::readingOpensTheSaveOnce()
     fileaccess::setBeforeOpenHook([&](const QString &fsPath) { opens += QFileInfo(fsPath).absoluteFilePath() == save; });
     const auto cleanup = qScopeGuard([] { fileaccess::setBeforeOpenHook({}); });
     std::optional<SlotShow> shown;
-    if (typed) {
+    std::optional<Message> missing;
+    if (reading == "typed") {
         const SaveRead read = f.session.changeSavePath(f.game.savePath());
         QVERIFY(read.readable);
         shown = read.slot;
-    } else {
+    } else if (reading == "chosen") {
         shown = f.session.chooseSlot(1);
+    } else {
+        missing = f.session.missingSaveMessage();
     }
     fileaccess::setBeforeOpenHook({});
     QCOMPARE(opens, 1);
-    QVERIFY(shown);
-    QCOMPARE(f.session.slotValues(), FakeGame::slotValues(typed ? 2 : 1));
+    QCOMPARE(missing, std::nullopt);
+    QCOMPARE(shown.has_value(), reading != "missing");
+    QCOMPARE(f.session.slotValues(), FakeGame::slotValues(reading == "typed" ? 2 : reading == "chosen" ? 1 : 2));
 }
 
-void TestSession::commitOpensTheSaveOnce()
+void TestSession::writeOpensTheSaveOnce()
 {
+    QFETCH(QString, operation);
     QFETCH(int, earlierCommits);
+    QFETCH(int, opens);
     Fixture f;
     QVERIFY(f.session.chooseSlot(1));
     f.useLauncher<RecordingLauncher>();
@@ -323,21 +342,47 @@ void TestSession::commitOpensTheSaveOnce()
         QCOMPARE(f.session.commit().message, std::nullopt);
     }
     const QByteArray before = f.save();
+    const QList<savebackuplist::KeptCopy> copies = f.session.keptCopies();
+    QCOMPARE(copies.size(), earlierCommits);
     f.session.select(selectors::Life, 222);
+    f.session.changeNameBox(1, QStringLiteral("亚"));
 
-    int opens = 0;
+    int opened = 0;
     const QString save = QFileInfo(f.game.savePath()).absoluteFilePath();
-    fileaccess::setBeforeOpenHook([&](const QString &fsPath) { opens += QFileInfo(fsPath).absoluteFilePath() == save; });
+    fileaccess::setBeforeOpenHook([&](const QString &fsPath) { opened += QFileInfo(fsPath).absoluteFilePath() == save; });
     const auto cleanup = qScopeGuard([] { fileaccess::setBeforeOpenHook({}); });
-    const WriteOutcome outcome = f.session.commit();
+    WriteOutcome outcome;
+    if (operation == "commit")
+        outcome = f.session.commit();
+    else if (operation == "name")
+        outcome = f.session.writeName();
+    else if (operation == "byte")
+        outcome = f.session.editByte(QStringLiteral("10"), QStringLiteral("5A"));   // no slot's byte
+    else
+        outcome = f.session.restoreKeptCopy(copies.first().path);
     fileaccess::setBeforeOpenHook({});
 
     QCOMPARE(outcome.message, std::nullopt);
-    QCOMPARE(opens, 1);
-    QCOMPARE(outcome.note.contains(sessiontexts::saveKept.section(u'%', 0, 0)), earlierCommits == 0);
+    QCOMPARE(opened, opens);
+    if (operation != "restore")
+        QCOMPARE(outcome.note.contains(sessiontexts::saveKept.section(u'%', 0, 0)), earlierCommits == 0);
     const QByteArray after = f.save();
     QCOMPARE(after.size(), before.size());
-    QCOMPARE(quint8(after[offsetOf(1, valueFields[Life])]), quint8(222));
+    QList<qint64> changed;
+    for (qint64 i = 0; i < after.size(); ++i) {
+        if (after[i] != before[i])
+            changed.append(i);
+    }
+    if (operation == "commit") {
+        QCOMPARE(quint8(after[offsetOf(1, valueFields[Life])]), quint8(222));
+    } else if (operation == "name") {
+        QCOMPARE(after.mid(offsetOf(1, nameField), 2), QByteArray("\x88\x9F"));
+    } else if (operation == "byte") {
+        QCOMPARE(changed, QList<qint64>{0x10});
+        QCOMPARE(after[0x10], '\x5A');
+    } else {
+        QCOMPARE(after, readAll(copies.first().path));
+    }
 }
 
 void TestSession::commitOrder_data()
@@ -681,7 +726,7 @@ void TestSession::gamePathProblemStopsGameOperations()
     } else if (operation == "picture import") {
         outcome = f.session.importPicture(f.session.planPictureImport(pictures::Region::NewFemalePortrait, picture));
     } else if (operation == "picture restore") {
-        outcome = f.session.restorePicture(f.session.planPictureRestore(pictures::Region::NewFemalePortrait));
+        outcome = f.session.restorePicture(f.session.planPictureRestore(pictures::Region::NewFemalePortrait), pictures::CutAnswer::Cut);
     } else {
         // The slot is written first; the costume swap that would follow is what is refused.
         f.session.select(selectors::Costume, 2);
@@ -782,7 +827,7 @@ void TestSession::pictureWritesAnswerAsOutcomes()
 
     const WriteOutcome outcome = operation == "import"
                                      ? f.session.importPicture(f.session.planPictureImport(region, picture))
-                                     : f.session.restorePicture(f.session.planPictureRestore(region));
+                                     : f.session.restorePicture(f.session.planPictureRestore(region), pictures::CutAnswer::Cut);
     QCOMPARE(outcome.note, note);
     QCOMPARE(outcome.noteInBox, possible);
     QCOMPARE(outcome.message.has_value(), !possible);
@@ -800,6 +845,63 @@ void TestSession::pictureWritesAnswerAsOutcomes()
         QCOMPARE(archive.mid(base, player.size()), player);
     else
         QCOMPARE(archive.mid(base, player.size()), FakeGame::pictureBytes(region).left(player.size()));
+}
+
+// An import or a restore opens the region's archive once: the plan reads it and the write goes
+// through that same open file, so the file checked is the file written. The region's undo
+// record is read once, by the plan; the import hands it on to the write that adds to it.
+void TestSession::pictureWritesOpenTheArchiveOnce_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<int>("earlierImports");
+    QTest::addColumn<int>("recordOpens");   // its reads, and the open that checks it before a rewrite
+    QTest::newRow("first import") << "import" << 0 << 1;
+    QTest::newRow("import over an import") << "import" << 1 << 2;
+    QTest::newRow("restore") << "restore" << 1 << 1;
+}
+
+void TestSession::pictureWritesOpenTheArchiveOnce()
+{
+    QFETCH(QString, operation);
+    QFETCH(int, earlierImports);
+    QFETCH(int, recordOpens);
+    const auto region = pictures::Region::NewMalePortrait;
+    Fixture f;
+    const QString archivePath = f.game.regionArchivePath(region);
+    const QByteArray original = readAll(archivePath);
+    const QString picture = f.appDir.filePath("new.bmp");
+    for (int n = 0; n < earlierImports; ++n) {
+        QVERIFY(writeAll(picture, noise(300, quint32(10 + n))));
+        QCOMPARE(f.session.importPicture(f.session.planPictureImport(region, picture)).message, std::nullopt);
+    }
+    QVERIFY(writeAll(picture, noise(200, 3)));
+    const std::optional<pictures::KeptFiles> kept = pictures::keptFilesOf(region, archivePath, f.appDir.path());
+    QVERIFY(kept);
+    const QString archive = QFileInfo(archivePath).absoluteFilePath();
+    const QString record = QFileInfo(QString(kept->undoRecord).replace(u'\\', u'/')).absoluteFilePath();
+    const QByteArray before = readAll(archivePath);
+
+    int archiveOpened = 0;
+    int recordOpened = 0;
+    fileaccess::setBeforeOpenHook([&](const QString &fsPath) {
+        const QString opened = QFileInfo(fsPath).absoluteFilePath();
+        archiveOpened += opened == archive;
+        recordOpened += opened == record;
+    });
+    const auto cleanup = qScopeGuard([] { fileaccess::setBeforeOpenHook({}); });
+    const WriteOutcome outcome =
+        operation == "import" ? f.session.importPicture(f.session.planPictureImport(region, picture))
+                              : f.session.restorePicture(f.session.planPictureRestore(region), pictures::CutAnswer::Cut);
+    fileaccess::setBeforeOpenHook({});
+
+    QCOMPARE(outcome.message, std::nullopt);
+    QCOMPARE(archiveOpened, 1);
+    QCOMPARE(recordOpened, recordOpens);
+    // The import changes the picture's bytes alone; the restore gives the game's archive back.
+    const QByteArray expected = operation == "import"
+                                    ? QByteArray(before).replace(pictures::regionOf(region).base, 200, noise(200, 3))
+                                    : original;
+    QCOMPARE(readAll(archivePath), expected);
 }
 
 void TestSession::unreadSlotIsNeverWritten_data()
