@@ -2,6 +2,7 @@
 
 #include "runsummary.h"
 #include "scriptlauncher.h"
+#include "singlewindow.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -40,6 +41,7 @@ CostumeProgress::CostumeProgress(costume::RunnerJob *job, QWidget *parent)
     layout->addWidget(m_failures, 1);
     layout->addWidget(m_close, 0, Qt::AlignRight);
     resize(560, 130);
+    centreOver(this, parent);
 
     connect(job, &costume::RunnerJob::progressed, this, &CostumeProgress::update);
     connect(job, &costume::RunnerJob::finished, this, &CostumeProgress::finish);
@@ -69,6 +71,7 @@ void CostumeProgress::update()
     if (!failures.isEmpty() && m_failures->isHidden()) {
         m_failures->show();
         resize(width(), 320);
+        centreOver(this, parentWidget());
         show();
     }
 }

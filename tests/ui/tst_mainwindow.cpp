@@ -51,6 +51,13 @@ struct Editor : EditorWindow {
     }
 };
 
+// Empties the four name boxes as a player would, last first (emptying a box closes the next).
+void clearNameBoxes(const EditorWindow &e)
+{
+    for (int position = 4; position >= 1; --position)
+        e.nameBox(position)->clear();
+}
+
 QList<int> positionsOf(const SlotValues &values)
 {
     QList<int> positions(10);
@@ -90,6 +97,8 @@ private slots:
     void characterTableWindowIsSingle();
     void nameBoxesShowTheirCodes();
     void recordAddedRefreshesNameBoxes();
+    void markedCharacterSaysWhy_data();
+    void markedCharacterSaysWhy();
     void nameWithoutCodeAsksFirst();
     void nameBoxDropsHalfCharacter();
     void focusStartsOnCommitAndShows();
@@ -343,24 +352,21 @@ void TestMainWindow::typingMissingPathWarnsOnceDone()
     e.box(BoxRole::SavePath)->clear();
     e.sink.messages.clear();
     const QString missing = e.gameRoot.filePath("no.sav");
-    // Typed key by key: every character arrives, and no box interrupts the typing.
+    // Typed key by key: every character arrives, and no box interrupts the typing; the box's
+    // frame and tool tip say that the path names no save, as the game path box does.
     QTest::keyClicks(e.box(BoxRole::SavePath), missing);
     QCOMPARE(e.box(BoxRole::SavePath)->text(), missing);
     QVERIFY(e.sink.messages.isEmpty());
-    // Once typing pauses, the message comes, once.
-    QTRY_COMPARE_WITH_TIMEOUT(e.sink.messages.size(), 1, 3 * SavePathWatch::pauseMs);
-    QCOMPARE(e.sink.texts(), QStringList{"存档文件不存在！"});
-    QTest::qWait(SavePathWatch::pauseMs + 200);
-    QCOMPARE(e.sink.messages.size(), 1);
+    QCOMPARE(e.box(BoxRole::SavePath)->toolTip(), QStringLiteral("存档文件不存在！"));
+    QVERIFY(!e.box(BoxRole::SavePath)->styleSheet().isEmpty());
     QVERIFY(!QFile::exists(missing));
     QCOMPARE(e.window->session().slotValues(), FakeGame::slotValues(1));   // nothing else changed
 
-    // Enter checks at once.
-    e.sink.messages.clear();
+    // Enter checks at once, once.
     QTest::keyClicks(e.box(BoxRole::SavePath), "x");
     QTest::keyClick(e.box(BoxRole::SavePath), Qt::Key_Return);
-    QCOMPARE(e.sink.messages.size(), 1);
-    QTest::qWait(SavePathWatch::pauseMs + 200);
+    QCOMPARE(e.sink.texts(), QStringList{"存档文件不存在！"});
+    QTest::keyClick(e.box(BoxRole::SavePath), Qt::Key_Return);
     QCOMPARE(e.sink.messages.size(), 1);
 
     // So does leaving the box.
@@ -379,7 +385,9 @@ void TestMainWindow::typingMissingPathWarnsOnceDone()
     QTest::keyClicks(e.box(BoxRole::SavePath), e.game.savePath().chopped(1));
     QTest::keyClicks(e.box(BoxRole::SavePath), e.game.savePath().right(1));
     QCOMPARE(e.window->session().slotValues(), FakeGame::slotValues(2));
-    QTest::qWait(SavePathWatch::pauseMs + 200);
+    QVERIFY(e.box(BoxRole::SavePath)->toolTip().isEmpty());
+    QVERIFY(e.box(BoxRole::SavePath)->styleSheet().isEmpty());
+    e.button(ButtonRole::Commit)->setFocus(Qt::TabFocusReason);
     QVERIFY(e.sink.messages.isEmpty());
 }
 
@@ -403,8 +411,7 @@ void TestMainWindow::nonTypedPathChangesWarnAtOnce()
     e.sink.messages.clear();
     e.box(BoxRole::SavePath)->setText(missing + "2");
     QCOMPARE(e.sink.messages.size(), 1);
-    QTest::qWait(SavePathWatch::pauseMs + 200);
-    QCOMPARE(e.sink.messages.size(), 1);
+    QCOMPARE(e.box(BoxRole::SavePath)->toolTip(), QStringLiteral("存档文件不存在！"));
 }
 
 void TestMainWindow::hugeSettingsLineStartsOnce()
@@ -597,6 +604,8 @@ void TestMainWindow::nameTypedIntoBoxesIsWritten()
     Editor e;
     e.openOnGame();
     const QByteArray before = readAll(e.game.savePath());
+    e.chooseSlot(2);   // the boxes show slot 2's name; the one typed replaces it
+    clearNameBoxes(e);
     // A Chinese character typed as text (keyClicks takes only Latin-1); known through mingzi.txt only.
     QTest::sendKeyEvent(QTest::Click, e.nameBox(1), Qt::Key_unknown, QStringLiteral("亚"), Qt::NoModifier);
     QCOMPARE(e.nameBox(1)->text(), QStringLiteral("亚"));
@@ -604,7 +613,6 @@ void TestMainWindow::nameTypedIntoBoxesIsWritten()
     QTest::keyClicks(e.nameBox(2), "A");
     QTest::keyClicks(e.nameBox(3), "b");
     QTest::keyClicks(e.nameBox(4), "3");
-    e.chooseSlot(2);
     e.click(ButtonRole::NameWrite);
     QVERIFY(e.sink.messages.isEmpty());
 
@@ -618,9 +626,16 @@ void TestMainWindow::nameTypedIntoBoxesIsWritten()
     QVERIFY(!e.nameBox(2)->isEnabled());
     QCOMPARE(e.nameBox(2)->text(), QStringLiteral("A"));
     QVERIFY(e.nameBox(3)->isEnabled());
-    e.chooseSlot(4);
     e.click(ButtonRole::NameWrite);
-    QCOMPARE(readAll(e.game.savePath()).mid(offsetOf(4, nameField), nameLength), expected.mid(base, nameLength));
+    QCOMPARE(readAll(e.game.savePath()), expected);
+
+    // Another slot shows its own name: written straight away, it stays as it was.
+    e.chooseSlot(4);
+    QCOMPARE(e.nameBox(1)->text(), QStringLiteral("V"));
+    QCOMPARE(e.nameBox(4)->text(), QStringLiteral("4"));
+    e.click(ButtonRole::NameWrite);
+    QCOMPARE(readAll(e.game.savePath()), expected);
+    QVERIFY(e.sink.messages.isEmpty());
 }
 
 void TestMainWindow::characterTableWindowIsSingle()
@@ -642,29 +657,50 @@ void TestMainWindow::nameBoxesShowTheirCodes()
     Editor e;
     QByteArray save = FakeGame::defaultSaveBytes();
     save.replace(offsetOf(1, nameField), nameLength, QByteArray("\x88\x9F\x82\x60\x00\x00\x12\x34", 8));
+    save.replace(offsetOf(3, nameField), nameLength, QByteArray(nameLength, '\0'));
     QVERIFY(writeAll(e.game.savePath(), save));
     e.openOnGame();
-    // The placeholders show what the write would put, not the slot's name: no code yet.
-    for (int position = 1; position <= 4; ++position)
+    // Slot 1's name is read into the boxes; a code no character stands for shows as the
+    // placeholder of its empty box, which writes it back unchanged.
+    const QStringList slot1Texts{QStringLiteral("亚"), "A", "", ""};
+    const QStringList slot1Placeholders{QStringLiteral("亚"), "A", "", "[1234]"};
+    for (int position = 1; position <= 4; ++position) {
+        QCOMPARE(e.nameBox(position)->text(), slot1Texts[position - 1]);
+        QCOMPARE(e.nameBox(position)->placeholderText(), slot1Placeholders[position - 1]);
+        QVERIFY(e.nameBox(position)->palette().color(QPalette::Base) != NameBoxMarks::markColour);
+    }
+    QVERIFY(e.nameBox(4)->isEnabled());   // position 3 is empty, but the name goes on
+    QCOMPARE(e.nameBox(4)->toolTip(), QStringLiteral("空：将写入编码 1234"));
+
+    // Slot 3 has no name: the boxes are empty and hold no code.
+    e.chooseSlot(3);
+    for (int position = 1; position <= 4; ++position) {
+        QCOMPARE(e.nameBox(position)->text(), QString());
         QCOMPARE(e.nameBox(position)->placeholderText(), QString());
-    QVERIFY(e.nameBox(1)->text().isEmpty());   // the boxes' texts stay as they were
+        QCOMPARE(e.nameBox(position)->isEnabled(), position == 1);
+    }
 
     QTest::keyClicks(e.nameBox(1), "?");
-    QCOMPARE(e.nameBox(1)->toolTip(), QStringLiteral("没有编码，将写入 0000（空）"));
+    QCOMPARE(e.nameBox(1)->toolTip(), QStringLiteral("没有编码，将写入 0000（空）\n"
+                                                     "汉字列表 mingzi.txt 中没有“?”，可以用“支持汉字列表”按钮加入它的编码。"));
     QCOMPARE(e.nameBox(1)->palette().color(QPalette::Base), NameBoxMarks::markColour);
     QTest::keyClicks(e.nameBox(2), "A");
     QCOMPARE(e.nameBox(2)->toolTip(), QStringLiteral("“A”的编码 8260"));
     QVERIFY(e.nameBox(2)->palette().color(QPalette::Base) != NameBoxMarks::markColour);
     e.nameBox(2)->clear();
     QTest::keyClicks(e.nameBox(2), "!");
-    QCOMPARE(e.nameBox(2)->toolTip(), QStringLiteral("没有编码，将写入上一个字的编码 8260"));
+    QCOMPARE(e.nameBox(2)->toolTip(), QStringLiteral("没有编码，将写入上一个字的编码 8260\n第2～4个字只能用字母、数字和“亚”。"));
     QCOMPARE(e.nameBox(2)->palette().color(QPalette::Base), NameBoxMarks::markColour);
 
     // Emptied, box 3 shows the character its kept code 8260 writes.
     e.nameBox(2)->clear();
     QCOMPARE(e.nameBox(2)->placeholderText(), QStringLiteral("A"));
-    e.chooseSlot(2);   // the codes do not follow the slot
-    QCOMPARE(e.nameBox(2)->placeholderText(), QStringLiteral("A"));
+    // Back on slot 1, the boxes show its name again, not what was typed for slot 3.
+    e.chooseSlot(1);
+    for (int position = 1; position <= 4; ++position) {
+        QCOMPARE(e.nameBox(position)->text(), slot1Texts[position - 1]);
+        QCOMPARE(e.nameBox(position)->placeholderText(), slot1Placeholders[position - 1]);
+    }
 }
 
 // A record added in the character table gives a typed character its code: the box's mark and
@@ -675,7 +711,7 @@ void TestMainWindow::recordAddedRefreshesNameBoxes()
     e.openOnGame();
     e.nameBox(1)->setText(QStringLiteral("阿"));   // not in the delivered table
     QCOMPARE(e.nameBox(1)->palette().color(QPalette::Base), NameBoxMarks::markColour);
-    QCOMPARE(e.nameBox(1)->placeholderText(), QString());
+    QCOMPARE(e.nameBox(1)->placeholderText(), QStringLiteral("V"));   // slot 1's own code stays
 
     e.click(ButtonRole::CharacterTable);
     QPointer<CharacterTable> table = e.window->findChild<CharacterTable *>();
@@ -693,11 +729,48 @@ void TestMainWindow::recordAddedRefreshesNameBoxes()
         QCOMPARE(e.nameBox(n + 1)->placeholderText(), placeholders[std::size_t(n)]);
 }
 
+void TestMainWindow::markedCharacterSaysWhy_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("why");   // the tool tip's last line; empty: the box is not marked
+    QTest::newRow("box 2, a character of the table")
+        << 2 << "岩" << "汉字列表 mingzi.txt 只用于第1个字：第2～4个字只能用字母、数字和“亚”，“岩”在这里没有编码。";
+    QTest::newRow("box 3, a character of the table")
+        << 3 << "岩" << "汉字列表 mingzi.txt 只用于第1个字：第2～4个字只能用字母、数字和“亚”，“岩”在这里没有编码。";
+    QTest::newRow("box 1, a character of the table") << 1 << "岩" << "";
+    QTest::newRow("box 1, a character the table lacks")
+        << 1 << "阿" << "汉字列表 mingzi.txt 中没有“阿”，可以用“支持汉字列表”按钮加入它的编码。";
+}
+
+// Box 1 looks a character up in the character table and boxes 2..4 do not: a box that marks
+// a character says which of the two it is in its tool tip.
+void TestMainWindow::markedCharacterSaysWhy()
+{
+    QFETCH(int, position);
+    QFETCH(QString, typed);
+    QFETCH(QString, why);
+    Editor e;
+    QVERIFY(writeAll(e.appDir.filePath("mingzi.txt"), QByteArray("\xD1\xC7" "889F" "\xD1\xD2" "8AE2\r\n")));
+    e.openOnGame();
+    QLineEdit *box = e.nameBox(position);
+    QVERIFY(box->isEnabled());
+    box->clear();
+    QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, typed, Qt::NoModifier);
+    QCOMPARE(box->text(), typed);
+    QCOMPARE(box->palette().color(QPalette::Base) == NameBoxMarks::markColour, !why.isEmpty());
+    if (why.isEmpty())
+        QVERIFY2(!box->toolTip().contains(u'\n'), qPrintable(box->toolTip()));
+    else
+        QVERIFY2(box->toolTip().endsWith(u'\n' + why), qPrintable(box->toolTip()));
+}
+
 void TestMainWindow::nameWithoutCodeAsksFirst()
 {
     Editor e;
     e.openOnGame();
     const QByteArray before = readAll(e.game.savePath());
+    clearNameBoxes(e);
     QTest::keyClicks(e.nameBox(1), "A");
     QTest::keyClicks(e.nameBox(2), "B");
     e.nameBox(2)->clear();
