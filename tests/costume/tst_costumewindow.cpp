@@ -14,6 +14,7 @@
 #include "testfiles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -132,8 +133,15 @@ void TestCostumeWindow::failedCopiesStayListed()
     Editor editor;
     QVERIFY(editor.game.isValid());
     editor.open();
-    // No backup was taken: the three sources are missing.
+    // The costumes were kept, but each live file the swap replaces is a folder now.
+    const QString stem = OfficerRoster().at(5).modelStem;
+    QVERIFY(editor.game.keepCostumesIn(editor.appDir.path(), stem));
+    for (const char *ending : {".ini", ".xkm", ".xft"}) {
+        QVERIFY(QFile::remove(editor.modelFile(stem + QLatin1String(ending))));
+        QVERIFY(QDir().mkpath(editor.modelFile(stem + QLatin1String(ending))));
+    }
     const QMap<QString, QByteArray> before = editor.modelFiles();
+    editor.window->move(editor.window->pos() + QPoint(-90, 40));
     editor.selector(selectors::Appearance)->setValue(5);
     editor.selector(selectors::Costume)->setValue(5);
     editor.click(ButtonRole::Commit);
@@ -144,7 +152,9 @@ void TestCostumeWindow::failedCopiesStayListed()
     CostumeProgress *progress = editor.progressWindows()[0];
     auto *failures = progress->findChild<QListWidget *>(QStringLiteral("CostumeProgressFailures"));
     QCOMPARE(failures->count(), 3);
-    QVERIFY(failures->item(0)->text().contains(QStringLiteral("源文件不存在")));
+    QVERIFY2(failures->item(0)->text().contains(QStringLiteral("目标不是普通文件")), qPrintable(failures->item(0)->text()));
+    // The window opens over the main window.
+    QCOMPARE(progress->geometry().center(), editor.window->geometry().center());
     QVERIFY(progress->findChild<QLabel *>(QStringLiteral("CostumeProgressStatus"))->text().contains(QStringLiteral("0 / 3")));
     QTest::mouseClick(progress->findChild<QPushButton *>(QStringLiteral("CostumeProgressClose")), Qt::LeftButton);
     QTRY_VERIFY(editor.progressWindows().isEmpty());

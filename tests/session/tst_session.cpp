@@ -115,6 +115,8 @@ private slots:
     void otherFileShowsNoSlot();
     void gamePathProblemStopsGameOperations_data();
     void gamePathProblemStopsGameOperations();
+    void pathsInMessagesUseOneSeparator_data();
+    void pathsInMessagesUseOneSeparator();
     void importNamesThePictureBoxFirst_data();
     void importNamesThePictureBoxFirst();
     void keptCopiesListedAndRestored();
@@ -700,7 +702,7 @@ void TestSession::gamePathProblemStopsGameOperations_data()
     const QStringList paths{"wrong executable", "right name, no media folder", "folder"};
     const QStringList messages{
         QStringLiteral("所选文件“Launcher.exe”不是游戏的执行文件（游戏执行文件的名字是23个字符），请选择游戏安装文件夹里的游戏执行文件。"),
-        QStringLiteral("所选执行文件旁边没有 media\\data\\model 文件夹，请选择游戏安装文件夹（其中有 media 文件夹）里的游戏执行文件。"),
+        QStringLiteral("所选执行文件旁边没有 media/data/model 文件夹，请选择游戏安装文件夹（其中有 media 文件夹）里的游戏执行文件。"),
         QStringLiteral("所选的是一个文件夹，请选择游戏安装文件夹里的游戏执行文件（文件名为23个字符）。")};
     for (qsizetype p = 0; p < paths.size(); ++p) {
         for (const char *operation : {"costume backup", "weapon fix", "picture import", "picture restore", "commit with a costume"})
@@ -759,6 +761,48 @@ void TestSession::gamePathProblemStopsGameOperations()
     QVERIFY(launcher.started.isEmpty());
     const QList<faults::Snapshot::Change> changes = before.changesTo(faults::Snapshot(f.game.root() + QStringLiteral("/media")));
     QVERIFY2(changes.isEmpty(), qPrintable(faults::Snapshot::describe(changes)));
+}
+
+void TestSession::pathsInMessagesUseOneSeparator_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("names");   // the file the message names, relative to the game or AppDir
+    QTest::newRow("weapon fix, model file missing") << "weapon fix" << "media/data/model/<stem>.ini";
+    QTest::newRow("swap, kept costume missing") << "commit with a costume" << "1/<stem>1.ini";
+    QTest::newRow("import, picture missing") << "picture import" << "no/such.bmp";
+}
+
+// The program forms game paths with backslashes and the system names its folders with "/": a
+// message shows each path with the system's separator only.
+void TestSession::pathsInMessagesUseOneSeparator()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, names);
+    Fixture f;
+    QVERIFY(f.session.chooseSlot(1));
+    const QString stem = f.session.modelStem();
+    RecordingLauncher launcher;
+    WriteOutcome outcome;
+    QString named;
+    if (operation == "weapon fix") {
+        QVERIFY(QFile::remove(f.game.modelFilePath(stem + QStringLiteral(".ini"))));
+        outcome = f.session.fixWeapon(launcher);
+        named = f.game.root() + u'/' + names;
+    } else if (operation == "commit with a costume") {
+        f.session.select(selectors::Costume, 3);
+        outcome = f.session.commit(launcher);
+        named = f.appDir.path() + u'/' + names;
+    } else {
+        // Typed the game's way, with backslashes.
+        outcome = f.session.importPicture(
+            f.session.planPictureImport(pictures::Region::NewFemalePortrait, f.appDir.path() + QStringLiteral("\\no\\such.bmp")));
+        named = f.appDir.path() + u'/' + names;
+    }
+    QVERIFY(outcome.message);
+    const QString native = QDir::toNativeSeparators(named.replace(QStringLiteral("<stem>"), stem));
+    QVERIFY2(outcome.message->text.contains(native), qPrintable(outcome.message->text));
+    const QChar other = QDir::separator() == u'/' ? u'\\' : u'/';
+    QVERIFY2(!outcome.message->text.contains(other), qPrintable(outcome.message->text));
 }
 
 void TestSession::importNamesThePictureBoxFirst_data()

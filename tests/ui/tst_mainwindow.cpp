@@ -93,6 +93,10 @@ private slots:
     void appearanceSelectorFollowsPreviewAndStem();
     void byteEditThroughWindow_data();
     void byteEditThroughWindow();
+    void byteEditThatLengthensAsksFirst_data();
+    void byteEditThatLengthensAsksFirst();
+    void windowsOpenOverTheMainWindow_data();
+    void windowsOpenOverTheMainWindow();
     void nameTypedIntoBoxesIsWritten();
     void characterTableWindowIsSingle();
     void nameBoxesShowTheirCodes();
@@ -597,6 +601,93 @@ void TestMainWindow::byteEditThroughWindow()
     e.sink.messages.clear();
     e.click(ButtonRole::ByteEdit);
     QCOMPARE(e.sink.texts(), QStringList{"请先填写游戏存档文件的路径！"});
+}
+
+void TestMainWindow::byteEditThatLengthensAsksFirst_data()
+{
+    QTest::addColumn<int>("length");     // of the save
+    QTest::addColumn<QString>("offset");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QString>("question");   // empty: none asked
+    const QString asked = QStringLiteral("地址 %1 在存档文件的末尾之后：写入会把存档文件由 %2 字节加长到 %3 字节（中间补 0）。\n仍然写入吗？");
+    QTest::newRow("far past the end, no") << 1000 << "FFFFF" << false << asked.arg("FFFFF").arg(1000).arg(1048576);
+    QTest::newRow("far past the end, yes") << 1000 << "FFFFF" << true << asked.arg("FFFFF").arg(1000).arg(1048576);
+    QTest::newRow("the byte after the last, no") << 1000 << "3e8" << false << asked.arg("3E8").arg(1000).arg(1001);
+    QTest::newRow("the last byte") << 1000 << "3E7" << false << "";
+    QTest::newRow("inside a whole save") << int(FakeGame::saveLength) << "6A4" << false << "";
+}
+
+// A byte edit that would lengthen the save asks first, naming both lengths; "no" (the
+// default) writes nothing and keeps no copy.
+void TestMainWindow::byteEditThatLengthensAsksFirst()
+{
+    QFETCH(int, length);
+    QFETCH(QString, offset);
+    QFETCH(bool, answer);
+    QFETCH(QString, question);
+    Editor e;
+    QVERIFY(writeAll(e.game.savePath(), FakeGame::defaultSaveBytes().left(length)));
+    e.openOnGame();
+    e.sink.messages.clear();
+    const QByteArray before = readAll(e.game.savePath());
+    QTest::keyClicks(e.box(BoxRole::ByteOffset), offset);
+    QTest::keyClicks(e.box(BoxRole::ByteValue), "2B");
+    e.sink.answer = answer;
+    e.click(ButtonRole::ByteEdit);
+
+    if (question.isEmpty()) {
+        QVERIFY(e.sink.questions.isEmpty());
+    } else {
+        QCOMPARE(e.sink.questions.size(), 1);
+        QCOMPARE(e.sink.questions.first().text, question);
+    }
+    const qint64 at = offset.toLongLong(nullptr, 16);
+    QByteArray expected = before;
+    if (question.isEmpty() || answer) {
+        if (expected.size() <= at)
+            expected.resize(at + 1, '\0');
+        expected[at] = '\x2B';
+    }
+    QCOMPARE(readAll(e.game.savePath()), expected);
+    // "No" keeps no copy either: nothing was about to be written.
+    QCOMPARE(QDir(e.appDir.filePath("backup")).exists(), question.isEmpty() || answer);
+}
+
+void TestMainWindow::windowsOpenOverTheMainWindow_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("about") << "about";
+    QTest::newRow("character table") << "character table";
+    QTest::newRow("file chooser") << "file chooser";
+    QTest::newRow("save backups") << "save backups";
+}
+
+// Every window the main window opens comes up centred over it, wherever it stands.
+void TestMainWindow::windowsOpenOverTheMainWindow()
+{
+    QFETCH(QString, window);
+    Editor e;
+    e.openOnGame();
+    e.window->move(e.window->pos() + QPoint(-137, 61));
+    QWidget *opened = nullptr;
+    const auto open = [&](QAbstractButton *button, const char *className) {
+        e.click(button);
+        for (QWidget *w : e.window->findChildren<QWidget *>()) {
+            if (w->isWindow() && w->isVisible() && w->inherits(className))
+                opened = w;
+        }
+    };
+    if (window == "about")
+        open(e.button(ButtonRole::About), "AboutWindow");
+    else if (window == "character table")
+        open(e.button(ButtonRole::CharacterTable), "CharacterTable");
+    else if (window == "file chooser")
+        open(e.browseButton(ChooserTarget::Save), "FileChooser");
+    else
+        open(e.button(ButtonRole::SaveBackups), "SaveBackupWindow");
+    QVERIFY(opened);
+    QCOMPARE(opened->frameGeometry().center(), e.window->frameGeometry().center());
+    QCOMPARE(opened->geometry().center(), e.window->geometry().center());
 }
 
 void TestMainWindow::nameTypedIntoBoxesIsWritten()
