@@ -41,7 +41,6 @@ CostumeProgress::CostumeProgress(costume::RunnerJob *job, QWidget *parent)
     layout->addWidget(m_failures, 1);
     layout->addWidget(m_close, 0, Qt::AlignRight);
     resize(560, 130);
-    centreOver(this, parent);
 
     connect(job, &costume::RunnerJob::progressed, this, &CostumeProgress::update);
     connect(job, &costume::RunnerJob::finished, this, &CostumeProgress::finish);
@@ -50,8 +49,10 @@ CostumeProgress::CostumeProgress(costume::RunnerJob *job, QWidget *parent)
             deleteLater();
     });
     QTimer::singleShot(showDelayMsecs, this, [this] {
-        if (m_job && m_job->isRunning())
+        if (m_job && m_job->isRunning()) {
             show();
+            centreOver(this, parentWidget());
+        }
     });
     update();
 }
@@ -71,8 +72,8 @@ void CostumeProgress::update()
     if (!failures.isEmpty() && m_failures->isHidden()) {
         m_failures->show();
         resize(width(), 320);
-        centreOver(this, parentWidget());
         show();
+        centreOver(this, parentWidget());
     }
 }
 

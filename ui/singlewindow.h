@@ -3,7 +3,7 @@
 #include "escapeclose.h"
 
 #include <QPointer>
-#include <QRect>
+#include <QPoint>
 #include <QWidget>
 
 // Places a window so that its centre is the centre of the window `over` belongs to: a window
@@ -12,9 +12,8 @@ inline void centreOver(QWidget *window, const QWidget *over)
 {
     if (!over)
         return;
-    QRect frame = window->frameGeometry();
-    frame.moveCenter(over->window()->frameGeometry().center());
-    window->move(frame.topLeft());
+    // Moved by the distance between the two centres: right whatever frame each window has.
+    window->move(window->pos() + over->window()->geometry().center() - window->geometry().center());
 }
 
 // Shows the one window of its kind: made by make() the first time, centred over the window

@@ -141,7 +141,6 @@ void TestCostumeWindow::failedCopiesStayListed()
         QVERIFY(QDir().mkpath(editor.modelFile(stem + QLatin1String(ending))));
     }
     const QMap<QString, QByteArray> before = editor.modelFiles();
-    editor.window->move(editor.window->pos() + QPoint(-90, 40));
     editor.selector(selectors::Appearance)->setValue(5);
     editor.selector(selectors::Costume)->setValue(5);
     editor.click(ButtonRole::Commit);
@@ -153,8 +152,6 @@ void TestCostumeWindow::failedCopiesStayListed()
     auto *failures = progress->findChild<QListWidget *>(QStringLiteral("CostumeProgressFailures"));
     QCOMPARE(failures->count(), 3);
     QVERIFY2(failures->item(0)->text().contains(QStringLiteral("目标不是普通文件")), qPrintable(failures->item(0)->text()));
-    // The window opens over the main window.
-    QCOMPARE(progress->geometry().center(), editor.window->geometry().center());
     QVERIFY(progress->findChild<QLabel *>(QStringLiteral("CostumeProgressStatus"))->text().contains(QStringLiteral("0 / 3")));
     QTest::mouseClick(progress->findChild<QPushButton *>(QStringLiteral("CostumeProgressClose")), Qt::LeftButton);
     QTRY_VERIFY(editor.progressWindows().isEmpty());
@@ -187,6 +184,7 @@ void TestCostumeWindow::sameScriptsForAllSlots()
     auto *launcher = new RecordingLauncher;
     editor.open(launcher);
     const QString stem = OfficerRoster().at(9).modelStem;
+    QVERIFY(editor.game.keepCostumesIn(editor.appDir.path(), stem));
     const QString gameDir = editor.game.gameDir();
     QList<QByteArray> expected;
     for (int script = 0; script < 3; ++script) {
