@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDir>
 #include <QString>
 
 // One message box worth of feedback: an operation returns it, the window shows it.
@@ -23,8 +24,16 @@ public:
 namespace messages {
 inline const QString errorTitle = QStringLiteral("错误");
 inline const QString okTitle = QStringLiteral("OK");
+// Paths in a message use the system's one separator. The program forms game and program
+// paths with backslashes ("media\data\model\") and joins them to folders the system
+// names with "/", so one path could show both.
+inline QString withSystemSeparators(QString text)
+{
+    const QChar separator = QDir::separator();
+    return text.replace(u'\\', separator).replace(u'/', separator);
+}
 // A failure: every one carries the same title.
-inline Message error(const QString &text) { return Message{text, errorTitle}; }
+inline Message error(const QString &text) { return Message{withSystemSeparators(text), errorTitle}; }
 // Every operation that needs a path box asks for it with the same words.
 inline const Message emptySavePath = error(QStringLiteral("请先填写游戏存档文件的路径！"));
 inline const Message emptyGamePath = error(QStringLiteral("请先填写游戏执行文件的路径！"));

@@ -102,6 +102,23 @@ std::optional<Message> CostumeSwap(const QString &appDir, const QString &gameExe
     return launcher.startCopying(scripts, costume::copyFolders(appDir, gameDir), costume::RunnerJob::Run::Swap);
 }
 
+std::optional<Message> CostumeSwapSourceProblem(const QString &appDir, int appearance, const QString &modelStem,
+                                                int costume, const QString &notDone)
+{
+    if (costume < 1 || costume > costume::costumeCount || !selectors::modelStem(appearance))
+        return std::nullopt;
+    const costume::CostumeRow &row = costume::costumeRow(costume);
+    QStringList missing;
+    for (const std::u16string_view ending : row.sourceEndings) {
+        const QString source = appDir + toQString(row.sourceFolder) + modelStem + toQString(ending);
+        if (!QFileInfo(paths::fsPath(source)).isFile())
+            missing.append(source);
+    }
+    if (missing.isEmpty())
+        return std::nullopt;
+    return messages::error(texts::swapSourcesMissing.arg(costume).arg(missing.join(u'\n'), notDone));
+}
+
 std::optional<Message> WeaponFix(const QString &gameExecutableText, int appearance, const QString &modelStem,
                                  int weapon, WeaponWrite *written)
 {

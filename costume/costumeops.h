@@ -22,6 +22,13 @@ std::optional<Message> CostumeBackup(const QString &appDir, const QString &gameE
 std::optional<Message> CostumeSwap(const QString &appDir, const QString &gameExecutableText, int appearance,
                                    const QString &modelStem, int costume, costume::ScriptLauncher &launcher);
 
+// Why a swap for costume 1..6 cannot copy: the backed-up files it copies from are missing
+// from AppDir\1 or \2 (no costume backup was made yet). Asked before the commit writes
+// anything, so a refused swap leaves the save as it was too. Nothing for costume 0, or for an
+// appearance without model files of its own (the swap refuses those itself).
+std::optional<Message> CostumeSwapSourceProblem(const QString &appDir, int appearance, const QString &modelStem,
+                                                int costume, const QString &notDone);
+
 // What the weapon fix wrote, for its note.
 struct WeaponWrite {
     QString model;   // the .ini model file as the program names it
@@ -54,6 +61,8 @@ inline const QString modelNotAFile = QStringLiteral("这不是一个普通的模
 inline const QString modelTooShort = QStringLiteral("模型文件只有 %1 字节，不足 %2 字节，不是这个武将的模型文件，没有修改：\n%3");
 inline const QString modelUnwritable = QStringLiteral("模型文件无法写入（只读、是符号链接或被其他程序占用），没有修改：\n%1");
 inline const QString modelWriteFailed = QStringLiteral("写入模型文件时出错：\n%1");
+inline const QString swapSourcesMissing = QStringLiteral("修改器的文件夹中没有服装 %1 要复制的备份文件：\n%2\n"
+                                                        "请先按“备份服装文件”按钮，把游戏的模型文件备份到修改器的文件夹 1 和 2，%3。");
 inline const QString backupTitle = QStringLiteral("备份服装文件");
 inline const QString backupAgain = QStringLiteral("%1 中已有服装文件的备份（%2 个文件）。\n"
                                                   "再次备份会用游戏中现在的模型文件覆盖它们。如果已经换过服装，游戏中的模型文件就是换上的服装，"

@@ -51,12 +51,62 @@ BoxNote noteForBox(const QString &text, const std::optional<QString> &ownCode, c
 {
     const QString written = heldCode.isEmpty() ? QStringLiteral("0000") : heldCode;
     if (text.isEmpty())
-        return {QStringLiteral("空：将写入编码 %1").arg(written), false};
+        return {QStringLiteral("空：将写入编码 %1").arg(written), false, {}};
     if (ownCode)
-        return {QStringLiteral("“%1”的编码 %2").arg(text, written), false};
+        return {QStringLiteral("“%1”的编码 %2").arg(text, written), false, {}};
     if (heldCode.isEmpty())
-        return {QStringLiteral("没有编码，将写入 0000（空）"), true};
-    return {QStringLiteral("没有编码，将写入上一个字的编码 %1").arg(written), true};
+        return {QStringLiteral("没有编码，将写入 0000（空）"), true, {}};
+    return {QStringLiteral("没有编码，将写入上一个字的编码 %1").arg(written), true, {}};
+}
+
+BoxNote noteForBox(int position, const QString &text, const std::optional<QString> &ownCode, const QString &heldCode,
+                   const QString &tableText)
+{
+    BoxNote note = noteForBox(text, ownCode, heldCode);
+    if (!note.characterWithoutCode)
+        return note;
+    if (position == 1) {
+        note.why = QStringLiteral("汉字列表 mingzi.txt 中没有“%1”，可以用“支持汉字列表”按钮加入它的编码。").arg(text);
+    } else if (chartable::lookup(tableText, text)) {
+        note.why = QStringLiteral("汉字列表 mingzi.txt 只用于第1个字：第2～4个字只能用字母、数字和“亚”，"
+                                       "“%1”在这里没有编码。").arg(text);
+    } else {
+        note.why = QStringLiteral("第2～4个字只能用字母、数字和“亚”。");
+    }
+    return note;
+}
+
+QString unknownCodeText(const QString &code)
+{
+    return u'[' + code + u']';
+}
+
+NameCodes codesOf(const QByteArray &nameBytes)
+{
+    NameCodes codes;
+    for (int n = 0; n < positionCount && 2 * n + 1 < nameBytes.size(); ++n) {
+        const int value = (uchar(nameBytes[2 * n]) << 8) | uchar(nameBytes[2 * n + 1]);
+        if (value != 0)
+            codes[std::size_t(n)] = hex4(value);
+    }
+    return codes;
+}
+
+ReadName readName(const QByteArray &nameBytes, const QString &tableText)
+{
+    ReadName name;
+    name.codes = codesOf(nameBytes);
+    const std::array<QString, positionCount> characters = decodeName(nameBytes, tableText);
+    for (std::size_t n = 0; n < name.texts.size(); ++n) {
+        const QString &code = name.codes[n];
+        // A code without a character stays in the position, shown by the empty box's
+        // placeholder: nothing typed could stand for it, and the write puts it back as it was.
+        if (characters[n] != unknownCodeText(code))
+            name.texts[n] = characters[n];
+        name.notes[n] = name.texts[n].isEmpty() ? noteForBox(QString(), std::nullopt, code)
+                                                : noteForBox(name.texts[n], code, code);
+    }
+    return name;
 }
 
 std::array<QString, positionCount> decodeName(const QByteArray &nameBytes, const QString &tableText)
@@ -67,8 +117,8 @@ std::array<QString, positionCount> decodeName(const QByteArray &nameBytes, const
         if (value == 0)
             continue;
         const QString code = hex4(value);
-        QString character = QStringLiteral("？");
-        for (QChar c = u'0'; !character.isEmpty() && c <= u'z'; c = QChar(c.unicode() + 1)) {
+        QString character = unknownCodeText(code);
+        for (QChar c = u'0'; c <= u'z'; c = QChar(c.unicode() + 1)) {
             if (builtInCode(QString(c)) == code) {
                 character = QString(c);
                 break;

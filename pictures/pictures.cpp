@@ -118,6 +118,8 @@ std::optional<Message> openArchive(const QString &archivePath, OpenArchive *arch
         return messages::error(QStringLiteral("找不到游戏的图片文件：%1\n请检查游戏执行文件的路径。%2").arg(archivePath, nothingWritten));
     case fileaccess::OpenStatus::NotRegular:
         return messages::error(QStringLiteral("游戏的图片文件不是普通文件：%1\n%2").arg(archivePath, nothingWritten));
+    case fileaccess::OpenStatus::InUse:
+        return messages::error(fileaccess::inUseSentence + QStringLiteral("（游戏的图片文件）：%1\n%2").arg(archivePath, nothingWritten));
     case fileaccess::OpenStatus::Ok:
     case fileaccess::OpenStatus::NoAccess:   // nothing can be read of it: the steps that read say so
         break;

@@ -151,6 +151,9 @@ QString EditingSession::expectedGameLayout()
 
 std::optional<SlotShow> EditingSession::chooseSlot(int slot)
 {
+    // A name typed for one slot is never written into another: another slot starts without one.
+    if (slot != m_slot)
+        takeName(0);
     m_slot = slot;
     if (!checkAndReadSave())
         return std::nullopt;
@@ -165,6 +168,7 @@ std::optional<SlotShow> EditingSession::takeSlot(int slot)
     m_values = *values;
     m_readSlot = slot;
     m_blank = false;
+    takeName(slot);
 
     // A value a selector cannot show (a scroll bar would clamp it silently) leaves that
     // selector where it is, marked; the slot keeps the value, so a commit writes it back
@@ -197,9 +201,25 @@ SlotShow EditingSession::blankSlot(int slot)
         shown.selectors.append({selector, 0, QString()});
     }
     shown.tooShort = savefilecheck::slotTooShort(m_saveBuffer.length, slot);
+    takeName(slot);
     m_readSlot = 0;
     m_blank = true;
     return shown;
+}
+
+void EditingSession::takeName(int slot)
+{
+    // A file too short for the name field holds no name, and slot 0 is none: the boxes start empty.
+    const std::optional<QByteArray> bytes = slot ? saveslot::nameBytes(m_saveBuffer, slot) : std::nullopt;
+    const namecodes::ReadName name = namecodes::readName(bytes.value_or(QByteArray()), characterTable());
+    m_nameCodes = name.codes;
+    m_nameTexts = name.texts;
+    m_nameNotes = name.notes;
+}
+
+QString EditingSession::characterTable() const
+{
+    return chartable::readTable(m_appDir);
 }
 
 std::optional<Message> EditingSession::unreadSlotProblem(const QString &notWritten) const
@@ -306,6 +326,12 @@ WriteOutcome EditingSession::commit()
     // A swap cannot follow now: nothing is written, so the commit can simply be repeated.
     if (costume && (outcome.message = costume::busyMessage(m_runs.launcher(), sessiontexts::commitNorSwap)))
         return outcome;
+    // A swap with nothing to copy from would follow a slot write it cannot complete: the
+    // player backs the costumes up first, then commits again.
+    if (costume && !shownOfficerProblem(false, QString()) && !gameFolderProblem()
+        && (outcome.message = CostumeSwapSourceProblem(m_appDir, position(selectors::Appearance), m_modelStem, costume,
+                                                       sessiontexts::commitNorSwap)))
+        return outcome;
     outcome.message = CommitSlot(m_savePath, std::move(save), m_slot, m_values, m_backups);
     // Without a chosen slot nothing was written, and no costume follows.
     if (outcome.message || m_slot == 0)
@@ -351,18 +377,26 @@ WriteOutcome EditingSession::editByte(const QString &offsetText, const QString &
     return outcome;
 }
 
+std::optional<Message> EditingSession::byteEditQuestion(const QString &offsetText, const QString &valueText) const
+{
+    // Only an edit that would happen is worth a question; a refusal says its own words.
+    if (saveWriteProblem(0))
+        return std::nullopt;
+    return ::byteEditQuestion(m_savePath, offsetText, valueText);
+}
+
 const namecodes::BoxNote &EditingSession::changeNameBox(int position, const QString &text)
 {
     const std::optional<QString> own = namecodes::boxChanged(m_nameCodes, position, text, m_appDir);
     const std::size_t i = std::size_t(position - 1);
     m_nameTexts[i] = text;
-    m_nameNotes[i] = namecodes::noteForBox(text, own, m_nameCodes[i]);
+    m_nameNotes[i] = namecodes::noteForBox(position, text, own, m_nameCodes[i], characterTable());
     return m_nameNotes[i];
 }
 
 std::array<QString, namecodes::positionCount> EditingSession::namePlaceholders() const
 {
-    return namecodes::decodeName(namewrite::nameBytes(m_nameCodes), chartable::readTable(m_appDir));
+    return namecodes::decodeName(namewrite::nameBytes(m_nameCodes), characterTable());
 }
 
 std::optional<Message> EditingSession::nameWriteQuestion() const
@@ -463,7 +497,9 @@ WriteOutcome EditingSession::fixWeapon() const
 
 pictures::ImportPlan EditingSession::planPictureImport(pictures::Region region, const QString &sourceText) const
 {
-    if (std::optional<Message> problem = gameFolderProblem()) {
+    // The picture box comes first, as the import itself checks it: an empty one is named
+    // before the game path.
+    if (std::optional<Message> problem = sourceText.isEmpty() ? std::nullopt : gameFolderProblem()) {
         pictures::ImportPlan refused;
         refused.refusal = std::move(problem);
         return refused;

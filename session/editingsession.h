@@ -153,11 +153,20 @@ public:
     // One byte at any offset of the save, both as hex text. An edit of a byte of the chosen
     // slot's blocks reads the slot again (the outcome's slot).
     WriteOutcome editByte(const QString &offsetText, const QString &valueText);
+    // The question to ask before a byte edit that would lengthen the save; nothing when the
+    // edit stays inside the file or would be refused anyway.
+    std::optional<Message> byteEditQuestion(const QString &offsetText, const QString &valueText) const;
 
     // Name box `position` (1..4) now holds `text`: its code, and what the box tells the player.
     const namecodes::BoxNote &changeNameBox(int position, const QString &text);
     const namecodes::BoxNote &nameNote(int position) const { return m_nameNotes.at(std::size_t(position - 1)); }
     const namecodes::NameCodes &nameCodes() const { return m_nameCodes; }
+    // What the name boxes hold: the chosen slot's name as its last read gave it (a slot that
+    // could not be read leaves them empty), then what the player typed. A read replaces the
+    // typed name, so one slot's name is never written into another by mistake.
+    const std::array<QString, namecodes::positionCount> &nameTexts() const { return m_nameTexts; }
+    // The character table's text (AppDir\mingzi.txt), read afresh.
+    QString characterTable() const;
     // The character each position's code writes, read back as a loaded name would be: what a
     // name box's placeholder shows.
     std::array<QString, namecodes::positionCount> namePlaceholders() const;
@@ -198,6 +207,9 @@ private:
     // Checks the save and reads it through one open of its path (a keystroke in the save box).
     bool checkAndReadSave();
     std::optional<SlotShow> takeSlot(int slot);
+    // The name boxes take the slot's name from the save as read (empty when it holds none, or
+    // for slot 0).
+    void takeName(int slot);
     SlotShow blankSlot(int slot);
     // Why the chosen slot may not be written: its values were never read from the save.
     std::optional<Message> unreadSlotProblem(const QString &notWritten) const;

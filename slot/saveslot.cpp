@@ -154,6 +154,23 @@ std::optional<Message> EditSaveByte(const QString &savePathText, fileaccess::Ope
     return std::nullopt;
 }
 
+std::optional<Message> byteEditQuestion(const QString &savePathText, const QString &offsetText,
+                                        const QString &valueText)
+{
+    if (savePathText.isEmpty() || checkHexBox(offsetText, {}, {}) || checkHexBox(valueText, {}, {}))
+        return std::nullopt;
+    const fileaccess::OpenFile save = fileaccess::openRegular(savePathText, fileaccess::Access::Read);
+    if (!save.isOpen())
+        return std::nullopt;
+    const qint64 offset = HexToInt(offsetText);
+    if (offset < save.size())
+        return std::nullopt;
+    return Message{saveslot::texts::lengthensSave.arg(QString::number(offset, 16).toUpper())
+                       .arg(save.size())
+                       .arg(offset + 1),
+                   saveslot::texts::byteEditTitle};
+}
+
 QString byteEditNote(const ByteEdit &edit)
 {
     QString note = saveslot::texts::byteWritten.arg(QString::number(edit.offset, 16).toUpper(),

@@ -67,6 +67,11 @@ std::optional<Message> EditSaveByte(const QString &savePathText, const QString &
 // kept copy, the length before and the write all come from that one file.
 std::optional<Message> EditSaveByte(const QString &savePathText, fileaccess::OpenFile save, const QString &offsetText,
                                     const QString &valueText, SaveBackups &backups, ByteEdit *written = nullptr);
+// The question to ask before a byte edit that would lengthen the save (its offset lies at or
+// past the end; a far offset would grow the file by megabytes of zeros): it names the old and
+// the new length. Nothing for an edit inside the file, or one EditSaveByte refuses anyway.
+std::optional<Message> byteEditQuestion(const QString &savePathText, const QString &offsetText,
+                                        const QString &valueText);
 
 // The note after a byte edit: "已在地址 6A4 写入值 2B", and how the file grew when it did.
 QString byteEditNote(const ByteEdit &edit);
@@ -81,5 +86,8 @@ inline const QString valueToFill = QStringLiteral("要写入的值");
 inline const QString fillHexBox = QStringLiteral("请先填写%1（16进制）！");
 inline const QString notHex = QStringLiteral("%1“%2”中有不是16进制数字的字符（只能用 0-9 和 A-F），存档没有改动。");
 inline const QString byteWritten = QStringLiteral("已在地址 %1 写入值 %2");
+inline const QString byteEditTitle = QStringLiteral("确定修改");
+inline const QString lengthensSave = QStringLiteral("地址 %1 在存档文件的末尾之后：写入会把存档文件由 %2 字节加长到 %3 字节"
+                                                    "（中间补 0）。\n仍然写入吗？");
 inline const QString saveLengthened = QStringLiteral("，存档文件由 %1 字节加长到 %2 字节");
 } // namespace saveslot::texts

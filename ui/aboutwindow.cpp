@@ -5,6 +5,7 @@
 #include "designcontrols.h"
 #include "fonts.h"
 #include "sessiontables.h"
+#include "singlewindow.h"
 #include "twips.h"
 
 #include <QEvent>
@@ -87,13 +88,5 @@ bool AboutWindow::eventFilter(QObject *watched, QEvent *event)
 
 AboutWindow *AboutWindow::showSingle(QPointer<AboutWindow> &current, QWidget *parent)
 {
-    if (!current) {
-        current = new AboutWindow(parent);
-        closeOnEscape(current);
-        current->show();
-    } else {
-        current->raise();
-    }
-    current->activateWindow();
-    return current;
+    return showSingleWindow(current, [parent] { return new AboutWindow(parent); });
 }

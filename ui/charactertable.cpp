@@ -1,7 +1,7 @@
 #include "charactertable.h"
 
 #include "charactertabledesign.h"
-#include "chartable.h"
+#include "nametable.h"
 #include "designcontrols.h"
 #include "message.h"
 #include "singlewindow.h"
@@ -30,7 +30,7 @@ CharacterTable::CharacterTable(QString appDir, MessageSink &sink, QWidget *paren
     connect(m_addButton, &QPushButton::clicked, this, &CharacterTable::addRecord);
     connect(m_exitButton, &QPushButton::clicked, this, &QWidget::close);
 
-    m_list->setPlainText(chartable::listText(chartable::readTable(m_appDir)));
+    m_list->setPlainText(nametable::listText(m_appDir));
     m_list->setFocus();
 
     QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
@@ -57,7 +57,7 @@ void CharacterTable::buildControls()
 
 void CharacterTable::addRecord()
 {
-    if (std::optional<Message> message = chartable::addRecord(m_appDir, m_characterBox->text(), m_codeBox->text()))
+    if (std::optional<Message> message = nametable::addRecord(m_appDir, m_characterBox->text(), m_codeBox->text()))
         m_sink.show(*message);
     else
         emit recordAdded(m_characterBox->text() + m_codeBox->text());

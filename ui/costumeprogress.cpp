@@ -1,5 +1,7 @@
 #include "costumeprogress.h"
 
+#include "singlewindow.h"
+
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -52,8 +54,10 @@ CostumeProgress::CostumeProgress(const CopyRuns &runs, const RunShow &run, QWidg
             deleteLater();
     });
     QTimer::singleShot(showDelayMsecs, this, [this] {
-        if (m_running)
+        if (m_running) {
             show();
+            centreOver(this, parentWidget());
+        }
     });
     update(run);
 }
@@ -72,6 +76,7 @@ void CostumeProgress::update(const RunShow &run)
         m_failures->show();
         resize(width(), 320);
         show();
+        centreOver(this, parentWidget());
     }
 }
 

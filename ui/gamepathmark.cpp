@@ -4,7 +4,9 @@
 
 #include <QLineEdit>
 
-void markGamePath(QLineEdit *box, const std::optional<Message> &problem)
+namespace {
+
+void markPathBox(QLineEdit *box, const std::optional<Message> &problem, const QString &hint)
 {
     if (!problem) {
         box->setStyleSheet(QString());
@@ -12,5 +14,17 @@ void markGamePath(QLineEdit *box, const std::optional<Message> &problem)
         return;
     }
     box->setStyleSheet(QStringLiteral("QLineEdit { border: 2px solid #D02020; }"));
-    box->setToolTip(problem->text + u'\n' + EditingSession::expectedGameLayout());
+    box->setToolTip(hint.isEmpty() ? problem->text : problem->text + u'\n' + hint);
+}
+
+} // namespace
+
+void markGamePath(QLineEdit *box, const std::optional<Message> &problem)
+{
+    markPathBox(box, problem, EditingSession::expectedGameLayout());
+}
+
+void markSavePath(QLineEdit *box, const std::optional<Message> &problem)
+{
+    markPathBox(box, problem, QString());
 }

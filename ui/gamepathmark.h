@@ -11,3 +11,8 @@ class QLineEdit;
 // A box without a problem is shown plain. The tip's second line is the layout the session expects.
 void markGamePath(QLineEdit *box, const std::optional<Message> &problem);
 
+// The save path box marked the same way while its text names no readable save (missing, a
+// folder, a file of another format): the frame, and the message as its tool tip. Typing is
+// never interrupted by a box; the message itself comes when the player is done.
+void markSavePath(QLineEdit *box, const std::optional<Message> &problem);
+

@@ -184,12 +184,16 @@ void MainWindow::chooseSlot(int slot)
 {
     if (const std::optional<SlotShow> shown = m_session.chooseSlot(slot))
         showSlot(*shown);
+    else
+        m_nameMarks->showName(m_session);   // another slot: the name typed for the last one goes
 }
 
 bool MainWindow::savePathChanged()
 {
     // The message for a path that names no readable file is the watch's to give.
     const SaveRead read = m_session.changeSavePath(m_savePathBox->text());
+    markSavePath(m_savePathBox, read.readable || m_savePathBox->text().isEmpty() ? std::nullopt
+                                                                               : m_session.missingSaveMessage());
     if (read.slot)
         showSlot(*read.slot);
     return read.readable;
@@ -210,6 +214,7 @@ void MainWindow::showSlot(const SlotShow &shown)
     // No other officer's picture stands for an appearance the selector cannot show; a
     // selector that did not move brings its own picture back.
     showPreview(shown.showsAppearance() ? m_selectors[selectors::Appearance]->value() : -1);
+    m_nameMarks->showName(m_session);
     showProblem(shown.tooShort);
     showProblem(shown.outOfRange);
 }
@@ -247,6 +252,10 @@ void MainWindow::commitSlot()
 
 void MainWindow::editByte()
 {
+    // "No" (the default) to lengthening the save writes nothing.
+    if (const std::optional<Message> question = m_session.byteEditQuestion(m_byteOffsetBox->text(), m_byteValueBox->text());
+        question && !m_messages.ask(*question))
+        return;
     showOutcome(m_session.editByte(m_byteOffsetBox->text(), m_byteValueBox->text()), m_byteEditButton);
 }
 

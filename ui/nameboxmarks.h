@@ -1,6 +1,6 @@
 #pragma once
 
-#include "namecodes.h"
+#include "editingsession.h"
 
 #include <QColor>
 #include <QLineEdit>
@@ -20,6 +20,10 @@ public:
 
     // The characters the name write puts, one per position.
     void showPlaceholders(const std::array<QString, namecodes::positionCount> &name);
+
+    // The boxes take the name the session holds (a slot's name just read, or none), with its
+    // marks and placeholders; each box that holds a code opens the next one.
+    void showName(const EditingSession &session);
 
 private:
     std::array<QLineEdit *, namecodes::positionCount> m_boxes;

@@ -10,9 +10,6 @@ SavePathWatch::SavePathWatch(QLineEdit *box, std::function<bool()> react, std::f
     , m_report(std::move(report))
     , m_previous(box->text())
 {
-    m_pause.setSingleShot(true);
-    m_pause.setInterval(pauseMs);
-    connect(&m_pause, &QTimer::timeout, this, &SavePathWatch::checkNow);
     // A keyboard edit emits textEdited just before textChanged; a program's setText only
     // textChanged.
     connect(box, &QLineEdit::textEdited, this, &SavePathWatch::edited);
@@ -36,17 +33,9 @@ void SavePathWatch::changed(const QString &text)
     m_previous = text;
 
     const bool readable = m_react();
-    if (readable) {
-        m_pending = false;
-        m_pause.stop();
-    } else if (typed) {
-        m_pending = true;
-        m_pause.start();
-    } else {
-        m_pending = false;
-        m_pause.stop();
+    m_pending = !readable && typed;
+    if (!readable && !typed)
         m_report();
-    }
 }
 
 void SavePathWatch::checkNow()
@@ -54,7 +43,6 @@ void SavePathWatch::checkNow()
     if (!m_pending)
         return;
     m_pending = false;
-    m_pause.stop();
     // The last reaction already found the file missing; the box still holds that text.
     m_report();
 }

@@ -3,15 +3,29 @@
 #include "escapeclose.h"
 
 #include <QPointer>
+#include <QPoint>
+#include <QWidget>
 
-// Shows the one window of its kind: made by make() the first time, and after that the same
-// window brought back from minimised and raised. Either way it gets the focus; Esc closes it.
+// Places a window so that its centre is the centre of the window `over` belongs to: a window
+// the main window opens comes up over it, wherever the main window stands. Nothing without one.
+inline void centreOver(QWidget *window, const QWidget *over)
+{
+    if (!over)
+        return;
+    // Moved by the distance between the two centres: right whatever frame each window has.
+    window->move(window->pos() + over->window()->geometry().center() - window->geometry().center());
+}
+
+// Shows the one window of its kind: made by make() the first time, centred over the window
+// that opens it, and after that the same window brought back from minimised and raised, where
+// the player left it. Either way it gets the focus; Esc closes it.
 template <typename Window, typename Make> Window *showSingleWindow(QPointer<Window> &current, Make make)
 {
     if (!current) {
         current = make();
         closeOnEscape(current);
         current->show();
+        centreOver(current, current->parentWidget());
     } else {
         current->showNormal();
         current->raise();

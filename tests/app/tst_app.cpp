@@ -586,8 +586,10 @@ void TestApp::gamePathProblem_data()
     QTest::newRow("the name from another folder") << "C:\\Program Files (x86)\\Varnow\\game.exe" << "不是游戏的执行文件";
     QTest::newRow("the game folder itself") << "<game>" << "文件夹";
     QTest::newRow("the game folder with a separator") << "<game>/" << "文件夹";
-    QTest::newRow("right name, wrong folder") << "<game>/media/" + exe << "media\\data\\model";
-    QTest::newRow("right name, no folder") << "/none/" + exe << "media\\data\\model";
+    // Shown with the system's separator, as every path of a message.
+    const QString layout = QDir::toNativeSeparators(QStringLiteral("media/data/model"));
+    QTest::newRow("right name, wrong folder") << "<game>/media/" + exe << layout;
+    QTest::newRow("right name, no folder") << "/none/" + exe << layout;
     QTest::newRow("on a drive no Wine prefix has") << "D:\\none\\" + exe << "找不到 Wine 的 D: 盘";
     QTest::newRow("above a drive's root") << "c:\\..\\..\\<game>/" + exe << "找不到 Wine 的 C: 盘";
     QTest::newRow("name without a folder") << exe << "没有它所在的文件夹";

@@ -225,7 +225,7 @@ void TestCostume::unwritableScriptIsNamed()
     const std::optional<Message> problem =
         CostumeSwap(appDir.path(), exampleGameDir + FakeGame::executableName, 0, QStringLiteral("ab"), 1, launcher);
     QVERIFY(problem);
-    QVERIFY2(problem->text.contains(appDir.path() + QStringLiteral("\\fuzhuang2.bat")), qPrintable(problem->text));
+    QVERIFY2(problem->text.contains(QDir::toNativeSeparators(appDir.path() + QStringLiteral("/fuzhuang2.bat"))), qPrintable(problem->text));
     QVERIFY(QFileInfo::exists(scriptFiles(appDir.path())[0]));
     QVERIFY(!QFileInfo::exists(scriptFiles(appDir.path())[2]));
     QVERIFY(launcher.started.isEmpty());

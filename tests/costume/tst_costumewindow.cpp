@@ -14,6 +14,7 @@
 #include "testfiles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -132,7 +133,13 @@ void TestCostumeWindow::failedCopiesStayListed()
     Editor editor;
     QVERIFY(editor.game.isValid());
     editor.open();
-    // No backup was taken: the three sources are missing.
+    // The costumes were kept, but each live file the swap replaces is a folder now.
+    const QString stem = OfficerRoster().at(5).modelStem;
+    QVERIFY(editor.game.keepCostumesIn(editor.appDir.path(), stem));
+    for (const char *ending : {".ini", ".xkm", ".xft"}) {
+        QVERIFY(QFile::remove(editor.modelFile(stem + QLatin1String(ending))));
+        QVERIFY(QDir().mkpath(editor.modelFile(stem + QLatin1String(ending))));
+    }
     const QMap<QString, QByteArray> before = editor.modelFiles();
     editor.selector(selectors::Appearance)->setValue(5);
     editor.selector(selectors::Costume)->setValue(5);
@@ -144,7 +151,7 @@ void TestCostumeWindow::failedCopiesStayListed()
     CostumeProgress *progress = editor.progressWindows()[0];
     auto *failures = progress->findChild<QListWidget *>(QStringLiteral("CostumeProgressFailures"));
     QCOMPARE(failures->count(), 3);
-    QVERIFY(failures->item(0)->text().contains(QStringLiteral("源文件不存在")));
+    QVERIFY2(failures->item(0)->text().contains(QStringLiteral("目标不是普通文件")), qPrintable(failures->item(0)->text()));
     QVERIFY(progress->findChild<QLabel *>(QStringLiteral("CostumeProgressStatus"))->text().contains(QStringLiteral("0 / 3")));
     QTest::mouseClick(progress->findChild<QPushButton *>(QStringLiteral("CostumeProgressClose")), Qt::LeftButton);
     QTRY_VERIFY(editor.progressWindows().isEmpty());
@@ -177,6 +184,7 @@ void TestCostumeWindow::sameScriptsForAllSlots()
     auto *launcher = new RecordingLauncher;
     editor.open(launcher);
     const QString stem = OfficerRoster().at(9).modelStem;
+    QVERIFY(editor.game.keepCostumesIn(editor.appDir.path(), stem));
     const QString gameDir = editor.game.gameDir();
     QList<QByteArray> expected;
     for (int script = 0; script < 3; ++script) {

@@ -63,6 +63,10 @@ private slots:
     void boxNotes();
     void decodeName_data();
     void decodeName();
+    void refusedCharacterSaysWhy_data();
+    void refusedCharacterSaysWhy();
+    void readNameShowsTheSlotsName_data();
+    void readNameShowsTheSlotsName();
 };
 
 void TestName::readTable_data()
@@ -496,7 +500,7 @@ void TestName::decodeName_data()
     QTest::newRow("亚 without a table") << QByteArray("\x88\x9F\x00\x00\x00\x00\x00\x00", 8) << ""
                                         << QStringList{"亚", "", "", ""};
     QTest::newRow("table, lower-case code, unknown code")
-        << QByteArray("\x8A\xE2\x88\xa0\x12\x34\x00\x00", 8) << "岩8AE2字88a0" << QStringList{"岩", "字", "？", ""};
+        << QByteArray("\x8A\xE2\x88\xa0\x12\x34\x00\x00", 8) << "岩8AE2字88a0" << QStringList{"岩", "字", "[1234]", ""};
 }
 
 void TestName::decodeName()
@@ -506,6 +510,78 @@ void TestName::decodeName()
     QFETCH(QStringList, name);
     const auto decoded = namecodes::decodeName(bytes, table);
     QCOMPARE(QStringList(decoded.begin(), decoded.end()), name);
+}
+
+void TestName::refusedCharacterSaysWhy_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("why");   // empty: none
+    const QString table = QStringLiteral("汉字列表 mingzi.txt 只用于第1个字：第2～4个字只能用字母、数字和“亚”，“岩”在这里没有编码。");
+    QTest::newRow("box 2, a character of the table") << 2 << "岩" << table;
+    QTest::newRow("box 4, a character of the table") << 4 << "岩" << table;
+    QTest::newRow("box 3, a character the table lacks") << 3 << "阿" << "第2～4个字只能用字母、数字和“亚”。";
+    QTest::newRow("box 1, a character the table lacks")
+        << 1 << "阿" << "汉字列表 mingzi.txt 中没有“阿”，可以用“支持汉字列表”按钮加入它的编码。";
+    QTest::newRow("box 1, a character of the table") << 1 << "岩" << "";
+    QTest::newRow("box 2, 亚") << 2 << "亚" << "";
+    QTest::newRow("box 3, a letter") << 3 << "x" << "";
+}
+
+// A box that marks a character as having no code says why in its tool tip; boxes 2..4 do
+// not consult the table, which the player cannot otherwise know.
+void TestName::refusedCharacterSaysWhy()
+{
+    QFETCH(int, position);
+    QFETCH(QString, text);
+    QFETCH(QString, why);
+    const QString table = QStringLiteral("岩8AE2");
+    const std::optional<QString> own = namecodes::codeForBox(position, text, table);
+    const namecodes::BoxNote note = namecodes::noteForBox(position, text, own, QStringLiteral("8260"), table);
+    QCOMPARE(note.characterWithoutCode, !why.isEmpty());
+    QCOMPARE(note.why, why);
+    QCOMPARE(note.toolTip, namecodes::noteForBox(text, own, QStringLiteral("8260")).toolTip);
+}
+
+void TestName::readNameShowsTheSlotsName_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QStringList>("codes");
+    QTest::addColumn<QStringList>("placeholders");   // what the empty boxes' held codes show
+    QTest::newRow("table, letter, 亚, empty") << QByteArray("\x8A\xE2\x82\x60\x88\x9F\x00\x00", 8)
+                                             << QStringList{"岩", "A", "亚", ""} << QStringList{"8AE2", "8260", "889F", ""}
+                                             << QStringList{"岩", "A", "亚", ""};
+    QTest::newRow("a code no character stands for") << QByteArray("\x82\x60\xA1\xFE\x82\x61\x00\x00", 8)
+                                                    << QStringList{"A", "", "B", ""} << QStringList{"8260", "A1FE", "8261", ""}
+                                                    << QStringList{"A", "[A1FE]", "B", ""};
+    QTest::newRow("no name") << QByteArray(8, '\0') << QStringList{"", "", "", ""} << QStringList{"", "", "", ""}
+                             << QStringList{"", "", "", ""};
+}
+
+// A name read from a save shows its characters, and the codes behind the boxes are the
+// slot's own: written back untouched, the name stays byte for byte what it was.
+void TestName::readNameShowsTheSlotsName()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, texts);
+    QFETCH(QStringList, codes);
+    QFETCH(QStringList, placeholders);
+    const namecodes::ReadName name = namecodes::readName(bytes, QStringLiteral("岩8AE2"));
+    QCOMPARE(QStringList(name.texts.begin(), name.texts.end()), texts);
+    QCOMPARE(QStringList(name.codes.begin(), name.codes.end()), codes);
+    QCOMPARE(namewrite::nameBytes(name.codes), bytes);
+    const auto shown = namecodes::decodeName(namewrite::nameBytes(name.codes), QStringLiteral("岩8AE2"));
+    QCOMPARE(QStringList(shown.begin(), shown.end()), placeholders);
+    for (const namecodes::BoxNote &note : name.notes)
+        QVERIFY2(!note.characterWithoutCode, qPrintable(note.toolTip));
+    // What a box shows as its text takes, typed again into the box, the code it holds (box 1
+    // through the table, boxes 2..4 for letters, digits and 亚).
+    for (int n = 0; n < 4; ++n) {
+        if (!texts[n].isEmpty())
+            QCOMPARE(namecodes::codeForBox(n + 1, texts[n], n == 0 ? QStringLiteral("岩8AE2") : QString()).value_or(QString()),
+                     codes[n]);
+    }
 }
 
 QTEST_APPLESS_MAIN(TestName)

@@ -23,6 +23,7 @@
 using namespace savelayout;
 
 Q_DECLARE_METATYPE(faults::Condition)
+Q_DECLARE_METATYPE(pictures::Region)
 
 namespace {
 
@@ -63,6 +64,12 @@ struct Fixture {
         auto *launcher = new Launcher(std::forward<Arguments>(arguments)...);
         session.useScriptLauncher(launcher);
         return *launcher;
+    }
+
+    // A costume backup of the appearance's model files was made, as a swap needs.
+    bool keepCostumes(int appearance) const
+    {
+        return game.keepCostumesIn(appDir.path(), OfficerRoster().at(appearance).modelStem);
     }
 };
 
@@ -109,11 +116,17 @@ private slots:
     void nameCodes();
     void nameWrite();
     void placeholdersFollowTheCodes();
+    void nameBoxesFollowTheSlot_data();
+    void nameBoxesFollowTheSlot();
     void writesIntoTheWrongFileAreRefused_data();
     void writesIntoTheWrongFileAreRefused();
     void otherFileShowsNoSlot();
     void gamePathProblemStopsGameOperations_data();
     void gamePathProblemStopsGameOperations();
+    void pathsInMessagesUseOneSeparator_data();
+    void pathsInMessagesUseOneSeparator();
+    void importNamesThePictureBoxFirst_data();
+    void importNamesThePictureBoxFirst();
     void keptCopiesListedAndRestored();
     void pictureWritesAnswerAsOutcomes_data();
     void pictureWritesAnswerAsOutcomes();
@@ -122,6 +135,8 @@ private slots:
 
     void unreadSlotIsNeverWritten_data();
     void unreadSlotIsNeverWritten();
+    void swapWithoutCostumeBackupWritesNothing_data();
+    void swapWithoutCostumeBackupWritesNothing();
     void modelFilesFollowTheShownOfficer_data();
     void modelFilesFollowTheShownOfficer();
     void byteEditIntoShownSlotIsKept_data();
@@ -421,6 +436,8 @@ void TestSession::commitOrder()
     f.session.select(selectors::Life, 222);
     f.session.select(selectors::Costume, costume);
 
+    if (appearance < OfficerRoster().size())
+        QVERIFY(f.keepCostumes(appearance));
     SnapshotLauncher &launcher = f.useLauncher<SnapshotLauncher>(f.game.savePath());
     const WriteOutcome outcome = f.session.commit();
 
@@ -489,6 +506,10 @@ void TestSession::nameCodes()
     QFETCH(QStringList, codes);
     QFETCH(QString, question);
     Fixture f;
+    // A slot without a name: only the typed characters give codes.
+    QByteArray save = f.save();
+    save.replace(offsetOf(1, nameField), nameLength, QByteArray(nameLength, '\0'));
+    QVERIFY(writeAll(f.game.savePath(), save));
     QVERIFY(f.session.chooseSlot(1));
     for (const QString &step : typed) {
         const int position = step.section(u':', 0, 0).toInt();
@@ -513,7 +534,10 @@ void TestSession::nameWrite()
     QCOMPARE(f.session.nameWriteQuestion(), std::nullopt);
     QCOMPARE(f.session.writeName().note, QString());
 
+    // Slot 2's name is read with the slot: box 1 still holds "#" only until then.
     QVERIFY(f.session.chooseSlot(2));
+    QCOMPARE(f.session.nameWriteQuestion(), std::nullopt);
+    f.session.changeNameBox(1, QStringLiteral("#"));
     QVERIFY(f.session.nameWriteQuestion());
     f.session.changeNameBox(1, QStringLiteral("亚"));
     f.session.changeNameBox(2, QStringLiteral("A"));
@@ -523,7 +547,8 @@ void TestSession::nameWrite()
     QCOMPARE(outcome.message, std::nullopt);
     QVERIFY2(outcome.note.startsWith(QStringLiteral("已写入自建武将2的名字")), qPrintable(outcome.note));
     QByteArray expected = before;
-    expected.replace(offsetOf(2, nameField), nameLength, QByteArray("\x88\x9F\x82\x60\x00\x00\x00\x00", 8));
+    // The last two positions keep the slot's own codes ("R" and "2").
+    expected.replace(offsetOf(2, nameField), nameLength, QByteArray("\x88\x9F\x82\x60\x82\x71\x82\x51", 8));
     QCOMPARE(f.save(), expected);
 
     // An empty save path is refused before anything else.
@@ -539,15 +564,62 @@ void TestSession::placeholdersFollowTheCodes()
     save.replace(offsetOf(1, nameField), nameLength, QByteArray("\x88\x9F\x82\x60\x00\x00\x12\x34", 8));
     QVERIFY(writeAll(f.game.savePath(), save));
     QVERIFY(f.session.chooseSlot(1));
-    // The slot's name is not what a write would put: nothing is written for an empty code.
-    QCOMPARE(f.session.namePlaceholders(), (std::array<QString, 4>{}));
+    // The slot's name is what a write would put back: a code no character stands for shows as its hex.
+    const std::array<QString, 4> read{QStringLiteral("亚"), QStringLiteral("A"), QString(), QStringLiteral("[1234]")};
+    QCOMPARE(f.session.namePlaceholders(), read);
     // A character typed and then replaced by one without a code keeps its code, and the
     // placeholder shows the character that code writes.
-    f.session.changeNameBox(2, QStringLiteral("A"));
+    f.session.changeNameBox(2, QStringLiteral("B"));
     f.session.changeNameBox(2, QStringLiteral("!"));
     f.session.changeNameBox(3, QStringLiteral("亚"));
-    const std::array<QString, 4> expected{QString(), QStringLiteral("A"), QStringLiteral("亚"), QString()};
+    const std::array<QString, 4> expected{QStringLiteral("亚"), QStringLiteral("B"), QStringLiteral("亚"), QStringLiteral("[1234]")};
     QCOMPARE(f.session.namePlaceholders(), expected);
+}
+
+void TestSession::nameBoxesFollowTheSlot_data()
+{
+    QTest::addColumn<QByteArray>("name");          // slot 2's name field; empty: the file ends before it
+    QTest::addColumn<QStringList>("texts");        // what the boxes hold once slot 2 is chosen
+    QTest::addColumn<QStringList>("placeholders");
+    QTest::newRow("fullwidth letters and a digit") << QByteArray("\x82\x75\x82\x60\x82\x71\x82\x51", 8)
+                                                   << QStringList{"V", "A", "R", "2"} << QStringList{"V", "A", "R", "2"};
+    QTest::newRow("亚 and a character of the table") << QByteArray("\x88\x9F\x8A\xE2\x00\x00\x00\x00", 8)
+                                                     << QStringList{"亚", "岩", "", ""} << QStringList{"亚", "岩", "", ""};
+    QTest::newRow("a code no character stands for") << QByteArray("\x82\x60\xA1\xFE\x82\x61\x00\x00", 8)
+                                                    << QStringList{"A", "", "B", ""} << QStringList{"A", "[A1FE]", "B", ""};
+    QTest::newRow("no name") << QByteArray(8, '\0') << QStringList{"", "", "", ""} << QStringList{"", "", "", ""};
+    QTest::newRow("file too short for the name") << QByteArray() << QStringList{"", "", "", ""}
+                                                 << QStringList{"", "", "", ""};
+}
+
+// Choosing a slot shows its name in the boxes and holds its codes, whatever was typed for
+// the slot before: a name write straight after the choice leaves the save as it was.
+void TestSession::nameBoxesFollowTheSlot()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QStringList, texts);
+    QFETCH(QStringList, placeholders);
+    Fixture f;
+    QVERIFY(writeAll(f.appDir.filePath("mingzi.txt"), QByteArray("\xD1\xC7" "889F" "\xD1\xD2" "8AE2\r\n")));
+    QByteArray save = f.save();
+    if (name.isEmpty())
+        save.truncate(minimumLength(2));
+    else
+        save.replace(offsetOf(2, nameField), nameLength, name);
+    QVERIFY(writeAll(f.game.savePath(), save));
+    QVERIFY(f.session.chooseSlot(1));
+    f.session.changeNameBox(1, QStringLiteral("亚"));
+    f.session.changeNameBox(2, QStringLiteral("B"));
+
+    QVERIFY(f.session.chooseSlot(2));
+    QCOMPARE(QStringList(f.session.nameTexts().begin(), f.session.nameTexts().end()), texts);
+    const std::array<QString, 4> shown = f.session.namePlaceholders();
+    QCOMPARE(QStringList(shown.begin(), shown.end()), placeholders);
+    for (int position = 1; position <= 4; ++position)
+        QVERIFY2(!f.session.nameNote(position).characterWithoutCode, qPrintable(f.session.nameNote(position).toolTip));
+    QCOMPARE(f.session.nameWriteQuestion(), std::nullopt);
+    f.session.writeName();
+    QCOMPARE(differences(save, f.save()), QList<qint64>());
 }
 
 void TestSession::writesIntoTheWrongFileAreRefused_data()
@@ -613,9 +685,9 @@ void TestSession::writesIntoTheWrongFileAreRefused()
           [&](QByteArray &bytes) { bytes[offsetOf(slot, clearedByCommit)] = '\0'; });
     if (QTest::currentTestFailed())
         return;
-    check([&] { return f.session.writeName(); }, nameRefusal, [&](QByteArray &bytes) {
-        bytes.replace(offsetOf(slot, nameField), nameLength, QByteArray("\x82\x60\0\0\0\0\0\0", 8));
-    });
+    // The typed first character replaces the slot's own; the other three keep theirs.
+    check([&] { return f.session.writeName(); }, nameRefusal,
+          [&](QByteArray &bytes) { bytes.replace(offsetOf(slot, nameField), 2, QByteArray("\x82\x60", 2)); });
     if (QTest::currentTestFailed())
         return;
 
@@ -683,7 +755,7 @@ void TestSession::gamePathProblemStopsGameOperations_data()
     const QStringList paths{"wrong executable", "right name, no media folder", "folder"};
     const QStringList messages{
         QStringLiteral("所选文件“Launcher.exe”不是游戏的执行文件（游戏执行文件的名字是23个字符），请选择游戏安装文件夹里的游戏执行文件。"),
-        QStringLiteral("所选执行文件旁边没有 media\\data\\model 文件夹，请选择游戏安装文件夹（其中有 media 文件夹）里的游戏执行文件。"),
+        QStringLiteral("所选执行文件旁边没有 media/data/model 文件夹，请选择游戏安装文件夹（其中有 media 文件夹）里的游戏执行文件。"),
         QStringLiteral("所选的是一个文件夹，请选择游戏安装文件夹里的游戏执行文件（文件名为23个字符）。")};
     for (qsizetype p = 0; p < paths.size(); ++p) {
         for (const char *operation : {"costume backup", "weapon fix", "picture import", "picture restore", "commit with a costume"})
@@ -741,6 +813,85 @@ void TestSession::gamePathProblemStopsGameOperations()
     QCOMPARE(f.save() != save, committed);
     QVERIFY(launcher.started.isEmpty());
     const QList<faults::Snapshot::Change> changes = before.changesTo(faults::Snapshot(f.game.root() + QStringLiteral("/media")));
+    QVERIFY2(changes.isEmpty(), qPrintable(faults::Snapshot::describe(changes)));
+}
+
+void TestSession::pathsInMessagesUseOneSeparator_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("names");   // the file the message names, relative to the game or AppDir
+    QTest::newRow("weapon fix, model file missing") << "weapon fix" << "media/data/model/<stem>.ini";
+    QTest::newRow("swap, kept costume missing") << "commit with a costume" << "1/<stem>1.ini";
+    QTest::newRow("import, picture missing") << "picture import" << "no/such.bmp";
+}
+
+// The program forms game paths with backslashes and the system names its folders with "/": a
+// message shows each path with the system's separator only.
+void TestSession::pathsInMessagesUseOneSeparator()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, names);
+    Fixture f;
+    QVERIFY(f.session.chooseSlot(1));
+    const QString stem = f.session.modelStem();
+    f.useLauncher<RecordingLauncher>();
+    WriteOutcome outcome;
+    QString named;
+    if (operation == "weapon fix") {
+        QVERIFY(QFile::remove(f.game.modelFilePath(stem + QStringLiteral(".ini"))));
+        outcome = f.session.fixWeapon();
+        named = f.game.root() + u'/' + names;
+    } else if (operation == "commit with a costume") {
+        f.session.select(selectors::Costume, 3);
+        outcome = f.session.commit();
+        named = f.appDir.path() + u'/' + names;
+    } else {
+        // Typed the game's way, with backslashes.
+        outcome = f.session.importPicture(
+            f.session.planPictureImport(pictures::Region::NewFemalePortrait, f.appDir.path() + QStringLiteral("\\no\\such.bmp")));
+        named = f.appDir.path() + u'/' + names;
+    }
+    QVERIFY(outcome.message);
+    const QString native = QDir::toNativeSeparators(named.replace(QStringLiteral("<stem>"), stem));
+    QVERIFY2(outcome.message->text.contains(native), qPrintable(outcome.message->text));
+    const QChar other = QDir::separator() == u'/' ? u'\\' : u'/';
+    QVERIFY2(!outcome.message->text.contains(other), qPrintable(outcome.message->text));
+}
+
+void TestSession::importNamesThePictureBoxFirst_data()
+{
+    QTest::addColumn<pictures::Region>("region");
+    QTest::addColumn<bool>("pictureGiven");
+    QTest::addColumn<QString>("gamePath");   // "<game>": the fake game's executable
+    QTest::addColumn<QString>("message");
+    const QString background = QStringLiteral("请先填写背景图片的路径！");
+    const QString portrait = QStringLiteral("请先填写小头像的路径！");
+    const QString emptyGame = QStringLiteral("请先填写游戏执行文件的路径！");
+    QTest::newRow("both empty, portrait") << pictures::Region::NewFemalePortrait << false << "" << portrait;
+    QTest::newRow("both empty, background") << pictures::Region::NewMaleBackground << false << "" << background;
+    QTest::newRow("no picture, game path no game") << pictures::Region::NewFemalePortrait << false << "<root>" << portrait;
+    QTest::newRow("picture given, game path empty") << pictures::Region::NewFemalePortrait << true << "" << emptyGame;
+}
+
+// The import checks its picture box before the game path: with both wrong, the picture box
+// is the one named.
+void TestSession::importNamesThePictureBoxFirst()
+{
+    QFETCH(pictures::Region, region);
+    QFETCH(bool, pictureGiven);
+    QFETCH(QString, gamePath);
+    QFETCH(QString, message);
+    Fixture f;
+    f.session.setGamePath(QString(gamePath).replace("<root>", f.game.root()));
+    const QString picture = f.appDir.filePath("new.bmp");
+    QVERIFY(writeAll(picture, FakeGame::pictureBytes(pictures::Region::NewFemalePortrait)));
+    const faults::Snapshot before(f.gameRoot.path());
+
+    const WriteOutcome outcome = f.session.importPicture(f.session.planPictureImport(region, pictureGiven ? picture : QString()));
+    QVERIFY(outcome.message);
+    QCOMPARE(outcome.message->text, message);
+    QVERIFY(outcome.note.isEmpty());
+    const QList<faults::Snapshot::Change> changes = before.changesTo(faults::Snapshot(f.gameRoot.path()));
     QVERIFY2(changes.isEmpty(), qPrintable(faults::Snapshot::describe(changes)));
 }
 
@@ -970,6 +1121,53 @@ void TestSession::unreadSlotIsNeverWritten()
     }
 }
 
+void TestSession::swapWithoutCostumeBackupWritesNothing_data()
+{
+    QTest::addColumn<int>("costume");
+    QTest::addColumn<QString>("missing");   // the backed-up file taken away; "all": no backup at all
+    QTest::newRow("no backup, costume 1") << 1 << "all";
+    QTest::newRow("no backup, costume 6") << 6 << "all";
+    QTest::newRow("only its .xft missing, costume 2") << 2 << "1/<stem>B.xft";
+    QTest::newRow("only the m2 folder missing, costume 5") << 5 << "2";
+}
+
+// A swap copies from the costume backup in AppDir/1 and /2: without those files the commit is
+// refused whole, before the save is written, and the player is told to back the costumes up.
+void TestSession::swapWithoutCostumeBackupWritesNothing()
+{
+    QFETCH(int, costume);
+    QFETCH(QString, missing);
+    Fixture f;
+    QVERIFY(f.session.chooseSlot(1));
+    const QString stem = f.session.modelStem();
+    QVERIFY(f.keepCostumes(FakeGame::slotValues(1)[Appearance]));
+    if (missing == "all") {
+        for (const char *folder : {"1", "2"})
+            QVERIFY(QDir(f.appDir.filePath(folder)).removeRecursively() && QDir().mkpath(f.appDir.filePath(folder)));
+    } else if (missing == "2") {
+        QVERIFY(QDir(f.appDir.filePath("2")).removeRecursively());
+    } else {
+        QVERIFY(QFile::remove(f.appDir.filePath(QString(missing).replace("<stem>", stem))));
+    }
+    f.session.select(selectors::Life, 222);
+    f.session.select(selectors::Costume, costume);
+    const faults::Snapshot game(f.gameRoot.path());
+    const faults::Snapshot appDir(f.appDir.path());
+
+    const RecordingLauncher &launcher = f.useLauncher<RecordingLauncher>();
+    const WriteOutcome outcome = f.session.commit();
+    QVERIFY(outcome.message);
+    QVERIFY2(outcome.message->text.contains(QStringLiteral("请先按“备份服装文件”按钮")), qPrintable(outcome.message->text));
+    QVERIFY2(outcome.message->text.contains(stem), qPrintable(outcome.message->text));
+    QVERIFY(outcome.note.isEmpty());
+    QVERIFY(launcher.started.isEmpty());
+    for (const auto *snapshot : {&game, &appDir}) {
+        const QList<faults::Snapshot::Change> changes =
+            snapshot->changesTo(faults::Snapshot(snapshot == &game ? f.gameRoot.path() : f.appDir.path()));
+        QVERIFY2(changes.isEmpty(), qPrintable(faults::Snapshot::describe(changes)));
+    }
+}
+
 void TestSession::modelFilesFollowTheShownOfficer_data()
 {
     QTest::addColumn<QString>("kept");          // the value of slot 1 beyond its range, if any
@@ -1005,6 +1203,7 @@ void TestSession::modelFilesFollowTheShownOfficer()
     QVERIFY(writeAll(f.game.savePath(), save));
     QVERIFY(f.session.chooseSlot(3));   // the selectors and the stem show slot 3 first
     QVERIFY(f.session.chooseSlot(1));
+    QVERIFY(f.keepCostumes(FakeGame::slotValues(1)[Appearance]));
     f.session.select(selectors::Costume, 2);
     const QString media = f.game.root() + QStringLiteral("/media");
     const faults::Snapshot before(media);

@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QImageWriter>
 
+#include <tuple>
+
 namespace {
 
 // Deterministic filler: every byte of the save is known, so a test can tell that no byte
@@ -162,6 +164,21 @@ QString FakeGame::modelDir() const
 QString FakeGame::m2Dir() const
 {
     return gamePath(text(costume::modelFolder) + text(costume::backupLines[1].gameFolder));
+}
+
+bool FakeGame::keepCostumesIn(const QString &appDir, const QString &stem) const
+{
+    for (const auto &[from, to, names] : {std::tuple{modelDir(), QStringLiteral("/1/"), modelFileNames(stem)},
+                                          std::tuple{m2Dir(), QStringLiteral("/2/"), m2FileNames(stem)}}) {
+        if (!QDir().mkpath(appDir + to))
+            return false;
+        for (const QString &name : names) {
+            QFile::remove(appDir + to + name);
+            if (!QFile::copy(from + u'/' + name, appDir + to + name))
+                return false;
+        }
+    }
+    return true;
 }
 
 QString FakeGame::archivePath(std::u16string_view archive) const

@@ -68,6 +68,9 @@ public:
     // these folders.
     static QStringList modelFileNames(const QString &stem);
     static QStringList m2FileNames(const QString &stem);
+    // What a costume backup leaves in an AppDir for one stem: its files of the model folder in
+    // AppDir/1, those of the m2 folder in AppDir/2. False when a file could not be copied.
+    bool keepCostumesIn(const QString &appDir, const QString &stem) const;
     // Every model file holds its own name, repeated, so a copy shows where it came from.
     static QByteArray modelFileContent(const QString &fileName);
 

@@ -51,6 +51,13 @@ struct Editor : EditorWindow {
     }
 };
 
+// Empties the four name boxes as a player would, last first (emptying a box closes the next).
+void clearNameBoxes(const EditorWindow &e)
+{
+    for (int position = 4; position >= 1; --position)
+        e.nameBox(position)->clear();
+}
+
 QList<int> positionsOf(const SlotValues &values)
 {
     QList<int> positions(10);
@@ -86,10 +93,16 @@ private slots:
     void appearanceSelectorFollowsPreviewAndStem();
     void byteEditThroughWindow_data();
     void byteEditThroughWindow();
+    void byteEditThatLengthensAsksFirst_data();
+    void byteEditThatLengthensAsksFirst();
+    void windowsOpenOverTheMainWindow_data();
+    void windowsOpenOverTheMainWindow();
     void nameTypedIntoBoxesIsWritten();
     void characterTableWindowIsSingle();
     void nameBoxesShowTheirCodes();
     void recordAddedRefreshesNameBoxes();
+    void markedCharacterSaysWhy_data();
+    void markedCharacterSaysWhy();
     void nameWithoutCodeAsksFirst();
     void nameBoxDropsHalfCharacter();
     void focusStartsOnCommitAndShows();
@@ -343,24 +356,21 @@ void TestMainWindow::typingMissingPathWarnsOnceDone()
     e.box(BoxRole::SavePath)->clear();
     e.sink.messages.clear();
     const QString missing = e.gameRoot.filePath("no.sav");
-    // Typed key by key: every character arrives, and no box interrupts the typing.
+    // Typed key by key: every character arrives, and no box interrupts the typing; the box's
+    // frame and tool tip say that the path names no save, as the game path box does.
     QTest::keyClicks(e.box(BoxRole::SavePath), missing);
     QCOMPARE(e.box(BoxRole::SavePath)->text(), missing);
     QVERIFY(e.sink.messages.isEmpty());
-    // Once typing pauses, the message comes, once.
-    QTRY_COMPARE_WITH_TIMEOUT(e.sink.messages.size(), 1, 3 * SavePathWatch::pauseMs);
-    QCOMPARE(e.sink.texts(), QStringList{"存档文件不存在！"});
-    QTest::qWait(SavePathWatch::pauseMs + 200);
-    QCOMPARE(e.sink.messages.size(), 1);
+    QCOMPARE(e.box(BoxRole::SavePath)->toolTip(), QStringLiteral("存档文件不存在！"));
+    QVERIFY(!e.box(BoxRole::SavePath)->styleSheet().isEmpty());
     QVERIFY(!QFile::exists(missing));
     QCOMPARE(e.window->session().slotValues(), FakeGame::slotValues(1));   // nothing else changed
 
-    // Enter checks at once.
-    e.sink.messages.clear();
+    // Enter checks at once, once.
     QTest::keyClicks(e.box(BoxRole::SavePath), "x");
     QTest::keyClick(e.box(BoxRole::SavePath), Qt::Key_Return);
-    QCOMPARE(e.sink.messages.size(), 1);
-    QTest::qWait(SavePathWatch::pauseMs + 200);
+    QCOMPARE(e.sink.texts(), QStringList{"存档文件不存在！"});
+    QTest::keyClick(e.box(BoxRole::SavePath), Qt::Key_Return);
     QCOMPARE(e.sink.messages.size(), 1);
 
     // So does leaving the box.
@@ -379,7 +389,9 @@ void TestMainWindow::typingMissingPathWarnsOnceDone()
     QTest::keyClicks(e.box(BoxRole::SavePath), e.game.savePath().chopped(1));
     QTest::keyClicks(e.box(BoxRole::SavePath), e.game.savePath().right(1));
     QCOMPARE(e.window->session().slotValues(), FakeGame::slotValues(2));
-    QTest::qWait(SavePathWatch::pauseMs + 200);
+    QVERIFY(e.box(BoxRole::SavePath)->toolTip().isEmpty());
+    QVERIFY(e.box(BoxRole::SavePath)->styleSheet().isEmpty());
+    e.button(ButtonRole::Commit)->setFocus(Qt::TabFocusReason);
     QVERIFY(e.sink.messages.isEmpty());
 }
 
@@ -403,8 +415,7 @@ void TestMainWindow::nonTypedPathChangesWarnAtOnce()
     e.sink.messages.clear();
     e.box(BoxRole::SavePath)->setText(missing + "2");
     QCOMPARE(e.sink.messages.size(), 1);
-    QTest::qWait(SavePathWatch::pauseMs + 200);
-    QCOMPARE(e.sink.messages.size(), 1);
+    QCOMPARE(e.box(BoxRole::SavePath)->toolTip(), QStringLiteral("存档文件不存在！"));
 }
 
 void TestMainWindow::hugeSettingsLineStartsOnce()
@@ -592,11 +603,100 @@ void TestMainWindow::byteEditThroughWindow()
     QCOMPARE(e.sink.texts(), QStringList{"请先填写游戏存档文件的路径！"});
 }
 
+void TestMainWindow::byteEditThatLengthensAsksFirst_data()
+{
+    QTest::addColumn<int>("length");     // of the save
+    QTest::addColumn<QString>("offset");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QString>("question");   // empty: none asked
+    const QString asked = QStringLiteral("地址 %1 在存档文件的末尾之后：写入会把存档文件由 %2 字节加长到 %3 字节（中间补 0）。\n仍然写入吗？");
+    QTest::newRow("far past the end, no") << 1000 << "FFFFF" << false << asked.arg("FFFFF").arg(1000).arg(1048576);
+    QTest::newRow("far past the end, yes") << 1000 << "FFFFF" << true << asked.arg("FFFFF").arg(1000).arg(1048576);
+    QTest::newRow("the byte after the last, no") << 1000 << "3e8" << false << asked.arg("3E8").arg(1000).arg(1001);
+    QTest::newRow("the last byte") << 1000 << "3E7" << false << "";
+    QTest::newRow("inside a whole save") << int(FakeGame::saveLength) << "6A4" << false << "";
+}
+
+// A byte edit that would lengthen the save asks first, naming both lengths; "no" (the
+// default) writes nothing and keeps no copy.
+void TestMainWindow::byteEditThatLengthensAsksFirst()
+{
+    QFETCH(int, length);
+    QFETCH(QString, offset);
+    QFETCH(bool, answer);
+    QFETCH(QString, question);
+    Editor e;
+    QVERIFY(writeAll(e.game.savePath(), FakeGame::defaultSaveBytes().left(length)));
+    e.openOnGame();
+    e.sink.messages.clear();
+    const QByteArray before = readAll(e.game.savePath());
+    QTest::keyClicks(e.box(BoxRole::ByteOffset), offset);
+    QTest::keyClicks(e.box(BoxRole::ByteValue), "2B");
+    e.sink.answer = answer;
+    e.click(ButtonRole::ByteEdit);
+
+    if (question.isEmpty()) {
+        QVERIFY(e.sink.questions.isEmpty());
+    } else {
+        QCOMPARE(e.sink.questions.size(), 1);
+        QCOMPARE(e.sink.questions.first().text, question);
+    }
+    const qint64 at = offset.toLongLong(nullptr, 16);
+    QByteArray expected = before;
+    if (question.isEmpty() || answer) {
+        if (expected.size() <= at)
+            expected.resize(at + 1, '\0');
+        expected[at] = '\x2B';
+    }
+    QCOMPARE(readAll(e.game.savePath()), expected);
+    // "No" keeps no copy either: nothing was about to be written.
+    QCOMPARE(QDir(e.appDir.filePath("backup")).exists(), question.isEmpty() || answer);
+}
+
+void TestMainWindow::windowsOpenOverTheMainWindow_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("about") << "about";
+    QTest::newRow("character table") << "character table";
+    QTest::newRow("file chooser") << "file chooser";
+    QTest::newRow("save backups") << "save backups";
+}
+
+// Every window the main window opens comes up centred over it, wherever it stands.
+void TestMainWindow::windowsOpenOverTheMainWindow()
+{
+    QFETCH(QString, window);
+    Editor e;
+    e.openOnGame();
+    e.window->move(e.window->pos() + QPoint(-137, 61));
+    QWidget *opened = nullptr;
+    const auto open = [&](QAbstractButton *button, const char *className) {
+        e.click(button);
+        for (QWidget *w : e.window->findChildren<QWidget *>()) {
+            if (w->isWindow() && w->isVisible() && w->inherits(className))
+                opened = w;
+        }
+    };
+    if (window == "about")
+        open(e.button(ButtonRole::About), "AboutWindow");
+    else if (window == "character table")
+        open(e.button(ButtonRole::CharacterTable), "CharacterTable");
+    else if (window == "file chooser")
+        open(e.browseButton(ChooserTarget::Save), "FileChooser");
+    else
+        open(e.button(ButtonRole::SaveBackups), "SaveBackupWindow");
+    QVERIFY(opened);
+    QCOMPARE(opened->frameGeometry().center(), e.window->frameGeometry().center());
+    QCOMPARE(opened->geometry().center(), e.window->geometry().center());
+}
+
 void TestMainWindow::nameTypedIntoBoxesIsWritten()
 {
     Editor e;
     e.openOnGame();
     const QByteArray before = readAll(e.game.savePath());
+    e.chooseSlot(2);   // the boxes show slot 2's name; the one typed replaces it
+    clearNameBoxes(e);
     // A Chinese character typed as text (keyClicks takes only Latin-1); known through mingzi.txt only.
     QTest::sendKeyEvent(QTest::Click, e.nameBox(1), Qt::Key_unknown, QStringLiteral("亚"), Qt::NoModifier);
     QCOMPARE(e.nameBox(1)->text(), QStringLiteral("亚"));
@@ -604,7 +704,6 @@ void TestMainWindow::nameTypedIntoBoxesIsWritten()
     QTest::keyClicks(e.nameBox(2), "A");
     QTest::keyClicks(e.nameBox(3), "b");
     QTest::keyClicks(e.nameBox(4), "3");
-    e.chooseSlot(2);
     e.click(ButtonRole::NameWrite);
     QVERIFY(e.sink.messages.isEmpty());
 
@@ -618,9 +717,16 @@ void TestMainWindow::nameTypedIntoBoxesIsWritten()
     QVERIFY(!e.nameBox(2)->isEnabled());
     QCOMPARE(e.nameBox(2)->text(), QStringLiteral("A"));
     QVERIFY(e.nameBox(3)->isEnabled());
-    e.chooseSlot(4);
     e.click(ButtonRole::NameWrite);
-    QCOMPARE(readAll(e.game.savePath()).mid(offsetOf(4, nameField), nameLength), expected.mid(base, nameLength));
+    QCOMPARE(readAll(e.game.savePath()), expected);
+
+    // Another slot shows its own name: written straight away, it stays as it was.
+    e.chooseSlot(4);
+    QCOMPARE(e.nameBox(1)->text(), QStringLiteral("V"));
+    QCOMPARE(e.nameBox(4)->text(), QStringLiteral("4"));
+    e.click(ButtonRole::NameWrite);
+    QCOMPARE(readAll(e.game.savePath()), expected);
+    QVERIFY(e.sink.messages.isEmpty());
 }
 
 void TestMainWindow::characterTableWindowIsSingle()
@@ -642,29 +748,50 @@ void TestMainWindow::nameBoxesShowTheirCodes()
     Editor e;
     QByteArray save = FakeGame::defaultSaveBytes();
     save.replace(offsetOf(1, nameField), nameLength, QByteArray("\x88\x9F\x82\x60\x00\x00\x12\x34", 8));
+    save.replace(offsetOf(3, nameField), nameLength, QByteArray(nameLength, '\0'));
     QVERIFY(writeAll(e.game.savePath(), save));
     e.openOnGame();
-    // The placeholders show what the write would put, not the slot's name: no code yet.
-    for (int position = 1; position <= 4; ++position)
+    // Slot 1's name is read into the boxes; a code no character stands for shows as the
+    // placeholder of its empty box, which writes it back unchanged.
+    const QStringList slot1Texts{QStringLiteral("亚"), "A", "", ""};
+    const QStringList slot1Placeholders{QStringLiteral("亚"), "A", "", "[1234]"};
+    for (int position = 1; position <= 4; ++position) {
+        QCOMPARE(e.nameBox(position)->text(), slot1Texts[position - 1]);
+        QCOMPARE(e.nameBox(position)->placeholderText(), slot1Placeholders[position - 1]);
+        QVERIFY(e.nameBox(position)->palette().color(QPalette::Base) != NameBoxMarks::markColour);
+    }
+    QVERIFY(e.nameBox(4)->isEnabled());   // position 3 is empty, but the name goes on
+    QCOMPARE(e.nameBox(4)->toolTip(), QStringLiteral("空：将写入编码 1234"));
+
+    // Slot 3 has no name: the boxes are empty and hold no code.
+    e.chooseSlot(3);
+    for (int position = 1; position <= 4; ++position) {
+        QCOMPARE(e.nameBox(position)->text(), QString());
         QCOMPARE(e.nameBox(position)->placeholderText(), QString());
-    QVERIFY(e.nameBox(1)->text().isEmpty());   // the boxes' texts stay as they were
+        QCOMPARE(e.nameBox(position)->isEnabled(), position == 1);
+    }
 
     QTest::keyClicks(e.nameBox(1), "?");
-    QCOMPARE(e.nameBox(1)->toolTip(), QStringLiteral("没有编码，将写入 0000（空）"));
+    QCOMPARE(e.nameBox(1)->toolTip(), QStringLiteral("没有编码，将写入 0000（空）\n"
+                                                     "汉字列表 mingzi.txt 中没有“?”，可以用“支持汉字列表”按钮加入它的编码。"));
     QCOMPARE(e.nameBox(1)->palette().color(QPalette::Base), NameBoxMarks::markColour);
     QTest::keyClicks(e.nameBox(2), "A");
     QCOMPARE(e.nameBox(2)->toolTip(), QStringLiteral("“A”的编码 8260"));
     QVERIFY(e.nameBox(2)->palette().color(QPalette::Base) != NameBoxMarks::markColour);
     e.nameBox(2)->clear();
     QTest::keyClicks(e.nameBox(2), "!");
-    QCOMPARE(e.nameBox(2)->toolTip(), QStringLiteral("没有编码，将写入上一个字的编码 8260"));
+    QCOMPARE(e.nameBox(2)->toolTip(), QStringLiteral("没有编码，将写入上一个字的编码 8260\n第2～4个字只能用字母、数字和“亚”。"));
     QCOMPARE(e.nameBox(2)->palette().color(QPalette::Base), NameBoxMarks::markColour);
 
     // Emptied, box 3 shows the character its kept code 8260 writes.
     e.nameBox(2)->clear();
     QCOMPARE(e.nameBox(2)->placeholderText(), QStringLiteral("A"));
-    e.chooseSlot(2);   // the codes do not follow the slot
-    QCOMPARE(e.nameBox(2)->placeholderText(), QStringLiteral("A"));
+    // Back on slot 1, the boxes show its name again, not what was typed for slot 3.
+    e.chooseSlot(1);
+    for (int position = 1; position <= 4; ++position) {
+        QCOMPARE(e.nameBox(position)->text(), slot1Texts[position - 1]);
+        QCOMPARE(e.nameBox(position)->placeholderText(), slot1Placeholders[position - 1]);
+    }
 }
 
 // A record added in the character table gives a typed character its code: the box's mark and
@@ -675,7 +802,7 @@ void TestMainWindow::recordAddedRefreshesNameBoxes()
     e.openOnGame();
     e.nameBox(1)->setText(QStringLiteral("阿"));   // not in the delivered table
     QCOMPARE(e.nameBox(1)->palette().color(QPalette::Base), NameBoxMarks::markColour);
-    QCOMPARE(e.nameBox(1)->placeholderText(), QString());
+    QCOMPARE(e.nameBox(1)->placeholderText(), QStringLiteral("V"));   // slot 1's own code stays
 
     e.click(ButtonRole::CharacterTable);
     QPointer<CharacterTable> table = e.window->findChild<CharacterTable *>();
@@ -693,11 +820,48 @@ void TestMainWindow::recordAddedRefreshesNameBoxes()
         QCOMPARE(e.nameBox(n + 1)->placeholderText(), placeholders[std::size_t(n)]);
 }
 
+void TestMainWindow::markedCharacterSaysWhy_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("why");   // the tool tip's last line; empty: the box is not marked
+    QTest::newRow("box 2, a character of the table")
+        << 2 << "岩" << "汉字列表 mingzi.txt 只用于第1个字：第2～4个字只能用字母、数字和“亚”，“岩”在这里没有编码。";
+    QTest::newRow("box 3, a character of the table")
+        << 3 << "岩" << "汉字列表 mingzi.txt 只用于第1个字：第2～4个字只能用字母、数字和“亚”，“岩”在这里没有编码。";
+    QTest::newRow("box 1, a character of the table") << 1 << "岩" << "";
+    QTest::newRow("box 1, a character the table lacks")
+        << 1 << "阿" << "汉字列表 mingzi.txt 中没有“阿”，可以用“支持汉字列表”按钮加入它的编码。";
+}
+
+// Box 1 looks a character up in the character table and boxes 2..4 do not: a box that marks
+// a character says which of the two it is in its tool tip.
+void TestMainWindow::markedCharacterSaysWhy()
+{
+    QFETCH(int, position);
+    QFETCH(QString, typed);
+    QFETCH(QString, why);
+    Editor e;
+    QVERIFY(writeAll(e.appDir.filePath("mingzi.txt"), QByteArray("\xD1\xC7" "889F" "\xD1\xD2" "8AE2\r\n")));
+    e.openOnGame();
+    QLineEdit *box = e.nameBox(position);
+    QVERIFY(box->isEnabled());
+    box->clear();
+    QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, typed, Qt::NoModifier);
+    QCOMPARE(box->text(), typed);
+    QCOMPARE(box->palette().color(QPalette::Base) == NameBoxMarks::markColour, !why.isEmpty());
+    if (why.isEmpty())
+        QVERIFY2(!box->toolTip().contains(u'\n'), qPrintable(box->toolTip()));
+    else
+        QVERIFY2(box->toolTip().endsWith(u'\n' + why), qPrintable(box->toolTip()));
+}
+
 void TestMainWindow::nameWithoutCodeAsksFirst()
 {
     Editor e;
     e.openOnGame();
     const QByteArray before = readAll(e.game.savePath());
+    clearNameBoxes(e);
     QTest::keyClicks(e.nameBox(1), "A");
     QTest::keyClicks(e.nameBox(2), "B");
     e.nameBox(2)->clear();
