@@ -8,8 +8,9 @@ set(editor_qt_plugins
     platforms Qt6::QWindowsIntegrationPlugin
     imageformats Qt6::QJpegPlugin
     styles Qt6::QWindowsVistaStylePlugin)
-# The tests run their windows offscreen.
+# The tests run their windows offscreen, and link Qt's test library.
 set(editor_qt_test_plugins platforms Qt6::QOffscreenIntegrationPlugin)
+set(editor_qt_test_libraries Qt6::Test)
 
 # The compiler's own runtime libraries, wherever this MinGW installation keeps them.
 set(editor_mingw_runtime)
@@ -28,7 +29,7 @@ function(editor_windows_runtime)
     set(commands)
     foreach(folder IN LISTS ARGN)
         list(APPEND commands COMMAND ${CMAKE_COMMAND} -E make_directory ${folder})
-        foreach(library IN LISTS editor_qt_libraries)
+        foreach(library IN LISTS editor_qt_libraries editor_qt_test_libraries)
             list(APPEND commands COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${library}> ${folder})
         endforeach()
         foreach(dll IN LISTS editor_mingw_runtime)

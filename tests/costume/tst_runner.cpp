@@ -535,11 +535,15 @@ void TestRunner::keepsModificationTime()
     costume::RunnerJob *job = run == u"swap" ? install.swap(3) : install.backup();
     QVERIFY(job && job->succeeded());
     QCOMPARE(readAll(target), readAll(source));
+#ifdef Q_OS_WIN
+    QCOMPARE(QFileInfo(target).lastModified(), QFileInfo(source).lastModified());
+#else
     struct stat from {}, to {};
     QCOMPARE(::stat(QFile::encodeName(source).constData(), &from), 0);
     QCOMPARE(::stat(QFile::encodeName(target).constData(), &to), 0);
     QCOMPARE(to.st_mtim.tv_sec, from.st_mtim.tv_sec);
     QCOMPARE(to.st_mtim.tv_nsec, from.st_mtim.tv_nsec);
+#endif
 }
 
 void TestRunner::sameFileIsNotCopied_data()
@@ -651,15 +655,19 @@ namespace {
 // A file's bytes and permission bits, to show that nothing reached it.
 struct Seen {
     QByteArray bytes;
-    mode_t mode = 0;
+    unsigned mode = 0;
     bool operator==(const Seen &) const = default;
 };
 
 Seen seen(const QString &path)
 {
+#ifdef Q_OS_WIN
+    return {readAll(path), unsigned(QFile::permissions(path).toInt())};
+#else
     struct stat st {};
     const bool found = ::stat(QFile::encodeName(path).constData(), &st) == 0;
-    return {readAll(path), found ? mode_t(st.st_mode & 07777) : mode_t(0)};
+    return {readAll(path), found ? unsigned(st.st_mode & 07777) : 0u};
+#endif
 }
 
 bool makeLink(const QString &target, const QString &link)
