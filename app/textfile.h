@@ -5,7 +5,9 @@
 #include <optional>
 
 // The program's own one-line text files (lu.dat, mingzi.txt, scripts), in code page 936,
-// and the whole-file writer of every file of its own.
+// and the whole-file writer of every file of its own. These are paths the program forms from
+// AppDir, the executable's own folder, which never starts with a drive letter outside Windows:
+// they go through no Wine prefix.
 namespace textfile {
 
 // Reading never takes more than this many bytes of a first line unless asked to: a file
