@@ -1026,7 +1026,7 @@ void TestSession::pictureWritesOpenTheArchiveOnce()
         QCOMPARE(f.session.importPicture(f.session.planPictureImport(region, picture)).message, std::nullopt);
     }
     QVERIFY(writeAll(picture, noise(200, 3)));
-    const std::optional<pictures::KeptFiles> kept = pictures::keptFilesOf(region, archivePath, f.appDir.path());
+    const std::optional<pictures::KeptFiles> kept = pictures::keptFilesOf(region, archivePath, f.appDir.path(), paths::WinePrefixes());
     QVERIFY(kept);
     const QString archive = QFileInfo(archivePath).absoluteFilePath();
     const QString record = QFileInfo(QString(kept->undoRecord).replace(u'\\', u'/')).absoluteFilePath();
@@ -1260,7 +1260,7 @@ void TestSession::byteEditIntoShownSlotIsKept()
     QCOMPARE(edit.message, std::nullopt);
     QCOMPARE(edit.slot.has_value(), readAgain);
     const QByteArray edited = f.save();
-    const SlotValues held = *saveslot::values(*saveslot::read(f.game.savePath()), 1);
+    const SlotValues held = *saveslot::values(*saveslot::read(f.game.savePath(), paths::WinePrefixes()), 1);
     QCOMPARE(f.session.slotValues(), held);
     if (readAgain) {
         // The window moves the selectors as after a load.
