@@ -184,7 +184,8 @@ std::optional<QString> missingWineDrive(const QString &programPath, const WinePr
     if (!hasDriveLetter(path))
         return std::nullopt;
     const QString drive = path.left(2).toLower();
-    if (std::any_of(prefixes.folders.cbegin(), prefixes.folders.cend(), [&](const QString &prefix) { return !driveFolder(prefix, drive).isEmpty(); }))
+    if (std::any_of(prefixes.folders.cbegin(), prefixes.folders.cend(),
+                    [&](const QString &prefix) { return !driveFolder(prefix, drive).isEmpty(); }))
         return std::nullopt;
     return QStringLiteral("找不到 Wine 的 %1 盘（没有找到含有这个盘的 Wine 前缀）").arg(drive.toUpper());
 #endif

@@ -67,7 +67,8 @@ std::optional<Message> noStemOfItsOwn(int appearance, const QString &what)
 
 } // namespace
 
-std::optional<Message> CostumeBackup(const QString &appDir, const QString &gameExecutableText, const paths::WinePrefixes &prefixes,
+std::optional<Message> CostumeBackup(const QString &appDir, const QString &gameExecutableText,
+                                     const paths::WinePrefixes &prefixes,
                                      costume::ScriptLauncher &launcher)
 {
     if (auto problem = scriptGameDirProblem(gameExecutableText, appDir))
@@ -81,7 +82,8 @@ std::optional<Message> CostumeBackup(const QString &appDir, const QString &gameE
                                  prefixes);
 }
 
-std::optional<Message> CostumeSwap(const QString &appDir, const QString &gameExecutableText, const paths::WinePrefixes &prefixes, int appearance,
+std::optional<Message> CostumeSwap(const QString &appDir, const QString &gameExecutableText,
+                                   const paths::WinePrefixes &prefixes, int appearance,
                                    const QString &modelStem, int costume, costume::ScriptLauncher &launcher)
 {
     if (costume < 1 || costume > costume::costumeCount)
@@ -122,7 +124,8 @@ std::optional<Message> CostumeSwapSourceProblem(const QString &appDir, int appea
     return messages::error(texts::swapSourcesMissing.arg(costume).arg(missing.join(u'\n'), notDone));
 }
 
-std::optional<Message> WeaponFix(const QString &gameExecutableText, const paths::WinePrefixes &prefixes, int appearance, const QString &modelStem,
+std::optional<Message> WeaponFix(const QString &gameExecutableText, const paths::WinePrefixes &prefixes,
+                                 int appearance, const QString &modelStem,
                                  int weapon, WeaponWrite *written)
 {
     if (gameExecutableText.isEmpty())

@@ -95,7 +95,8 @@ std::optional<Arguments> parseArguments(const QList<QByteArray> &given)
 
 // The copy lines of a script, or nothing when the script is refused: one line that is not
 // ours, or that reaches outside the allowed folders, refuses the whole script.
-std::optional<QList<ScriptLine>> readScript(const QByteArray &path, const QStringList &allowedFolders, const paths::WinePrefixes &prefixes,
+std::optional<QList<ScriptLine>> readScript(const QByteArray &path, const QStringList &allowedFolders,
+                                            const paths::WinePrefixes &prefixes,
                                             Reporter &reporter)
 {
     const QString shown = runner::fsText(path);

@@ -110,7 +110,8 @@ bool sameFolderOnDisk(const QString &folder, const QString &allowed, const paths
 }
 
 // Whether the folder of segments (rooted or not) is one of the allowed ones.
-bool isAllowedFolder(const QStringList &folder, bool rooted, const QStringList &allowedFolders, const paths::WinePrefixes &prefixes)
+bool isAllowedFolder(const QStringList &folder, bool rooted, const QStringList &allowedFolders,
+                     const paths::WinePrefixes &prefixes)
 {
     const QString folderText = (rooted ? QStringLiteral("\\") : QString()) + folder.join(u'\\');
     for (const QString &allowed : allowedFolders) {
@@ -145,7 +146,8 @@ std::optional<QString> unusableName(const QString &name)
     return std::nullopt;
 }
 
-std::optional<QString> pathOutside(const QString &path, bool wildcard, const QStringList &allowedFolders, const paths::WinePrefixes &prefixes)
+std::optional<QString> pathOutside(const QString &path, bool wildcard, const QStringList &allowedFolders,
+                                   const paths::WinePrefixes &prefixes)
 {
     QStringList segments = segmentsOf(path);
     for (const QString &segment : segments) {
