@@ -22,12 +22,13 @@
 //   write to): the file stays that user's.
 // Missing, NoAccess and Failed mean what they mean for writeInPlace; a file that stopped being
 // the one read before its copy could take its place is left alone and reported as Failed.
-WriteStatus writeAllOrNothing(const QString &programPath, const QList<ByteRun> &runs);
+WriteStatus writeAllOrNothing(const QString &programPath, const QList<ByteRun> &runs, const paths::WinePrefixes &prefixes);
 
 // The same through the save opened already for ReadWrite (openRegular of programPath), so the
 // file checked and copied before is the one written; the path is opened again only for an
 // in-place write. A file that did not open is reported as the open failed.
-WriteStatus writeAllOrNothing(const QString &programPath, fileaccess::OpenFile file, const QList<ByteRun> &runs);
+WriteStatus writeAllOrNothing(const QString &programPath, fileaccess::OpenFile file, const QList<ByteRun> &runs,
+                              const paths::WinePrefixes &prefixes);
 
 // Above this the file is written in place. Far beyond any save the game writes.
 constexpr qint64 replaceLimit = 64 * 1024 * 1024;

@@ -87,21 +87,22 @@ void setWriteStepHook(std::function<void(const char *step)> hook)
     stepHook() = std::move(hook);
 }
 
-WriteStatus writeAllOrNothing(const QString &programPath, const QList<ByteRun> &runs)
+WriteStatus writeAllOrNothing(const QString &programPath, const QList<ByteRun> &runs, const paths::WinePrefixes &prefixes)
 {
     // Opened for writing, as an in-place write would be: a read-only or immutable file, a
     // folder, a pipe or a device is refused before anything is made beside it.
-    return writeAllOrNothing(programPath, fileaccess::openRegular(programPath, fileaccess::Access::ReadWrite), runs);
+    return writeAllOrNothing(programPath, fileaccess::openRegular(programPath, fileaccess::Access::ReadWrite, prefixes), runs, prefixes);
 }
 
-WriteStatus writeAllOrNothing(const QString &programPath, fileaccess::OpenFile file, const QList<ByteRun> &runs)
+WriteStatus writeAllOrNothing(const QString &programPath, fileaccess::OpenFile file, const QList<ByteRun> &runs,
+                              const paths::WinePrefixes &prefixes)
 {
     if (const std::optional<WriteStatus> refused = writeRefusal(file.status()))
         return *refused;
     const struct stat info = file.info();
     const auto inPlace = [&] {
         file.close();
-        return writeInPlace(programPath, runs);
+        return writeInPlace(programPath, runs, prefixes);
     };
 
     qint64 end = file.size();

@@ -119,24 +119,25 @@ void setWriteStepHook(std::function<void(const char *step)> hook)
     stepHook() = std::move(hook);
 }
 
-WriteStatus writeAllOrNothing(const QString &programPath, const QList<ByteRun> &runs)
+WriteStatus writeAllOrNothing(const QString &programPath, const QList<ByteRun> &runs, const paths::WinePrefixes &prefixes)
 {
     // Opened for writing, as an in-place write would be: a read-only file, a folder, a device
     // or a file another program holds is refused before anything is made beside it.
-    return writeAllOrNothing(programPath, fileaccess::openRegular(programPath, fileaccess::Access::ReadWrite), runs);
+    return writeAllOrNothing(programPath, fileaccess::openRegular(programPath, fileaccess::Access::ReadWrite, prefixes), runs, prefixes);
 }
 
 // As on other systems: a complete new copy beside the save, flushed, then put in the save's
 // place by one rename (MoveFileExW, written through), which either happened or did not. The
 // copy is a new file: it takes the folder's permissions, which on a game's folder are the
 // save's own; a save with other permissions than its folder's is rare enough to accept that.
-WriteStatus writeAllOrNothing(const QString &programPath, fileaccess::OpenFile file, const QList<ByteRun> &runs)
+WriteStatus writeAllOrNothing(const QString &programPath, fileaccess::OpenFile file, const QList<ByteRun> &runs,
+                              const paths::WinePrefixes &prefixes)
 {
     if (const std::optional<WriteStatus> refused = writeRefusal(file.status()))
         return *refused;
     const auto inPlace = [&] {
         file.close();
-        return writeInPlace(programPath, runs);
+        return writeInPlace(programPath, runs, prefixes);
     };
 
     qint64 end = file.size();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "paths.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QtGlobal>
@@ -94,8 +96,8 @@ public:
     const QString &refusedLink() const { return m_link; }
 
 private:
-    friend OpenFile openRegular(const QString &, Access);
-    friend OpenFile openRegularBelow(const QString &, const QString &, Access);
+    friend OpenFile openRegular(const QString &, Access, const paths::WinePrefixes &);
+    friend OpenFile openRegularBelow(const QString &, const QString &, Access, const paths::WinePrefixes &);
 #ifndef Q_OS_WIN
     friend OpenFile openRegularFile(const QByteArray &, Access);
     friend OpenFile openRegularAt(int, const QByteArray &, Access);
@@ -123,7 +125,8 @@ private:
 // The path is the program's text: its exact file-system form is opened first, and the
 // case-insensitive lookup of paths::fsPath runs only when that is missing. The open never
 // waits: a pipe with no writer or a device is opened without blocking and then refused.
-OpenFile openRegular(const QString &programPath, Access access);
+// A drive letter goes through the prefixes.
+OpenFile openRegular(const QString &programPath, Access access, const paths::WinePrefixes &prefixes);
 
 #ifndef Q_OS_WIN
 // The same for a file-system path taken as it is, byte for byte (a name read from a folder).
@@ -149,7 +152,8 @@ QString confinedRoot(const QString &programPath);
 // symbolic link (nor junction) below root is followed, neither a folder on the way nor the
 // file itself. Such a link is refused as NotRegular and named by refusedLink(). A name that
 // is missing as written is looked up without regard to case, one folder at a time.
-OpenFile openRegularBelow(const QString &rootProgramPath, const QString &programPath, Access access);
+OpenFile openRegularBelow(const QString &rootProgramPath, const QString &programPath, Access access,
+                          const paths::WinePrefixes &prefixes);
 
 #ifndef Q_OS_WIN
 // A regular file in an open folder, by its name there, byte for byte; a link is not followed.
@@ -157,7 +161,8 @@ OpenFile openRegularAt(int folder, const QByteArray &name, Access access);
 
 // The folder programPath, below root as for openRegularBelow: its handle (the caller closes
 // it), or -1 with *link naming a link met on the way (empty when something else failed).
-int openFolderBelow(const QString &rootProgramPath, const QString &programPath, QString *link);
+int openFolderBelow(const QString &rootProgramPath, const QString &programPath, QString *link,
+                    const paths::WinePrefixes &prefixes);
 #endif
 
 // Whether the path names a Windows device rather than a file: a reserved name (CON, PRN, AUX,

@@ -244,7 +244,8 @@ OpenFile openRegularAt(int folder, const QByteArray &name, Access access)
     return file;
 }
 
-int openFolderBelow(const QString &rootProgramPath, const QString &programPath, QString *link)
+int openFolderBelow(const QString &rootProgramPath, const QString &programPath, QString *link,
+                    const paths::WinePrefixes &prefixes)
 {
     link->clear();
     const std::optional<QStringList> names = detail::namesBelow(rootProgramPath, programPath);
@@ -253,10 +254,10 @@ int openFolderBelow(const QString &rootProgramPath, const QString &programPath, 
         return -1;
     }
     // The root as the player named it: links there are followed.
-    QString path = rootProgramPath.isEmpty() ? QStringLiteral(".") : paths::plainPath(rootProgramPath);
+    QString path = rootProgramPath.isEmpty() ? QStringLiteral(".") : paths::plainPath(rootProgramPath, prefixes);
     int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
-        path = paths::fsPath(rootProgramPath);
+        path = paths::fsPath(rootProgramPath, prefixes);
         fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     }
     for (qsizetype i = 0; fd >= 0 && i < names->size(); ++i) {
@@ -273,9 +274,9 @@ int openFolderBelow(const QString &rootProgramPath, const QString &programPath, 
     return fd;
 }
 
-OpenFile openRegular(const QString &programPath, Access access)
+OpenFile openRegular(const QString &programPath, Access access, const paths::WinePrefixes &prefixes)
 {
-    QString path = paths::plainPath(programPath);
+    QString path = paths::plainPath(programPath, prefixes);
     if (path.isEmpty()) {
         OpenFile none;
         none.m_access = access;
@@ -285,7 +286,7 @@ OpenFile openRegular(const QString &programPath, Access access)
     OpenFile file = openRegularFile(QFile::encodeName(path), access);
     if (file.status() == OpenStatus::Missing) {
         // Only a path that is missing as typed is looked up without regard to case.
-        const QString found = paths::fsPath(programPath);
+        const QString found = paths::fsPath(programPath, prefixes);
         if (found != path) {
             path = found;
             runHook(path);
@@ -313,7 +314,8 @@ bool syncToDisk(QFile &file)
     return ::fsync(file.handle()) == 0;
 }
 
-OpenFile openRegularBelow(const QString &rootProgramPath, const QString &programPath, Access access)
+OpenFile openRegularBelow(const QString &rootProgramPath, const QString &programPath, Access access,
+                          const paths::WinePrefixes &prefixes)
 {
     OpenFile file;
     file.m_access = access;
@@ -326,7 +328,7 @@ OpenFile openRegularBelow(const QString &rootProgramPath, const QString &program
     // Most game folders are reached without any link: then one call opens the file, and no
     // link can be on its way. A link anywhere (even above the root, where the player's own
     // links are followed), a name of another case or an older kernel takes the walk below.
-    const QString plain = paths::plainPath(programPath);
+    const QString plain = paths::plainPath(programPath, prefixes);
     runHook(plain);
     if (const int fd = openWithoutLinks(plain, openFlags(access) | O_NOFOLLOW); fd >= 0) {
         file = openedRegular(fd, access);
@@ -336,7 +338,7 @@ OpenFile openRegularBelow(const QString &rootProgramPath, const QString &program
     QString folderText = rootProgramPath;
     for (const QString &folder : std::as_const(*names))
         folderText += u'/' + folder;
-    const int folder = openFolderBelow(rootProgramPath, folderText, &file.m_link);
+    const int folder = openFolderBelow(rootProgramPath, folderText, &file.m_link, prefixes);
     if (folder < 0) {
         file.m_status = file.m_link.isEmpty() ? statusOfErrno(errno) : OpenStatus::NotRegular;
         return file;
@@ -350,9 +352,9 @@ OpenFile openRegularBelow(const QString &rootProgramPath, const QString &program
     file = openedRegular(fd, access);
     if (link) {
         file.m_status = OpenStatus::NotRegular;
-        file.m_link = paths::fsPath(programPath);
+        file.m_link = paths::fsPath(programPath, prefixes);
     }
-    file.m_path = paths::fsPath(programPath);
+    file.m_path = paths::fsPath(programPath, prefixes);
     return file;
 }
 

@@ -274,10 +274,10 @@ bool OpenFile::lendTo(QFile &file) const
     return false;
 }
 
-OpenFile openRegular(const QString &programPath, Access access)
+OpenFile openRegular(const QString &programPath, Access access, const paths::WinePrefixes &prefixes)
 {
     // Drive letters and backslashes are the system's own: the text is the path.
-    const QString path = paths::fsPath(programPath);
+    const QString path = paths::fsPath(programPath, prefixes);
     OpenFile file;
     if (path.isEmpty()) {
         file.m_access = access;
@@ -322,7 +322,8 @@ bool syncToDisk(QFile &file)
     return handle != -1 && ::FlushFileBuffers(reinterpret_cast<HANDLE>(handle));
 }
 
-OpenFile openRegularBelow(const QString &rootProgramPath, const QString &programPath, Access access)
+OpenFile openRegularBelow(const QString &rootProgramPath, const QString &programPath, Access access,
+                          const paths::WinePrefixes &prefixes)
 {
     OpenFile file;
     file.m_access = access;
@@ -331,7 +332,7 @@ OpenFile openRegularBelow(const QString &rootProgramPath, const QString &program
         file.m_status = OpenStatus::NotRegular;
         return file;
     }
-    const QString target = paths::fsPath(programPath);
+    const QString target = paths::fsPath(programPath, prefixes);
     if (namesWindowsDevice(target)) {
         file.m_status = OpenStatus::NotRegular;
         file.m_path = target;
@@ -345,7 +346,7 @@ OpenFile openRegularBelow(const QString &rootProgramPath, const QString &program
         for (const HANDLE handle : std::as_const(held))
             ::CloseHandle(handle);
     };
-    QString path = paths::fsPath(rootProgramPath);
+    QString path = paths::fsPath(rootProgramPath, prefixes);
     while (path.endsWith(u'\\') || path.endsWith(u'/'))
         path.chop(1);
     for (qsizetype i = 0; i < names->size(); ++i) {

@@ -23,16 +23,16 @@ QString modelFolderText()
 }
 } // namespace
 
-bool isGameFolder(const QString &gameDir)
+bool isGameFolder(const QString &gameDir, const paths::WinePrefixes &prefixes)
 {
-    return QFileInfo(paths::fsPath(gameDir + toQString(gamelayout::modelFolder))).isDir();
+    return QFileInfo(paths::fsPath(gameDir + toQString(gamelayout::modelFolder), prefixes)).isDir();
 }
 
-std::optional<Message> problem(const QString &gamePathText)
+std::optional<Message> problem(const QString &gamePathText, const paths::WinePrefixes &prefixes)
 {
     if (gamePathText.isEmpty())
         return messages::emptyGamePath;
-    if (QFileInfo(paths::fsPath(gamePathText)).isDir())
+    if (QFileInfo(paths::fsPath(gamePathText, prefixes)).isDir())
         return messages::error(QStringLiteral("所选的是一个文件夹，请选择游戏安装文件夹里的游戏执行文件（文件名为%1个字符）。").arg(nameLength()));
     const qsizetype separator = std::max(gamePathText.lastIndexOf(u'\\'), gamePathText.lastIndexOf(u'/'));
     const QString name = gamePathText.mid(separator + 1);
@@ -44,9 +44,9 @@ std::optional<Message> problem(const QString &gamePathText)
     if (separator < 0)
         return messages::error(QStringLiteral("游戏执行文件的路径中没有它所在的文件夹，请用“…”按钮选择游戏安装文件夹里的游戏执行文件。"));
     const std::optional<QString> gameDir = GameDir(gamePathText);
-    if (const std::optional<QString> drive = paths::missingWineDrive(gamePathText))
+    if (const std::optional<QString> drive = paths::missingWineDrive(gamePathText, prefixes))
         return messages::error(*drive + QStringLiteral("，所以找不到游戏执行文件，请选择游戏安装文件夹里的游戏执行文件。"));
-    if (!gameDir || !isGameFolder(*gameDir))
+    if (!gameDir || !isGameFolder(*gameDir, prefixes))
         return messages::error(QStringLiteral("所选执行文件旁边没有 %1 文件夹，请选择游戏安装文件夹（其中有 %2 文件夹）里的游戏执行文件。")
                           .arg(modelFolderText(), toQString(gamelayout::topFolder)));
     return std::nullopt;

@@ -402,10 +402,12 @@ QString gameExecutable(const QString &folder)
     // The search offers a folder the player did not choose, so it wants more than a game
     // folder: the archives too, since a folder without them (a partial copy, a mod's
     // working folder) would fail the first picture import.
-    const auto hasFile = [&gameDir](std::u16string_view file) {
-        return QFileInfo(paths::fsPath(gameDir + toQString(file))).isFile();
+    // The search walks the file system's own folders: no drive letter to resolve.
+    const paths::WinePrefixes none;
+    const auto hasFile = [&gameDir, &none](std::u16string_view file) {
+        return QFileInfo(paths::fsPath(gameDir + toQString(file), none)).isFile();
     };
-    if (!gamepath::isGameFolder(gameDir) || !hasFile(gamelayout::backgroundArchive)
+    if (!gamepath::isGameFolder(gameDir, none) || !hasFile(gamelayout::backgroundArchive)
         || !hasFile(gamelayout::portraitArchive))
         return QString();
     const QDir dir(base);
@@ -457,7 +459,7 @@ QStringList readLibraryList(const QString &path)
 {
     // Opened without waiting: a pipe in its place would hold the search and the exit.
     QFile file;
-    fileaccess::OpenFile opened = fileaccess::openRegular(path, fileaccess::Access::Read);
+    fileaccess::OpenFile opened = fileaccess::openRegular(path, fileaccess::Access::Read, paths::WinePrefixes());
     if (!opened.isOpen() || !opened.handTo(file))
         return {};
     return libraryFolders(QString::fromUtf8(file.read(libraryListBytes)));

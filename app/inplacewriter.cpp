@@ -55,11 +55,11 @@ std::optional<WriteStatus> writeRefusal(fileaccess::OpenStatus status)
     return std::nullopt;
 }
 
-WriteStatus writeInPlace(const QString &programPath, const QList<ByteRun> &runs)
+WriteStatus writeInPlace(const QString &programPath, const QList<ByteRun> &runs, const paths::WinePrefixes &prefixes)
 {
     // Opened without creating or cutting, then checked: only a regular file is written to,
     // never a folder, a device or a pipe, even one swapped in for the path a moment ago.
-    return writeOpened(fileaccess::openRegular(programPath, fileaccess::Access::ReadWrite), runs);
+    return writeOpened(fileaccess::openRegular(programPath, fileaccess::Access::ReadWrite, prefixes), runs);
 }
 
 WriteStatus writeInPlace(fileaccess::OpenFile file, const QList<ByteRun> &runs)
@@ -67,10 +67,10 @@ WriteStatus writeInPlace(fileaccess::OpenFile file, const QList<ByteRun> &runs)
     return writeOpened(std::move(file), runs);
 }
 
-WriteStatus writeGameFile(const QString &programPath, const QList<ByteRun> &runs)
+WriteStatus writeGameFile(const QString &programPath, const QList<ByteRun> &runs, const paths::WinePrefixes &prefixes)
 {
     return writeOpened(fileaccess::openRegularBelow(fileaccess::confinedRoot(programPath), programPath,
-                                                    fileaccess::Access::ReadWrite),
+                                                    fileaccess::Access::ReadWrite, prefixes),
                        runs);
 }
 
@@ -91,12 +91,12 @@ std::optional<Message> saveWriteMessage(WriteStatus status)
     return messages::error(QStringLiteral("写入存档文件时出错，存档可能只写入了一部分；写入前的存档已备份在程序目录的 backup 文件夹中。"));
 }
 
-WriteStatus shortenInPlace(const QString &programPath, qint64 length)
+WriteStatus shortenInPlace(const QString &programPath, qint64 length, const paths::WinePrefixes &prefixes)
 {
     if (length < 0)
         return WriteStatus::Failed;
     // Opened and checked as for a write: only a regular file is cut, and never lengthened.
-    return shortenThrough(fileaccess::openRegular(programPath, fileaccess::Access::ReadWrite), length);
+    return shortenThrough(fileaccess::openRegular(programPath, fileaccess::Access::ReadWrite, prefixes), length);
 }
 
 WriteStatus shortenThrough(const fileaccess::OpenFile &opened, qint64 length)

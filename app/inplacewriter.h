@@ -26,7 +26,7 @@ enum class WriteStatus {
     Failed,     // opened, but a seek or write failed part-way
 };
 
-WriteStatus writeInPlace(const QString &programPath, const QList<ByteRun> &runs);
+WriteStatus writeInPlace(const QString &programPath, const QList<ByteRun> &runs, const paths::WinePrefixes &prefixes);
 
 // The same through a file opened already for ReadWrite (openRegular), so the file checked and
 // copied before is the one written; closed here. A file that did not open is reported as the
@@ -48,7 +48,7 @@ std::optional<WriteStatus> writeRefusal(fileaccess::OpenStatus status);
 // folder down (fileaccess::confinedRoot) no symbolic link is followed, neither a folder on
 // the way nor the file itself, so a link planted in the game's folders cannot lead the write
 // to a file elsewhere. Such a link is refused as NoAccess, with nothing written.
-WriteStatus writeGameFile(const QString &programPath, const QList<ByteRun> &runs);
+WriteStatus writeGameFile(const QString &programPath, const QList<ByteRun> &runs, const paths::WinePrefixes &prefixes);
 
 // What the player is told when a write to the save file did not happen; nothing for Ok.
 std::optional<Message> saveWriteMessage(WriteStatus status);
@@ -56,7 +56,7 @@ std::optional<Message> saveWriteMessage(WriteStatus status);
 // Cuts an existing regular file back to `length` bytes: the undo of a write that lengthened
 // it. It never creates and never lengthens (a file already that short is left as it is). The
 // file is opened first and what was opened is checked: a folder, device or pipe is refused.
-WriteStatus shortenInPlace(const QString &programPath, qint64 length);
+WriteStatus shortenInPlace(const QString &programPath, qint64 length, const paths::WinePrefixes &prefixes);
 
 // The same through a file opened already for ReadWrite, which stays open.
 WriteStatus shortenThrough(const fileaccess::OpenFile &file, qint64 length);

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QMutex>
 #include <QProcessEnvironment>
 
 #include <algorithm>
@@ -66,9 +65,6 @@ QString withFoundCase(const QString &path)
 
 #endif
 
-QMutex prefixesLock;
-QStringList prefixList;
-
 #ifndef Q_OS_WIN
 
 // "C:", "c:/…" or "C:\…" (backslashes already turned): a drive root or a path from one.
@@ -110,12 +106,12 @@ QString driveFolder(const QString &prefix, const QString &drive)
 // The path through the first prefix in which it exists, else through the first that has
 // its drive; nothing when no prefix has the drive. Wine names its links "c:", but the
 // letter is matched in any case, as every other component is.
-std::optional<QString> throughWinePrefix(const QString &path)
+std::optional<QString> throughWinePrefix(const QString &path, const WinePrefixes &prefixes)
 {
     const QString drive = path.left(2).toLower();
     const QString rest = belowDriveRoot(path);
     std::optional<QString> first;
-    for (const QString &prefix : winePrefixes()) {
+    for (const QString &prefix : prefixes.folders) {
         const QString target = driveFolder(prefix, drive);
         if (target.isEmpty())
             continue;
@@ -148,70 +144,61 @@ QString handedVariable()
 
 } // namespace
 
-QString plainPath(const QString &programPath)
+QString plainPath(const QString &programPath, const WinePrefixes &prefixes)
 {
 #ifdef Q_OS_WIN
+    Q_UNUSED(prefixes);
     return programPath;
 #else
     const QString path = withSlashes(programPath);
     // "C:/…" as it stands is a folder "C:" of the current folder, which must never stand in
     // for the drive of a Wine prefix; fsPath walks a path only where it is missing as typed.
     if (hasDriveLetter(path))
-        return fsPath(programPath);
+        return fsPath(programPath, prefixes);
     return path;
 #endif
 }
 
-QString fsPath(const QString &programPath)
+QString fsPath(const QString &programPath, const WinePrefixes &prefixes)
 {
 #ifdef Q_OS_WIN
+    Q_UNUSED(prefixes);
     return programPath;
 #else
     const QString path = withSlashes(programPath);
     // A drive no prefix has is nowhere: the empty path opens and creates nothing.
     if (hasDriveLetter(path))
-        return throughWinePrefix(path).value_or(QString());
+        return throughWinePrefix(path, prefixes).value_or(QString());
     return withFoundCase(path);
 #endif
 }
 
-std::optional<QString> missingWineDrive(const QString &programPath)
+std::optional<QString> missingWineDrive(const QString &programPath, const WinePrefixes &prefixes)
 {
 #ifdef Q_OS_WIN
     Q_UNUSED(programPath);
+    Q_UNUSED(prefixes);
     return std::nullopt;
 #else
     const QString path = withSlashes(programPath);
     if (!hasDriveLetter(path))
         return std::nullopt;
     const QString drive = path.left(2).toLower();
-    const QStringList prefixes = winePrefixes();
-    if (std::any_of(prefixes.cbegin(), prefixes.cend(), [&](const QString &prefix) { return !driveFolder(prefix, drive).isEmpty(); }))
+    if (std::any_of(prefixes.folders.cbegin(), prefixes.folders.cend(),
+                    [&](const QString &prefix) { return !driveFolder(prefix, drive).isEmpty(); }))
         return std::nullopt;
     return QStringLiteral("找不到 Wine 的 %1 盘（没有找到含有这个盘的 Wine 前缀）").arg(drive.toUpper());
 #endif
 }
 
-void setWinePrefixes(const QStringList &prefixes)
+void handWinePrefixesTo(QProcessEnvironment &environment, const WinePrefixes &prefixes)
 {
-    const QMutexLocker lock(&prefixesLock);
-    prefixList = prefixes;
+    environment.insert(handedVariable(), prefixes.folders.join(u'\n'));
 }
 
-QStringList winePrefixes()
+WinePrefixes handedWinePrefixes(const QProcessEnvironment &environment)
 {
-    const QMutexLocker lock(&prefixesLock);
-    return prefixList;
-}
-
-void handWinePrefixesTo(QProcessEnvironment &environment)
-{
-    environment.insert(handedVariable(), winePrefixes().join(u'\n'));
-}
-
-QStringList handedWinePrefixes(const QProcessEnvironment &environment)
-{
-    return environment.value(handedVariable()).split(u'\n', Qt::SkipEmptyParts);
+    return {environment.value(handedVariable()).split(u'\n', Qt::SkipEmptyParts)};
 }
 
 } // namespace paths

@@ -108,12 +108,13 @@ SaveBackups::SaveBackups(QString appDir)
 
 QString SaveBackups::backupDir() const
 {
-    return paths::fsPath(paths::appFile(m_appDir, QStringLiteral("\\backup")));
+    // AppDir is the executable's own folder: no drive letter.
+    return paths::fsPath(paths::appFile(m_appDir, QStringLiteral("\\backup")), paths::WinePrefixes());
 }
 
-QString SaveBackups::ownerOf(const QString &savePathText)
+QString SaveBackups::ownerOf(const QString &savePathText, const paths::WinePrefixes &prefixes)
 {
-    return savePathText.isEmpty() ? QString() : QFileInfo(paths::fsPath(savePathText)).canonicalFilePath();
+    return savePathText.isEmpty() ? QString() : QFileInfo(paths::fsPath(savePathText, prefixes)).canonicalFilePath();
 }
 
 QString SaveBackups::folderOf(const QString &owner) const
@@ -135,16 +136,16 @@ QString SaveBackups::folderOf(const QString &owner) const
     return QString();
 }
 
-QList<SaveBackups::Kept> SaveBackups::copiesOf(const QString &savePathText) const
+QList<SaveBackups::Kept> SaveBackups::copiesOf(const QString &savePathText, const paths::WinePrefixes &prefixes) const
 {
-    const QString owner = ownerOf(savePathText);
+    const QString owner = ownerOf(savePathText, prefixes);
     const QString folder = folderOf(owner);
     QList<Found> found = folder.isEmpty() || recordedOwner(folder).isEmpty()
                            ? QList<Found>()
                            : findCopies(folder, QFileInfo(owner).fileName(), true);
     // An earlier version kept copies by the file name the path gave, directly in backup\.
     if (!savePathText.isEmpty())
-        found += findCopies(backupDir(), QFileInfo(paths::fsPath(savePathText)).fileName(), false);
+        found += findCopies(backupDir(), QFileInfo(paths::fsPath(savePathText, prefixes)).fileName(), false);
     std::stable_sort(found.begin(), found.end(), [](const Found &a, const Found &b) { return olderByName(b, a); });
     QList<Kept> copies;
     for (const Found &f : found)
@@ -157,9 +158,9 @@ QList<SaveBackups::Kept> SaveBackups::copiesOf(const QString &savePathText) cons
 // only bury the real ones). Only a regular file is ever written, so only a regular file
 // needs a copy. The same open is the copy's source: a save swapped for a pipe is refused
 // by the check of what was opened, never waited on.
-std::optional<Message> SaveBackups::beforeWrite(const QString &savePathText)
+std::optional<Message> SaveBackups::beforeWrite(const QString &savePathText, const paths::WinePrefixes &prefixes)
 {
-    return copy(fileaccess::openRegular(savePathText, fileaccess::Access::ReadWrite), false);
+    return copy(fileaccess::openRegular(savePathText, fileaccess::Access::ReadWrite, prefixes), false);
 }
 
 std::optional<Message> SaveBackups::beforeWrite(const fileaccess::OpenFile &save)
@@ -167,9 +168,9 @@ std::optional<Message> SaveBackups::beforeWrite(const fileaccess::OpenFile &save
     return copy(save, false);
 }
 
-std::optional<Message> SaveBackups::keepNow(const QString &savePathText)
+std::optional<Message> SaveBackups::keepNow(const QString &savePathText, const paths::WinePrefixes &prefixes)
 {
-    return copy(fileaccess::openRegular(savePathText, fileaccess::Access::ReadWrite), true);
+    return copy(fileaccess::openRegular(savePathText, fileaccess::Access::ReadWrite, prefixes), true);
 }
 
 std::optional<Message> SaveBackups::keepNow(const fileaccess::OpenFile &save)
@@ -212,9 +213,9 @@ std::optional<Message> SaveBackups::copy(const fileaccess::OpenFile &opened, boo
     return std::nullopt;
 }
 
-void SaveBackups::prune(const QString &savePathText, const QStringList &keep)
+void SaveBackups::prune(const QString &savePathText, const QStringList &keep, const paths::WinePrefixes &prefixes)
 {
-    const QString owner = ownerOf(savePathText);
+    const QString owner = ownerOf(savePathText, prefixes);
     const QString folder = folderOf(owner);
     if (folder.isEmpty() || recordedOwner(folder).isEmpty())
         return;
@@ -282,12 +283,13 @@ QString rewrite(QFile &source, qint64 length, QFile &file)
 
 } // namespace
 
-QString replaceSave(QFile &copy, qint64 length, const QString &savePathText, const QString &previous)
+QString replaceSave(QFile &copy, qint64 length, const QString &savePathText, const QString &previous,
+                    const paths::WinePrefixes &prefixes)
 {
     // The save there now is opened and checked first: only a regular file (or a link to one)
     // is replaced, the rename goes to the file that was checked, and a save that refuses to be
     // written keeps its protection (the rename would replace a read-only file).
-    return replaceSave(copy, length, fileaccess::openRegular(savePathText, fileaccess::Access::ReadWrite), previous);
+    return replaceSave(copy, length, fileaccess::openRegular(savePathText, fileaccess::Access::ReadWrite, prefixes), previous);
 }
 
 QString replaceSave(QFile &copy, qint64 length, fileaccess::OpenFile existing, const QString &previous)
@@ -327,7 +329,7 @@ QString replaceSave(QFile &copy, qint64 length, fileaccess::OpenFile existing, c
     if (problem.isEmpty())
         return problem;
     file.unsetError();
-    if (QFile before; fileaccess::openRegular(previous, fileaccess::Access::Read).handTo(before))
+    if (QFile before; fileaccess::openRegular(previous, fileaccess::Access::Read, paths::WinePrefixes()).handTo(before))
         rewrite(before, before.size(), file);
     return problem;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "message.h"
+#include "paths.h"
 
 #include <QDateTime>
 #include <QList>
@@ -37,27 +38,27 @@ public:
     // Call before writing to the save file named by the path text. Copies the file the
     // first time it is asked for it in this run; a message means the copy could not be made
     // and nothing may be written. A missing file needs no copy (the write reports it).
-    std::optional<Message> beforeWrite(const QString &savePathText);
+    std::optional<Message> beforeWrite(const QString &savePathText, const paths::WinePrefixes &prefixes);
     // The same for the save opened for the write (ReadWrite): the copy is read through that
     // file, the path is not opened again.
     std::optional<Message> beforeWrite(const fileaccess::OpenFile &save);
 
     // Copies the file now, even when this run copied it before: before a kept copy is put
     // back, the file as it is becomes a kept copy too. A message when it could not be copied.
-    std::optional<Message> keepNow(const QString &savePathText);
+    std::optional<Message> keepNow(const QString &savePathText, const paths::WinePrefixes &prefixes);
     // The same for the save opened for the restore (ReadWrite): the copy is read through that file.
     std::optional<Message> keepNow(const fileaccess::OpenFile &save);
 
     // Call once a write into the save has succeeded: removes the save's oldest copies beyond
     // keptPerSave, never one of `keep` (the copy just made, the copy a restore read from).
     // Copying never removes anything, so a write that fails finds every copy still there.
-    void prune(const QString &savePathText, const QStringList &keep);
+    void prune(const QString &savePathText, const QStringList &keep, const paths::WinePrefixes &prefixes);
 
     QString backupDir() const;
 
     // The full path the save's copies belong to (links resolved); empty when the path names
     // no file.
-    static QString ownerOf(const QString &savePathText);
+    static QString ownerOf(const QString &savePathText, const paths::WinePrefixes &prefixes);
 
     struct Kept {
         QString path;
@@ -65,7 +66,7 @@ public:
         bool knownOrigin = true; // false: an earlier version's copy, kept by file name alone
     };
     // The save's copies, newest first: those of its own folder, then those of unknown origin.
-    QList<Kept> copiesOf(const QString &savePathText) const;
+    QList<Kept> copiesOf(const QString &savePathText, const paths::WinePrefixes &prefixes) const;
 
     // The copy the last beforeWrite or keepNow made, and forgets it: empty when that call made
     // none (the file was copied earlier in this run, or needed no copy).
@@ -94,7 +95,8 @@ QString copyData(QFile &source, qint64 length, QFileDevice &out);
 // replaced, the one that was checked. Where the folder refuses new files, a writable save is
 // rewritten in place, and on a failure put back from `previous` (a whole copy of the save as it
 // was). Empty when done, else why not.
-QString replaceSave(QFile &copy, qint64 length, const QString &savePathText, const QString &previous);
+QString replaceSave(QFile &copy, qint64 length, const QString &savePathText, const QString &previous,
+                    const paths::WinePrefixes &prefixes);
 
 // The same for the save opened already for ReadWrite (openRegular of the path text): the file
 // checked and kept before is the one replaced; the path is not opened again.

@@ -10,13 +10,18 @@
 
 namespace textfile {
 
+namespace {
+// The files read here are the program's own, in AppDir: no drive letter to resolve.
+const paths::WinePrefixes ownFiles;
+} // namespace
+
 std::optional<QString> readFirstLine(const QString &programPath, qint64 limit, bool *cut)
 {
     if (cut)
         *cut = false;
     // A link to a regular file is read; a pipe, a device or a link to one is not.
     QFile file;
-    if (!fileaccess::openRegular(programPath, fileaccess::Access::Read).handTo(file))
+    if (!fileaccess::openRegular(programPath, fileaccess::Access::Read, ownFiles).handTo(file))
         return std::nullopt;
     QByteArray line;
     // Read up to the first line end, or the limit, without loading what follows.
@@ -44,7 +49,7 @@ std::optional<QByteArray> readAll(const QString &programPath, qint64 limit, bool
     // A link to a regular file is read; a pipe, a device or a link to one is refused after an
     // open that never waits on it.
     QFile file;
-    if (!fileaccess::openRegular(programPath, fileaccess::Access::Read).handTo(file))
+    if (!fileaccess::openRegular(programPath, fileaccess::Access::Read, ownFiles).handTo(file))
         return std::nullopt;
     // One byte beyond the limit tells a file that is too long, whatever its size claims.
     QByteArray bytes = file.read(limit + 1);
@@ -84,22 +89,22 @@ WriteResult rewriteInPlace(fileaccess::OpenFile opened, const QByteArray &bytes)
 
 } // namespace
 
-WriteResult replaceWithLine(const QString &programPath, const QString &line)
+WriteResult replaceWithLine(const QString &programPath, const QString &line, const paths::WinePrefixes &prefixes)
 {
     const std::optional<QByteArray> encoded = codepage::encode(line);
     if (!encoded)
         return WriteResult::NotEncodable;
-    return replaceWithBytes(programPath, *encoded + "\r\n");
+    return replaceWithBytes(programPath, *encoded + "\r\n", prefixes);
 }
 
-WriteResult replaceWithBytes(const QString &programPath, const QByteArray &bytes)
+WriteResult replaceWithBytes(const QString &programPath, const QByteArray &bytes, const paths::WinePrefixes &prefixes)
 {
     // The file there now is opened and checked first. QSaveFile follows a link and renames
     // its temporary file over the target: over a device node that would replace the device
     // itself, so only a regular file (or a link to one) is replaced, and the rename goes to the
     // file that was checked. Opening it for writing also asks whether it may be written: the
     // atomic rename would replace a read-only file, where the protection is respected instead.
-    fileaccess::OpenFile existing = fileaccess::openRegular(programPath, fileaccess::Access::ReadWrite);
+    fileaccess::OpenFile existing = fileaccess::openRegular(programPath, fileaccess::Access::ReadWrite, prefixes);
     QString target;
     switch (existing.status()) {
     case fileaccess::OpenStatus::Ok:
@@ -108,7 +113,7 @@ WriteResult replaceWithBytes(const QString &programPath, const QByteArray &bytes
             return WriteResult::Failed;
         break;
     case fileaccess::OpenStatus::Missing:
-        target = paths::fsPath(programPath);
+        target = paths::fsPath(programPath, prefixes);
         // A dangling link: creating its target is not ours to do.
         if (QFileInfo(target).isSymLink())
             return WriteResult::NotRegular;

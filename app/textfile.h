@@ -1,11 +1,15 @@
 #pragma once
 
+#include "paths.h"
+
 #include <QByteArray>
 #include <QString>
 #include <optional>
 
 // The program's own one-line text files (lu.dat, mingzi.txt, scripts), in code page 936,
-// and the whole-file writer of every file of its own.
+// and the whole-file writer of every file of its own. These are paths the program forms from
+// AppDir, the executable's own folder, which never starts with a drive letter outside Windows:
+// the readers take them through no Wine prefix, and so do the writers unless given prefixes.
 namespace textfile {
 
 // Reading never takes more than this many bytes of a first line unless asked to: a file
@@ -34,11 +38,15 @@ enum class WriteResult {
 // The new content goes to a temporary file that is renamed over the old one, so a failure
 // leaves the old content; when the folder refuses new files, a writable file is rewritten
 // in place instead.
-WriteResult replaceWithLine(const QString &programPath, const QString &line);
+// The prefixes are none for the program's own files; a caller that writes a path with a
+// drive letter gives its own.
+WriteResult replaceWithLine(const QString &programPath, const QString &line,
+                            const paths::WinePrefixes &prefixes = paths::WinePrefixes());
 
 // Replaces the whole file with exactly these bytes, under the same rules: for a text file
 // whose other lines are kept as they are, and the program's own binary files (the pictures'
 // undo records and kept copies).
-WriteResult replaceWithBytes(const QString &programPath, const QByteArray &bytes);
+WriteResult replaceWithBytes(const QString &programPath, const QByteArray &bytes,
+                             const paths::WinePrefixes &prefixes = paths::WinePrefixes());
 
 } // namespace textfile

@@ -68,6 +68,7 @@ std::optional<Message> noStemOfItsOwn(int appearance, const QString &what)
 } // namespace
 
 std::optional<Message> CostumeBackup(const QString &appDir, const QString &gameExecutableText,
+                                     const paths::WinePrefixes &prefixes,
                                      costume::ScriptLauncher &launcher)
 {
     if (auto problem = scriptGameDirProblem(gameExecutableText, appDir))
@@ -77,10 +78,12 @@ std::optional<Message> CostumeBackup(const QString &appDir, const QString &gameE
     // The writer ends the text with the last line's CR LF.
     if (auto problem = writeScript(script, costume::backupScript(appDir, gameDir).join(QStringLiteral("\r\n"))))
         return problem;
-    return launcher.startCopying({script}, costume::copyFolders(appDir, gameDir), costume::RunnerJob::Run::Backup);
+    return launcher.startCopying({script}, costume::copyFolders(appDir, gameDir), costume::RunnerJob::Run::Backup,
+                                 prefixes);
 }
 
-std::optional<Message> CostumeSwap(const QString &appDir, const QString &gameExecutableText, int appearance,
+std::optional<Message> CostumeSwap(const QString &appDir, const QString &gameExecutableText,
+                                   const paths::WinePrefixes &prefixes, int appearance,
                                    const QString &modelStem, int costume, costume::ScriptLauncher &launcher)
 {
     if (costume < 1 || costume > costume::costumeCount)
@@ -99,7 +102,8 @@ std::optional<Message> CostumeSwap(const QString &appDir, const QString &gameExe
         if (auto problem = writeScript(scripts.back(), line))
             return problem;
     }
-    return launcher.startCopying(scripts, costume::copyFolders(appDir, gameDir), costume::RunnerJob::Run::Swap);
+    return launcher.startCopying(scripts, costume::copyFolders(appDir, gameDir), costume::RunnerJob::Run::Swap,
+                                 prefixes);
 }
 
 std::optional<Message> CostumeSwapSourceProblem(const QString &appDir, int appearance, const QString &modelStem,
@@ -111,7 +115,8 @@ std::optional<Message> CostumeSwapSourceProblem(const QString &appDir, int appea
     QStringList missing;
     for (const std::u16string_view ending : row.sourceEndings) {
         const QString source = appDir + toQString(row.sourceFolder) + modelStem + toQString(ending);
-        if (!QFileInfo(paths::fsPath(source)).isFile())
+        // A file in AppDir, the executable's own folder: no drive letter to resolve.
+        if (!QFileInfo(paths::fsPath(source, paths::WinePrefixes())).isFile())
             missing.append(source);
     }
     if (missing.isEmpty())
@@ -119,7 +124,8 @@ std::optional<Message> CostumeSwapSourceProblem(const QString &appDir, int appea
     return messages::error(texts::swapSourcesMissing.arg(costume).arg(missing.join(u'\n'), notDone));
 }
 
-std::optional<Message> WeaponFix(const QString &gameExecutableText, int appearance, const QString &modelStem,
+std::optional<Message> WeaponFix(const QString &gameExecutableText, const paths::WinePrefixes &prefixes,
+                                 int appearance, const QString &modelStem,
                                  int weapon, WeaponWrite *written)
 {
     if (gameExecutableText.isEmpty())
@@ -135,12 +141,12 @@ std::optional<Message> WeaponFix(const QString &gameExecutableText, int appearan
                           + toQString(costume::iniEnding);
     // A link in the game's folders could lead the four bytes into any file of the player's;
     // the write refuses it too, this names it.
-    if (const QString link = fileaccess::openRegularBelow(fileaccess::confinedRoot(model), model, fileaccess::Access::Read)
+    if (const QString link = fileaccess::openRegularBelow(fileaccess::confinedRoot(model), model, fileaccess::Access::Read, prefixes)
                                  .refusedLink();
         !link.isEmpty()) {
         return messages::error(texts::modelLinked.arg(model, link));
     }
-    const QFileInfo info(paths::fsPath(model));
+    const QFileInfo info(paths::fsPath(model, prefixes));
     // The fix changes a field of an existing model file; it never makes one up.
     if (!info.exists())
         return messages::error(texts::modelMissing.arg(model));
@@ -153,7 +159,7 @@ std::optional<Message> WeaponFix(const QString &gameExecutableText, int appearan
     QByteArray field(4, '\0');
     field[0] = char(costume::weaponCodes[std::size_t(weapon)]);
     const ByteRun run{costume::weaponCodeOffset, field};
-    switch (writeGameFile(model, {run})) {
+    switch (writeGameFile(model, {run}, prefixes)) {
     case WriteStatus::Ok:
         if (written)
             *written = {model, costume::weaponCodes[std::size_t(weapon)]};
@@ -176,9 +182,10 @@ std::optional<Message> CostumeBackupQuestion(const QString &appDir)
     qsizetype kept = 0;
     QStringList folders;
     for (const QString &name : {QStringLiteral("\\1"), QStringLiteral("\\2")}) {
+        // In AppDir, the executable's own folder: no drive letter to resolve.
         const QString folder = paths::appFile(appDir, name);
         // A link is counted by what it names: a link to a device keeps no backup.
-        const QFileInfoList entries = QDir(paths::fsPath(folder)).entryInfoList(QDir::Files);
+        const QFileInfoList entries = QDir(paths::fsPath(folder, paths::WinePrefixes())).entryInfoList(QDir::Files);
         const qsizetype files = std::count_if(entries.cbegin(), entries.cend(), [](const QFileInfo &f) { return f.isFile(); });
         if (files > 0)
             folders.append(folder);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "message.h"
+#include "paths.h"
 
 #include <QString>
 #include <optional>
@@ -15,11 +16,13 @@ class ScriptLauncher;
 // The costume backup: writes AppDir\fuzhuang.bat, which copies the game's model folder into
 // AppDir\1 and its m2 folder into AppDir\2, and starts it.
 std::optional<Message> CostumeBackup(const QString &appDir, const QString &gameExecutableText,
+                                     const paths::WinePrefixes &prefixes,
                                      costume::ScriptLauncher &launcher);
 
 // The last step of a commit for costume 1..6: writes the three one-line swap scripts, then
 // starts them. The appearance must have a model stem of its own (not 42 or 43).
-std::optional<Message> CostumeSwap(const QString &appDir, const QString &gameExecutableText, int appearance,
+std::optional<Message> CostumeSwap(const QString &appDir, const QString &gameExecutableText,
+                                   const paths::WinePrefixes &prefixes, int appearance,
                                    const QString &modelStem, int costume, costume::ScriptLauncher &launcher);
 
 // Why a swap for costume 1..6 cannot copy: the backed-up files it copies from are missing
@@ -37,7 +40,8 @@ struct WeaponWrite {
 
 // The weapon position fix: writes the weapon's code as a 32-bit little-endian value at 0x84
 // of the appearance's live .ini model file. Never creates or lengthens a model file.
-std::optional<Message> WeaponFix(const QString &gameExecutableText, int appearance, const QString &modelStem,
+std::optional<Message> WeaponFix(const QString &gameExecutableText, const paths::WinePrefixes &prefixes,
+                                 int appearance, const QString &modelStem,
                                  int weapon, WeaponWrite *written = nullptr);
 
 // Asked before a costume backup: when AppDir\1 or \2 already hold files, a new backup

@@ -96,6 +96,7 @@ std::optional<Arguments> parseArguments(const QList<QByteArray> &given)
 // The copy lines of a script, or nothing when the script is refused: one line that is not
 // ours, or that reaches outside the allowed folders, refuses the whole script.
 std::optional<QList<ScriptLine>> readScript(const QByteArray &path, const QStringList &allowedFolders,
+                                            const paths::WinePrefixes &prefixes,
                                             Reporter &reporter)
 {
     const QString shown = runner::fsText(path);
@@ -129,7 +130,7 @@ std::optional<QList<ScriptLine>> readScript(const QByteArray &path, const QStrin
         }
         if (line.kind != ScriptLine::Kind::Copy)
             continue;
-        if (const std::optional<QString> outside = costume::outsideFolders(line, allowedFolders)) {
+        if (const std::optional<QString> outside = costume::outsideFolders(line, allowedFolders, prefixes)) {
             refuse(*outside);
             return std::nullopt;
         }
@@ -154,13 +155,14 @@ struct FolderCopies {
 // name it, and its copies keep the scripts' order.
 class Plan {
 public:
-    FolderCopies &into(const QString &folderText)
+    // The folder's drive letter goes through the prefixes.
+    FolderCopies &into(const QString &folderText, const paths::WinePrefixes &prefixes)
     {
         auto found = m_index.constFind(folderText);
         if (found != m_index.cend())
             return m_folders[*found];
         m_index.insert(folderText, m_folders.size());
-        m_folders.push_back({std::make_unique<runner::TargetFolder>(folderText), {}});
+        m_folders.push_back({std::make_unique<runner::TargetFolder>(folderText, prefixes), {}});
         return m_folders.back();
     }
     int fileCount() const
@@ -193,7 +195,7 @@ void planFolder(const ScriptLine &line, const runner::AllowedFolders &allowed, P
         reporter.fail(line.source, outside ? linkedOutside() : QStringLiteral("源文件夹不存在"));
         return;
     }
-    FolderCopies &target = plan.into(line.target);
+    FolderCopies &target = plan.into(line.target, allowed.prefixes());
     if (!target.folder->isOpen()) {
         reporter.fail(line.target, QStringLiteral("目标文件夹不存在"));
         return;
@@ -210,13 +212,13 @@ void planFolder(const ScriptLine &line, const runner::AllowedFolders &allowed, P
 }
 
 // A file line: the one file onto the target, whose folder is opened with the others.
-void planFile(const ScriptLine &line, Plan &plan)
+void planFile(const ScriptLine &line, const paths::WinePrefixes &prefixes, Plan &plan)
 {
     const qsizetype slash = std::max(line.target.lastIndexOf(u'\\'), line.target.lastIndexOf(u'/'));
     const QString folderText = slash < 0 ? QStringLiteral(".") : line.target.first(std::max<qsizetype>(slash, 1));
-    FolderCopies &target = plan.into(folderText);
+    FolderCopies &target = plan.into(folderText, prefixes);
     const QByteArray name = runner::fsBytes(line.target.sliced(slash + 1));
-    target.copies.append({{runner::fsBytes(paths::plainPath(line.source)), line.source},
+    target.copies.append({{runner::fsBytes(paths::plainPath(line.source, prefixes)), line.source},
                           name,
                           line.target});
 }
@@ -251,7 +253,7 @@ int main(int argc, char *argv[])
     }
     // Drive letters in the scripts name folders of the Wine prefixes the editor knows (on
     // Windows they are the system's own, and the paths are taken as they stand).
-    paths::setWinePrefixes(paths::handedWinePrefixes(QProcessEnvironment::systemEnvironment()));
+    const paths::WinePrefixes prefixes = paths::handedWinePrefixes(QProcessEnvironment::systemEnvironment());
     runner::stopOnRequest();
 #ifdef SIGPIPE
     // An editor that went away must not cut a copy short: the reports are then only lost.
@@ -263,7 +265,7 @@ int main(int argc, char *argv[])
     Reporter reporter;
     QList<ScriptLine> lines;
     for (const QByteArray &script : arguments->scripts) {
-        const std::optional<QList<ScriptLine>> scriptLines = readScript(script, arguments->allowedFolders, reporter);
+        const std::optional<QList<ScriptLine>> scriptLines = readScript(script, arguments->allowedFolders, prefixes, reporter);
         if (scriptLines)
             lines += *scriptLines;
     }
@@ -274,13 +276,13 @@ int main(int argc, char *argv[])
     }
 
     // Everything is planned next, so the editor learns how many files there are to copy.
-    const runner::AllowedFolders allowed(arguments->allowedFolders);
+    const runner::AllowedFolders allowed(arguments->allowedFolders, prefixes);
     Plan plan;
     for (const ScriptLine &line : std::as_const(lines)) {
         if (line.wildcard)
             planFolder(line, allowed, plan, reporter);
         else
-            planFile(line, plan);
+            planFile(line, prefixes, plan);
     }
     reporter.send(costume::totalLine(plan.fileCount()));
     reporter.flush();

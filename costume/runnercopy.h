@@ -38,7 +38,7 @@ class TargetFolder {
 public:
     // Opens the folder (its program path: exact first, the case looked up only when missing)
     // and removes the temporary files that an earlier runner, killed while copying, left there.
-    explicit TargetFolder(const QString &programPath);
+    TargetFolder(const QString &programPath, const paths::WinePrefixes &prefixes);
     TargetFolder(const TargetFolder &) = delete;
     TargetFolder &operator=(const TargetFolder &) = delete;
     ~TargetFolder();
@@ -77,12 +77,16 @@ private:
 // elsewhere.
 class AllowedFolders {
 public:
-    explicit AllowedFolders(const QStringList &programPaths);
+    // The folders' drive letters, and those of every path the copies name, go through the
+    // prefixes, which the copies take from here.
+    AllowedFolders(const QStringList &programPaths, const paths::WinePrefixes &prefixes);
+    const paths::WinePrefixes &prefixes() const { return m_prefixes; }
     bool contains(const TargetFolder &folder) const;
     bool contains(const fileaccess::FileIdentity &folder) const;
 
 private:
     QList<fileaccess::FileIdentity> m_folders;
+    paths::WinePrefixes m_prefixes;
 };
 
 struct Source {

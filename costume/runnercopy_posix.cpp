@@ -193,13 +193,13 @@ mode_t processUmask()
 }
 } // namespace
 
-TargetFolder::TargetFolder(const QString &programPath)
+TargetFolder::TargetFolder(const QString &programPath, const paths::WinePrefixes &prefixes)
     : m_programPath(programPath)
 {
-    m_path = paths::plainPath(programPath);
+    m_path = paths::plainPath(programPath, prefixes);
     m_handle = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (m_handle < 0 && (errno == ENOENT || errno == ENOTDIR)) {
-        m_path = paths::fsPath(programPath);
+        m_path = paths::fsPath(programPath, prefixes);
         m_handle = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     }
     if (m_handle >= 0)
@@ -385,7 +385,7 @@ QString copyInto(const Source &from, TargetFolder &folder, const QByteArray &nam
     fileaccess::OpenFile source = openSource(sourcePath, allowed, &refused);
     if (refused.isEmpty() && source.status() == fileaccess::OpenStatus::Missing && !from.programPath.isEmpty()) {
         // A path the script names is looked up without regard to case only when it is missing.
-        const QByteArray found = QFile::encodeName(paths::fsPath(from.programPath));
+        const QByteArray found = QFile::encodeName(paths::fsPath(from.programPath, allowed.prefixes()));
         if (found != sourcePath) {
             sourcePath = found;
             source = openSource(sourcePath, allowed, &refused);
@@ -434,11 +434,12 @@ QString copyInto(const Source &from, TargetFolder &folder, const QByteArray &nam
     return problem;
 }
 
-AllowedFolders::AllowedFolders(const QStringList &programPaths)
+AllowedFolders::AllowedFolders(const QStringList &programPaths, const paths::WinePrefixes &prefixes)
+    : m_prefixes(prefixes)
 {
     for (const QString &path : programPaths) {
         QString link;
-        const int fd = fileaccess::openFolderBelow(fileaccess::confinedRoot(path), path, &link);
+        const int fd = fileaccess::openFolderBelow(fileaccess::confinedRoot(path), path, &link, m_prefixes);
         struct stat st;
         if (fd >= 0 && ::fstat(fd, &st) == 0)
             m_folders.append(identityOf(st));
@@ -476,10 +477,10 @@ std::optional<QList<QByteArray>> regularFilesIn(const QString &programFolder, co
 {
     *outside = false;
     QList<QByteArray> names;
-    *path = QFile::encodeName(paths::plainPath(programFolder));
+    *path = QFile::encodeName(paths::plainPath(programFolder, allowed.prefixes()));
     int fd = ::open(path->constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
-        *path = QFile::encodeName(paths::fsPath(programFolder));
+        *path = QFile::encodeName(paths::fsPath(programFolder, allowed.prefixes()));
         fd = ::open(path->constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     }
     if (fd >= 0 && !allowed.contains(identityOfFolder(fd))) {

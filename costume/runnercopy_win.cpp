@@ -393,10 +393,10 @@ QList<QByteArray> commandLine(int argc, char *argv[])
     return arguments;
 }
 
-TargetFolder::TargetFolder(const QString &programPath)
+TargetFolder::TargetFolder(const QString &programPath, const paths::WinePrefixes &prefixes)
     : m_programPath(programPath)
     , m_handle(INVALID_HANDLE_VALUE)
-    , m_path(paths::fsPath(programPath))
+    , m_path(paths::fsPath(programPath, prefixes))
 {
     Handle folder(openFolder(m_path, true));
     const std::optional<FileFacts> facts = folder.isOpen() ? factsOf(folder.get()) : std::nullopt;
@@ -439,7 +439,8 @@ void TargetFolder::readEntries()
     FindClose(find);
 }
 
-AllowedFolders::AllowedFolders(const QStringList &programPaths)
+AllowedFolders::AllowedFolders(const QStringList &programPaths, const paths::WinePrefixes &prefixes)
+    : m_prefixes(prefixes)
 {
     static const QRegularExpression separators(QStringLiteral("[\\\\/]"));
     for (const QString &path : programPaths) {
@@ -448,8 +449,8 @@ AllowedFolders::AllowedFolders(const QStringList &programPaths)
         const QString root = fileaccess::confinedRoot(path);
         if (root.isEmpty() || !path.startsWith(root))
             continue;
-        Handle folder(openFolder(paths::fsPath(root), true));
-        QString walked = paths::fsPath(root);
+        Handle folder(openFolder(paths::fsPath(root, m_prefixes), true));
+        QString walked = paths::fsPath(root, m_prefixes);
         bool plain = folder.isOpen();
         for (const QString &part : path.sliced(root.size()).split(separators, Qt::SkipEmptyParts)) {
             if (!plain)
@@ -476,7 +477,7 @@ QString copyInto(const Source &from, TargetFolder &folder, const QByteArray &nam
     if (stopRequested())
         return QStringLiteral("复制已停止");
     // Windows takes names without regard to case: the path the script names is the one opened.
-    const QString sourcePath = from.programPath.isEmpty() ? fsText(from.path) : paths::fsPath(from.programPath);
+    const QString sourcePath = from.programPath.isEmpty() ? fsText(from.path) : paths::fsPath(from.programPath, allowed.prefixes());
     FileFacts sourceFacts;
     QString problem;
     Handle source = openSource(sourcePath, allowed, &sourceFacts, &problem);
@@ -502,7 +503,7 @@ std::optional<QList<QByteArray>> regularFilesIn(const QString &programFolder, co
                                                 QByteArray *path, bool *outside)
 {
     *outside = false;
-    const QString folderPath = paths::fsPath(programFolder);
+    const QString folderPath = paths::fsPath(programFolder, allowed.prefixes());
     *path = fsBytes(folderPath);
     // Held while it is listed, so the listing is of the folder that was let in.
     Handle folder(openFolder(folderPath, true));

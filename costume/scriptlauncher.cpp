@@ -92,11 +92,12 @@ RunnerLauncher::~RunnerLauncher()
 
 std::optional<Message> RunnerLauncher::start(const QStringList &scriptPaths, RunnerJob::Run run)
 {
-    return startCopying(scriptPaths, {}, run);
+    // Without allowed folders the runner copies nothing, whatever drive a line names.
+    return startCopying(scriptPaths, {}, run, paths::WinePrefixes());
 }
 
 std::optional<Message> RunnerLauncher::startCopying(const QStringList &scriptPaths, const QStringList &allowedFolders,
-                                                    RunnerJob::Run run)
+                                                    RunnerJob::Run run, const paths::WinePrefixes &prefixes)
 {
     const QFileInfo runner(m_runnerPath);
     if (!runner.isFile() || !runner.isExecutable()) {
@@ -111,11 +112,11 @@ std::optional<Message> RunnerLauncher::startCopying(const QStringList &scriptPat
         arguments << runnerAllowOption() << folder;
     arguments.append(QStringLiteral("--"));
     for (const QString &script : scriptPaths)
-        arguments.append(paths::fsPath(script));
+        arguments.append(paths::fsPath(script, prefixes));
 
     auto *process = new QProcess;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    paths::handWinePrefixesTo(environment);
+    paths::handWinePrefixesTo(environment, prefixes);
     process->setProcessEnvironment(environment);
     process->setProcessChannelMode(QProcess::SeparateChannels);
     // Standard input stays a pipe from the editor: it carries the request to stop.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "message.h"
+#include "paths.h"
 
 #include <QList>
 #include <QObject>
@@ -79,12 +80,13 @@ public:
     bool stopJobs(int msecs);
 
     // The same, for scripts that may copy only from and into the given folders (program
-    // paths, see copyFolders). A launcher that cannot hold its scripts to them (one of the
-    // tests) starts them as start() does.
+    // paths, see copyFolders), whose drive letters go through the prefixes. A launcher that
+    // cannot hold its scripts to them (one of the tests) starts them as start() does.
     virtual std::optional<Message> startCopying(const QStringList &scriptPaths, const QStringList &allowedFolders,
-                                                RunnerJob::Run run)
+                                                RunnerJob::Run run, const paths::WinePrefixes &prefixes)
     {
         Q_UNUSED(allowedFolders);
+        Q_UNUSED(prefixes);
         return start(scriptPaths, run);
     }
 
@@ -106,8 +108,9 @@ public:
 
     // The runner copies nothing without allowed folders: it refuses every line.
     std::optional<Message> start(const QStringList &scriptPaths, RunnerJob::Run run) override;
+    // The runner takes the prefixes from its environment.
     std::optional<Message> startCopying(const QStringList &scriptPaths, const QStringList &allowedFolders,
-                                        RunnerJob::Run run) override;
+                                        RunnerJob::Run run, const paths::WinePrefixes &prefixes) override;
     // Waits up to msecs in all for the running jobs; true when none runs any more.
     bool waitForJobs(int msecs);
     QList<RunnerJob *> runningJobs() const override;

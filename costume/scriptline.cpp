@@ -97,24 +97,26 @@ bool startsAtRoot(const QString &path)
 // Names are compared without case, as the game's platform does. On a disk that keeps case
 // apart, "app\1" and "App\1" can both exist: the folder is the allowed one only when both
 // texts lead to the same folder on disk.
-bool sameFolderOnDisk(const QString &folder, const QString &allowed)
+bool sameFolderOnDisk(const QString &folder, const QString &allowed, const paths::WinePrefixes &prefixes)
 {
 #ifdef Q_OS_WIN
     Q_UNUSED(folder);
     Q_UNUSED(allowed);
+    Q_UNUSED(prefixes);
     return true;
 #else
-    return QDir::cleanPath(paths::fsPath(folder)) == QDir::cleanPath(paths::fsPath(allowed));
+    return QDir::cleanPath(paths::fsPath(folder, prefixes)) == QDir::cleanPath(paths::fsPath(allowed, prefixes));
 #endif
 }
 
 // Whether the folder of segments (rooted or not) is one of the allowed ones.
-bool isAllowedFolder(const QStringList &folder, bool rooted, const QStringList &allowedFolders)
+bool isAllowedFolder(const QStringList &folder, bool rooted, const QStringList &allowedFolders,
+                     const paths::WinePrefixes &prefixes)
 {
     const QString folderText = (rooted ? QStringLiteral("\\") : QString()) + folder.join(u'\\');
     for (const QString &allowed : allowedFolders) {
         if (startsAtRoot(allowed) == rooted && sameSegments(folder, segmentsOf(allowed))
-            && sameFolderOnDisk(folderText, allowed))
+            && sameFolderOnDisk(folderText, allowed, prefixes))
             return true;
     }
     return false;
@@ -144,7 +146,8 @@ std::optional<QString> unusableName(const QString &name)
     return std::nullopt;
 }
 
-std::optional<QString> pathOutside(const QString &path, bool wildcard, const QStringList &allowedFolders)
+std::optional<QString> pathOutside(const QString &path, bool wildcard, const QStringList &allowedFolders,
+                                   const paths::WinePrefixes &prefixes)
 {
     QStringList segments = segmentsOf(path);
     for (const QString &segment : segments) {
@@ -159,20 +162,21 @@ std::optional<QString> pathOutside(const QString &path, bool wildcard, const QSt
             return QStringLiteral("%1：%2").arg(*unusable, path);
         segments.removeLast();
     }
-    if (!isAllowedFolder(segments, startsAtRoot(path), allowedFolders))
+    if (!isAllowedFolder(segments, startsAtRoot(path), allowedFolders, prefixes))
         return QStringLiteral("不在修改器的备份文件夹或游戏的模型文件夹中：%1").arg(path);
     return std::nullopt;
 }
 
 } // namespace
 
-std::optional<QString> outsideFolders(const ScriptLine &line, const QStringList &allowedFolders)
+std::optional<QString> outsideFolders(const ScriptLine &line, const QStringList &allowedFolders,
+                                      const paths::WinePrefixes &prefixes)
 {
     if (allowedFolders.isEmpty())
         return QStringLiteral("修改器没有给出可以复制的文件夹");
-    if (auto problem = pathOutside(line.source, line.wildcard, allowedFolders))
+    if (auto problem = pathOutside(line.source, line.wildcard, allowedFolders, prefixes))
         return problem;
-    return pathOutside(line.target, line.wildcard, allowedFolders);
+    return pathOutside(line.target, line.wildcard, allowedFolders, prefixes);
 }
 
 ScriptLine parseScriptLine(QStringView line)

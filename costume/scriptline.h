@@ -34,6 +34,8 @@ ScriptLine parseScriptLine(QStringView line);
 // them. A "." or ".." segment is refused outright. Folders and paths are compared as the
 // game's platform compares them: without regard to case, "\" and "/" alike, a doubled
 // separator read as one.
-std::optional<QString> outsideFolders(const ScriptLine &line, const QStringList &allowedFolders);
+// Drive letters in the line and the folders go through the prefixes.
+std::optional<QString> outsideFolders(const ScriptLine &line, const QStringList &allowedFolders,
+                                      const paths::WinePrefixes &prefixes);
 
 } // namespace costume

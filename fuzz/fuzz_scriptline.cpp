@@ -79,10 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             // ".." segment, or a file line without a file name; never one with a NUL.
             FUZZ_CHECK(!parsed.source.contains(QChar(0)) && !parsed.target.contains(QChar(0)));
             const QStringList folders = {folderOf(parsed.source, parsed.wildcard), folderOf(parsed.target, parsed.wildcard)};
-            const bool outside = costume::outsideFolders(parsed, folders).has_value();
+            const bool outside = costume::outsideFolders(parsed, folders, paths::WinePrefixes()).has_value();
             FUZZ_CHECK(outside == (hasDotSegment(parsed.source) || hasDotSegment(parsed.target)
                                    || (!parsed.wildcard && (namesNoFile(parsed.source) || namesNoFile(parsed.target)))));
-            FUZZ_CHECK(costume::outsideFolders(parsed, {}).has_value());
+            FUZZ_CHECK(costume::outsideFolders(parsed, {}, paths::WinePrefixes()).has_value());
             break;
         }
         }

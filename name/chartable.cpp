@@ -56,6 +56,7 @@ std::optional<Message> addRecord(const QString &appDir, const QString &character
             QStringLiteral("“%1”不是一个字加4位16进制值（或含有无法用GBK编码保存的字符），汉字列表文件 mingzi.txt 没有改动。")
                 .arg(record));
 
+    // In AppDir, the executable's own folder: no drive letter to resolve.
     const QString path = tablePath(appDir);
     // Only a missing file counts as an empty table here: rewriting a table that exists but
     // could not be read would throw away every record in it. The whole file is read, since
@@ -64,7 +65,7 @@ std::optional<Message> addRecord(const QString &appDir, const QString &character
     const std::optional<QByteArray> bytes = textfile::readAll(path, textfile::defaultLineLimit, &tooLong);
     if (tooLong)
         return messages::error(QStringLiteral("汉字列表文件 mingzi.txt 太大（超过 1 MB），不像汉字列表，“%1”没有添加。").arg(character));
-    if (!bytes && QFileInfo::exists(paths::fsPath(path)))
+    if (!bytes && QFileInfo::exists(paths::fsPath(path, paths::WinePrefixes())))
         return messages::error(QStringLiteral("汉字列表文件 mingzi.txt 无法读取，“%1”没有添加。").arg(character));
 
     // Only the first line is the table; every later line stays byte for byte, after the

@@ -20,10 +20,10 @@ QByteArray nameBytes(const namecodes::NameCodes &codes)
     return bytes;
 }
 
-std::optional<Message> writeName(const QString &savePathText, std::optional<int> slot,
+std::optional<Message> writeName(const QString &savePathText, const paths::WinePrefixes &prefixes, std::optional<int> slot,
                                  const namecodes::NameCodes &codes, SaveBackups &backups)
 {
-    return writeName(savePathText, fileaccess::openRegular(savePathText, fileaccess::Access::ReadWrite), slot, codes,
+    return writeName(savePathText, fileaccess::openRegular(savePathText, fileaccess::Access::ReadWrite, prefixes), slot, codes,
                      backups);
 }
 

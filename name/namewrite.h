@@ -21,7 +21,7 @@ QByteArray nameBytes(const namecodes::NameCodes &codes);
 // bytes of the name field, nothing around them. An empty path text is refused before
 // anything else; without a chosen slot nothing happens. The save file is backed up before
 // the first write to it in this run. A message tells what went wrong; none on success.
-std::optional<Message> writeName(const QString &savePathText, std::optional<int> slot,
+std::optional<Message> writeName(const QString &savePathText, const paths::WinePrefixes &prefixes, std::optional<int> slot,
                                  const namecodes::NameCodes &codes, SaveBackups &backups);
 
 // The same through the save opened already for ReadWrite (openRegular of the path text): the

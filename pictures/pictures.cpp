@@ -18,6 +18,11 @@ namespace pictures {
 
 namespace {
 
+// The kept copies, undo records and notes are the program's own, in AppDir, the executable's
+// own folder: no drive letter to resolve. The picture box and the game path go through the
+// prefixes the caller gives.
+const paths::WinePrefixes ownFiles;
+
 QString kindName(Kind kind)
 {
     return kind == Kind::Background ? QStringLiteral("背景") : QStringLiteral("头像");
@@ -55,9 +60,9 @@ enum class ReadProblem { None, Missing, NotAFile, Unreadable, Empty, TooLarge };
 
 // A file read whole, at most `limit` bytes. Only a regular file is opened: a pipe would
 // block and a device is no picture.
-ReadProblem readWhole(const QString &programPath, qint64 limit, QByteArray *bytes)
+ReadProblem readWhole(const QString &programPath, const paths::WinePrefixes &prefixes, qint64 limit, QByteArray *bytes)
 {
-    fileaccess::OpenFile opened = fileaccess::openRegular(programPath, fileaccess::Access::Read);
+    fileaccess::OpenFile opened = fileaccess::openRegular(programPath, fileaccess::Access::Read, prefixes);
     switch (opened.status()) {
     case fileaccess::OpenStatus::Ok:
         break;
@@ -105,13 +110,13 @@ const QString nothingWritten = QStringLiteral("没有写入任何内容。");
 // Opens the archive named for the region, once for the whole import or restore; the message
 // why it cannot be used. One that refuses to be written is still opened for reading: the plan
 // is made as for any other, and the write says why it did not happen.
-std::optional<Message> openArchive(const QString &archivePath, OpenArchive *archive)
+std::optional<Message> openArchive(const QString &archivePath, const paths::WinePrefixes &prefixes, OpenArchive *archive)
 {
     archive->file = fileaccess::openRegularBelow(fileaccess::confinedRoot(archivePath), archivePath,
-                                                 fileaccess::Access::ReadWrite);
+                                                 fileaccess::Access::ReadWrite, prefixes);
     if (archive->file.status() == fileaccess::OpenStatus::NoAccess || !archive->file.refusedLink().isEmpty()) {
         archive->writeRefused = WriteStatus::NoAccess;
-        archive->file = fileaccess::openRegular(archivePath, fileaccess::Access::Read);
+        archive->file = fileaccess::openRegular(archivePath, fileaccess::Access::Read, prefixes);
     }
     switch (archive->file.status()) {
     case fileaccess::OpenStatus::Missing:
@@ -236,7 +241,7 @@ QByteArray readArchive(const fileaccess::OpenFile &archive, qint64 offset, qint6
 // Writes a file of the program's own in AppDir\3, making the folder first.
 bool writeOwnFile(const QString &programPath, const QByteArray &bytes)
 {
-    const QString path = paths::fsPath(programPath);
+    const QString path = paths::fsPath(programPath, ownFiles);
     return QDir().mkpath(QFileInfo(path).absolutePath())
            && textfile::replaceWithBytes(path, bytes) == textfile::WriteResult::Ok;
 }
@@ -321,7 +326,7 @@ std::optional<Message> keptCopyProblem(const PictureRegion &region, const QByteA
 std::optional<QByteArray> validKeptCopy(const PictureRegion &region, const QString &path)
 {
     QByteArray kept;
-    if (readWhole(path, maxPictureBytes, &kept) != ReadProblem::None || keptCopyProblem(region, kept, path))
+    if (readWhole(path, ownFiles, maxPictureBytes, &kept) != ReadProblem::None || keptCopyProblem(region, kept, path))
         return std::nullopt;
     return kept;
 }
@@ -334,11 +339,11 @@ enum class RecordState { None, Damaged, Read };
 // damaged: it is never written into an archive and never added to.
 RecordState readUndoRecord(const QString &path, const PictureRegion &region, UndoRecord *record)
 {
-    const QFileInfo info(paths::fsPath(path));
+    const QFileInfo info(paths::fsPath(path, ownFiles));
     if (!info.exists() && !info.isSymLink())
         return RecordState::None;
     QByteArray bytes;
-    if (readWhole(path, undorecord::sizeFor(maxPictureBytes), &bytes) != ReadProblem::None)
+    if (readWhole(path, ownFiles, undorecord::sizeFor(maxPictureBytes), &bytes) != ReadProblem::None)
         return RecordState::Damaged;
     const std::optional<UndoRecord> decoded = undorecord::decode(bytes);
     if (!decoded || decoded->base != region.base)
@@ -458,7 +463,8 @@ std::optional<Message> keepOverwrittenBytes(const ImportPlan &plan)
 // ---- The steps of an import plan ----
 
 // The two boxes, the picture file and the archive: whatever makes the import impossible.
-std::optional<Message> readImportInputs(ImportPlan &plan, const QString &sourceText, const QString &gameText)
+std::optional<Message> readImportInputs(ImportPlan &plan, const QString &sourceText, const QString &gameText,
+                                        const paths::WinePrefixes &prefixes)
 {
     const PictureRegion &region = regionOf(plan.region);
     if (sourceText.isEmpty())
@@ -467,10 +473,10 @@ std::optional<Message> readImportInputs(ImportPlan &plan, const QString &sourceT
     QString gameDir;
     if (std::optional<Message> problem = gameDirProblem(gameText, &gameDir))
         return problem;
-    if (const ReadProblem problem = readWhole(sourceText, maxPictureBytes, &plan.picture); problem != ReadProblem::None)
+    if (const ReadProblem problem = readWhole(sourceText, prefixes, maxPictureBytes, &plan.picture); problem != ReadProblem::None)
         return messages::error(readProblemText(problem, pictureName(region.kind), sourceText) + u'\n' + nothingWritten);
     plan.archivePath = gameDir + toQString(region.archive);
-    if (std::optional<Message> problem = openArchive(plan.archivePath, plan.archive.get()))
+    if (std::optional<Message> problem = openArchive(plan.archivePath, prefixes, plan.archive.get()))
         return problem;
     return roomProblem(region, plan.picture.size(), pictureName(region.kind));
 }
@@ -518,7 +524,7 @@ std::optional<Message> planUndo(ImportPlan &plan, const QString &appDir)
                                    texts::questionTitle});
         }
     }
-    const QFileInfo kept(paths::fsPath(plan.keptCopyPath));
+    const QFileInfo kept(paths::fsPath(plan.keptCopyPath, ownFiles));
     if (kept.exists() || kept.isSymLink()) {
         if (!kept.isFile())
             return messages::error(QStringLiteral("原图备份不是普通文件：%1\n%2").arg(plan.keptCopyPath, nothingWritten));
@@ -615,7 +621,7 @@ std::optional<Message> planFromKeptCopy(RestorePlan &plan, const QString &keptPa
 {
     const PictureRegion &region = regionOf(plan.region);
     QByteArray kept;
-    if (const ReadProblem problem = readWhole(keptPath, maxPictureBytes, &kept); problem != ReadProblem::None)
+    if (const ReadProblem problem = readWhole(keptPath, ownFiles, maxPictureBytes, &kept); problem != ReadProblem::None)
         return messages::error(readProblemText(problem, QStringLiteral("原图备份"), keptPath) + u'\n' + nothingWritten);
     if (std::optional<Message> problem = keptCopyProblem(region, kept, keptPath))
         return problem;
@@ -645,7 +651,7 @@ std::optional<Message> planFromUnnamed(RestorePlan &plan, const QString &appDir)
         return std::nullopt;
     }
     const QString missingText = QStringLiteral("编辑器没有为这个游戏的图片文件保存过原图备份或导入记录。");
-    const QFileInfo record(paths::fsPath(unnamed.undoRecord));
+    const QFileInfo record(paths::fsPath(unnamed.undoRecord, ownFiles));
     if (record.exists() || record.isSymLink())
         return messages::error(nothingOfThisGame(plan.archivePath, missingText));
     const std::optional<QByteArray> kept = validKeptCopy(region, unnamed.keptCopy);
@@ -666,14 +672,14 @@ QString regionName(Region region)
     return bodyName(regionOf(region).body) + kindName(regionOf(region).kind);
 }
 
-WriteStatus PatchArchive(const QString &archivePathText, qint64 base, const QByteArray &picture)
+WriteStatus PatchArchive(const QString &archivePathText, qint64 base, const QByteArray &picture, const paths::WinePrefixes &prefixes)
 {
-    return writeGameFile(archivePathText, {ByteRun{base, picture}});
+    return writeGameFile(archivePathText, {ByteRun{base, picture}}, prefixes);
 }
 
 KeepResult keepCopy(const QString &keptCopyPathText, const QByteArray &bytes)
 {
-    const QFileInfo info(paths::fsPath(keptCopyPathText));
+    const QFileInfo info(paths::fsPath(keptCopyPathText, ownFiles));
     // A kept copy is the game's own picture: once there it is never replaced. Anything that
     // is not a regular file (a folder, a link to a device) is not replaced either.
     if (info.exists() || info.isSymLink())
@@ -681,9 +687,10 @@ KeepResult keepCopy(const QString &keptCopyPathText, const QByteArray &bytes)
     return writeOwnFile(keptCopyPathText, bytes) ? KeepResult::Written : KeepResult::Failed;
 }
 
-std::optional<KeptFiles> keptFilesOf(Region which, const QString &archivePathText, const QString &appDir)
+std::optional<KeptFiles> keptFilesOf(Region which, const QString &archivePathText, const QString &appDir,
+                                     const paths::WinePrefixes &prefixes)
 {
-    return keptFilesOfArchive(which, QFileInfo(paths::fsPath(archivePathText)).canonicalFilePath(), appDir);
+    return keptFilesOfArchive(which, QFileInfo(paths::fsPath(archivePathText, prefixes)).canonicalFilePath(), appDir);
 }
 
 KeptFiles unnamedKeptFiles(Region which, const QString &appDir)
@@ -693,11 +700,12 @@ KeptFiles unnamedKeptFiles(Region which, const QString &appDir)
     return files;
 }
 
-ImportPlan planImport(Region which, const QString &sourceText, const QString &gameText, const QString &appDir)
+ImportPlan planImport(Region which, const QString &sourceText, const QString &gameText, const QString &appDir,
+                      const paths::WinePrefixes &prefixes)
 {
     ImportPlan plan;
     plan.region = which;
-    if ((plan.refusal = readImportInputs(plan, sourceText, gameText)))
+    if ((plan.refusal = readImportInputs(plan, sourceText, gameText, prefixes)))
         return plan;
     plan.questions = pictureQuestions(which, plan.picture);
     if ((plan.refusal = planUndo(plan, appDir)))
@@ -715,7 +723,7 @@ std::optional<Message> importPicture(const ImportPlan &plan)
         return messages::error(QStringLiteral("无法保存原图备份：%1\n%2").arg(plan.keptCopyPath, nothingWritten));
     if (std::optional<Message> problem = keepOverwrittenBytes(plan))
         return problem;
-    if (const QFileInfo note(paths::fsPath(plan.notePath)); !note.exists() && !note.isSymLink()
+    if (const QFileInfo note(paths::fsPath(plan.notePath, ownFiles)); !note.exists() && !note.isSymLink()
         && !writeOwnFile(plan.notePath, plan.archiveName.toUtf8() + '\n'))
         return messages::error(QStringLiteral("无法保存备份文件夹的说明：%1\n%2").arg(plan.notePath, nothingWritten));
     // The picture goes into the archive the plan opened and read, as PatchArchive writes it.
@@ -727,7 +735,7 @@ std::optional<Message> importPicture(const ImportPlan &plan)
     return std::nullopt;
 }
 
-RestorePlan planRestore(Region which, const QString &gameText, const QString &appDir)
+RestorePlan planRestore(Region which, const QString &gameText, const QString &appDir, const paths::WinePrefixes &prefixes)
 {
     const PictureRegion &region = regionOf(which);
     RestorePlan plan;
@@ -736,7 +744,7 @@ RestorePlan planRestore(Region which, const QString &gameText, const QString &ap
     if ((plan.refusal = gameDirProblem(gameText, &gameDir)))
         return plan;
     plan.archivePath = gameDir + toQString(region.archive);
-    if ((plan.refusal = openArchive(plan.archivePath, plan.archive.get())))
+    if ((plan.refusal = openArchive(plan.archivePath, prefixes, plan.archive.get())))
         return plan;
 
     const std::optional<KeptFiles> files = keptFilesOfOpened(which, plan.archive->file, appDir);
@@ -754,7 +762,7 @@ RestorePlan planRestore(Region which, const QString &gameText, const QString &ap
                              + QStringLiteral("\n删除这个文件以后，还原会改为写回原图备份。") + nothingWritten);
         break;
     case RecordState::None:
-        if (const QFileInfo kept(paths::fsPath(files->keptCopy)); kept.exists() || kept.isSymLink())
+        if (const QFileInfo kept(paths::fsPath(files->keptCopy, ownFiles)); kept.exists() || kept.isSymLink())
             plan.refusal = planFromKeptCopy(plan, files->keptCopy);
         else
             plan.refusal = planFromUnnamed(plan, appDir);

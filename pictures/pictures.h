@@ -22,7 +22,7 @@ QString regionName(Region region);
 // Writes the picture over the archive as one run: picture byte j lands at base + j. The
 // archive is never read, copied or truncated, and a missing archive is not created; a run
 // past the end lengthens it to end with the picture's last byte.
-WriteStatus PatchArchive(const QString &archivePathText, qint64 base, const QByteArray &picture);
+WriteStatus PatchArchive(const QString &archivePathText, qint64 base, const QByteArray &picture, const paths::WinePrefixes &prefixes);
 
 // What the editor keeps to restore one archive lies in a folder of AppDir\3 for that archive
 // alone: a kept copy and an undo record per region, and a note naming the archive's full
@@ -39,7 +39,8 @@ struct KeptFiles {
 };
 
 // The folder of an archive that exists; nothing when its path cannot be resolved.
-std::optional<KeptFiles> keptFilesOf(Region region, const QString &archivePathText, const QString &appDir);
+std::optional<KeptFiles> keptFilesOf(Region region, const QString &archivePathText, const QString &appDir,
+                                     const paths::WinePrefixes &prefixes);
 
 // Where versions before the folders kept a region's files: directly in AppDir\3, for
 // whichever game they were imported into. They are used only where they fit the archive.
@@ -82,7 +83,8 @@ struct ImportPlan {
     std::optional<UndoRecord> unnamedRecord;
 };
 
-ImportPlan planImport(Region region, const QString &sourceText, const QString &gameText, const QString &appDir);
+ImportPlan planImport(Region region, const QString &sourceText, const QString &gameText, const QString &appDir,
+                      const paths::WinePrefixes &prefixes);
 
 // Saves the kept copy if the plan has one and none exists yet, adds every archive byte the
 // picture is about to overwrite to the region's undo record, then patches the archive through
@@ -114,7 +116,7 @@ struct RestorePlan {
     qint64 archiveLength = 0;       // as the plan found it
 };
 
-RestorePlan planRestore(Region region, const QString &gameText, const QString &appDir);
+RestorePlan planRestore(Region region, const QString &gameText, const QString &appDir, const paths::WinePrefixes &prefixes);
 
 // The player's answer to a restore plan's question. It counts only where the plan asks it:
 // without the question, the plan's own cutTo is made.

@@ -25,15 +25,9 @@ EditingSession::EditingSession(QString appDir)
     m_nameNotes.fill(namecodes::noteForBox(QString(), std::nullopt, QString()));
 }
 
-void EditingSession::setWinePrefixes(const QStringList &prefixes)
-{
-    m_prefixes = prefixes;
-    paths::setWinePrefixes(m_prefixes);
-}
-
 void EditingSession::listWinePrefixes(const finding::Places &places)
 {
-    setWinePrefixes(gamesearch::winePrefixes(places));
+    m_prefixes = {gamesearch::winePrefixes(places)};
 }
 
 void EditingSession::startSearch(const finding::Places &places, std::function<void()> ended)
@@ -49,7 +43,7 @@ void EditingSession::startSearch(const finding::Places &places, std::function<vo
 void EditingSession::takeFound(const finding::Result &found)
 {
     m_found = found;
-    setWinePrefixes(m_found.prefixes);
+    m_prefixes = {m_found.prefixes};
 }
 
 void EditingSession::remember(const QString &savePath)
@@ -83,7 +77,7 @@ bool EditingSession::checkAndReadSave()
 {
     // A picture, an archive or a program is no save: nothing of it is taken into a slot. A
     // file that does not open is no save either; its reason is told where it is used.
-    const fileaccess::OpenFile save = fileaccess::openRegular(m_savePath, fileaccess::Access::Read);
+    const fileaccess::OpenFile save = fileaccess::openRegular(m_savePath, fileaccess::Access::Read, m_prefixes);
     if (!save.isOpen() || savefilecheck::checkOpenedSave(save))
         return false;
     std::optional<SaveBuffer> buffer = saveslot::read(save);
@@ -108,8 +102,8 @@ SaveRead EditingSession::changeSavePath(const QString &text)
 std::optional<Message> EditingSession::missingSaveMessage() const
 {
     // One open tells what stands at the path and, for a save, reads it.
-    const fileaccess::OpenFile save = fileaccess::openRegular(m_savePath, fileaccess::Access::Read);
-    if (std::optional<Message> other = savefilecheck::checkSavePath(m_savePath, save))
+    const fileaccess::OpenFile save = fileaccess::openRegular(m_savePath, fileaccess::Access::Read, m_prefixes);
+    if (std::optional<Message> other = savefilecheck::checkSavePath(m_savePath, m_prefixes, save))
         return other;
     if (saveslot::read(save))
         return std::nullopt;
@@ -118,11 +112,11 @@ std::optional<Message> EditingSession::missingSaveMessage() const
 
 std::optional<Message> EditingSession::saveWriteProblem(int slot, savelayout::SlotPart part) const
 {
-    if (std::optional<Message> other = savefilecheck::checkSavePath(m_savePath))
+    if (std::optional<Message> other = savefilecheck::checkSavePath(m_savePath, m_prefixes))
         return other;
     // The length is taken now: the file may have changed since the last load. A file that
     // cannot be read is left to the write, which says so.
-    if (const std::optional<SaveBuffer> file = saveslot::read(m_savePath); file && slot)
+    if (const std::optional<SaveBuffer> file = saveslot::read(m_savePath, m_prefixes); file && slot)
         return savefilecheck::slotTooShort(file->length, slot, part);
     return std::nullopt;
 }
@@ -141,7 +135,7 @@ std::optional<Message> EditingSession::saveWriteProblem(const fileaccess::OpenFi
 
 std::optional<Message> EditingSession::gameFolderProblem() const
 {
-    return gamepath::problem(m_gamePath);
+    return gamepath::problem(m_gamePath, m_prefixes);
 }
 
 QString EditingSession::expectedGameLayout()
@@ -307,7 +301,7 @@ QString EditingSession::noteOfWrite(const QString &what)
     if (!copy.isEmpty())
         text += sessiontexts::saveKept.arg(QDir::toNativeSeparators(copy));
     // The write has landed: only now may the save's oldest copies go.
-    m_backups.prune(m_savePath, {copy});
+    m_backups.prune(m_savePath, {copy}, m_prefixes);
     return text;
 }
 
@@ -318,7 +312,7 @@ WriteOutcome EditingSession::commit()
     const int costume = position(selectors::Costume);
     // The save is opened once: its check, its kept copy and the write all go through this
     // file, so a file put in its place meanwhile is neither copied nor written.
-    fileaccess::OpenFile save = fileaccess::openRegular(m_savePath, fileaccess::Access::ReadWrite);
+    fileaccess::OpenFile save = fileaccess::openRegular(m_savePath, fileaccess::Access::ReadWrite, m_prefixes);
     if ((outcome.message = saveWriteProblem(save, m_slot)))
         return outcome;
     if ((outcome.message = unreadSlotProblem(sessiontexts::commitNotWritten)))
@@ -332,7 +326,7 @@ WriteOutcome EditingSession::commit()
         && (outcome.message = CostumeSwapSourceProblem(m_appDir, position(selectors::Appearance), m_modelStem, costume,
                                                        sessiontexts::commitNorSwap)))
         return outcome;
-    outcome.message = CommitSlot(m_savePath, std::move(save), m_slot, m_values, m_backups);
+    outcome.message = CommitSlot(m_savePath, m_prefixes, std::move(save), m_slot, m_values, m_backups);
     // Without a chosen slot nothing was written, and no costume follows.
     if (outcome.message || m_slot == 0)
         return outcome;
@@ -345,7 +339,7 @@ WriteOutcome EditingSession::commit()
             outcome.note = noteOfWrite(written);
             return outcome;
         }
-        outcome.message = CostumeSwap(m_appDir, m_gamePath, position(selectors::Appearance), m_modelStem, costume,
+        outcome.message = CostumeSwap(m_appDir, m_gamePath, m_prefixes, position(selectors::Appearance), m_modelStem, costume,
                                       m_runs.launcher());
         if (!outcome.message)
             written += sessiontexts::swapStarted.arg(m_modelStem).arg(costume);
@@ -359,7 +353,7 @@ WriteOutcome EditingSession::editByte(const QString &offsetText, const QString &
     WriteOutcome outcome;
     // One open, as for the commit. The byte edit may lengthen a short save on purpose, so only
     // the file's kind is checked.
-    fileaccess::OpenFile save = fileaccess::openRegular(m_savePath, fileaccess::Access::ReadWrite);
+    fileaccess::OpenFile save = fileaccess::openRegular(m_savePath, fileaccess::Access::ReadWrite, m_prefixes);
     if ((outcome.message = saveWriteProblem(save, 0)))
         return outcome;
     ByteEdit written;
@@ -382,7 +376,7 @@ std::optional<Message> EditingSession::byteEditQuestion(const QString &offsetTex
     // Only an edit that would happen is worth a question; a refusal says its own words.
     if (saveWriteProblem(0))
         return std::nullopt;
-    return ::byteEditQuestion(m_savePath, offsetText, valueText);
+    return ::byteEditQuestion(m_savePath, m_prefixes, offsetText, valueText);
 }
 
 const namecodes::BoxNote &EditingSession::changeNameBox(int position, const QString &text)
@@ -421,7 +415,7 @@ WriteOutcome EditingSession::writeName()
     WriteOutcome outcome;
     // One open, as for the commit. The name lies past the values: a file that holds the slot's
     // values may still end inside the name field, and the write would lengthen it.
-    fileaccess::OpenFile save = fileaccess::openRegular(m_savePath, fileaccess::Access::ReadWrite);
+    fileaccess::OpenFile save = fileaccess::openRegular(m_savePath, fileaccess::Access::ReadWrite, m_prefixes);
     if ((outcome.message = saveWriteProblem(save, m_slot, savelayout::SlotPart::Name)))
         return outcome;
     if ((outcome.message = unreadSlotProblem(sessiontexts::nameNotWritten)))
@@ -442,7 +436,7 @@ std::optional<Message> EditingSession::costumeBackupQuestion() const
 
 QList<savebackuplist::KeptCopy> EditingSession::keptCopies() const
 {
-    return savebackuplist::list(m_backups, m_savePath);
+    return savebackuplist::list(m_backups, m_savePath, m_prefixes);
 }
 
 WriteOutcome EditingSession::restoreKeptCopy(const QString &copyPath)
@@ -450,11 +444,11 @@ WriteOutcome EditingSession::restoreKeptCopy(const QString &copyPath)
     WriteOutcome outcome;
     // One open, as for the commit: the save compared, kept and replaced is the one checked. A
     // folder or a file of another format in the save box is not overwritten by a copy either.
-    fileaccess::OpenFile save = fileaccess::openRegular(m_savePath, fileaccess::Access::ReadWrite);
+    fileaccess::OpenFile save = fileaccess::openRegular(m_savePath, fileaccess::Access::ReadWrite, m_prefixes);
     if ((outcome.message = saveWriteProblem(save, 0)))
         return outcome;
     QString keptNow;
-    if ((outcome.message = savebackuplist::restore(copyPath, m_savePath, std::move(save), m_backups, &keptNow)))
+    if ((outcome.message = savebackuplist::restore(copyPath, m_savePath, m_prefixes, std::move(save), m_backups, &keptNow)))
         return outcome;
     outcome.note = sessiontexts::copyRestored.arg(QFileInfo(copyPath).fileName())
                    + sessiontexts::saveKeptBeforeRestore.arg(QDir::toNativeSeparators(keptNow));
@@ -471,7 +465,7 @@ WriteOutcome EditingSession::backupCostumes()
         return outcome;
     if ((outcome.message = gameFolderProblem()))
         return outcome;
-    outcome.message = CostumeBackup(m_appDir, m_gamePath, m_runs.launcher());
+    outcome.message = CostumeBackup(m_appDir, m_gamePath, m_prefixes, m_runs.launcher());
     if (!outcome.message)
         outcome.note = sessiontexts::costumeBackupStarted;
     return outcome;
@@ -487,7 +481,7 @@ WriteOutcome EditingSession::fixWeapon() const
     if ((outcome.message = gameFolderProblem()))
         return outcome;
     WeaponWrite written;
-    outcome.message = WeaponFix(m_gamePath, position(selectors::Appearance), m_modelStem, position(selectors::Weapon),
+    outcome.message = WeaponFix(m_gamePath, m_prefixes, position(selectors::Appearance), m_modelStem, position(selectors::Weapon),
                                 &written);
     if (!outcome.message) {
         outcome.note = sessiontexts::weaponWritten.arg(QString::number(written.code, 16).toUpper().rightJustified(2, u'0'), written.model);
@@ -504,7 +498,7 @@ pictures::ImportPlan EditingSession::planPictureImport(pictures::Region region, 
         refused.refusal = std::move(problem);
         return refused;
     }
-    return pictures::planImport(region, sourceText, m_gamePath, m_appDir);
+    return pictures::planImport(region, sourceText, m_gamePath, m_appDir, m_prefixes);
 }
 
 namespace {
@@ -534,7 +528,7 @@ pictures::RestorePlan EditingSession::planPictureRestore(pictures::Region region
         refused.refusal = std::move(problem);
         return refused;
     }
-    return pictures::planRestore(region, m_gamePath, m_appDir);
+    return pictures::planRestore(region, m_gamePath, m_appDir, m_prefixes);
 }
 
 WriteOutcome EditingSession::restorePicture(const pictures::RestorePlan &plan, pictures::CutAnswer answer) const

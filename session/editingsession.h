@@ -4,6 +4,7 @@
 #include "finding.h"
 #include "message.h"
 #include "namecodes.h"
+#include "paths.h"
 #include "pictureregions.h"
 #include "pictures.h"
 #include "savebackup.h"
@@ -92,10 +93,12 @@ public:
     // Finding. The Wine prefixes first come from a quick listing before the first load
     // (within a tenth of a second, on the window's thread), then from the search, which runs
     // off the window's thread and calls `ended` on the thread that started it. The session
-    // hands its prefixes to the path seam, the one place drive letters are resolved.
+    // owns them: it passes them with every path of the player's (the save, the game path, the
+    // picture box) to the operation that opens it, and through the costume runs to the runner.
+    // Nothing else in the process holds them.
     void listWinePrefixes(const finding::Places &places);
     void startSearch(const finding::Places &places, std::function<void()> ended);
-    const QStringList &winePrefixes() const { return m_prefixes; }
+    const paths::WinePrefixes &winePrefixes() const { return m_prefixes; }
     const finding::Result &found() const { return m_found; }
     // What a search found: its prefixes replace those listed before. The search's end hands
     // its result over here.
@@ -218,11 +221,10 @@ private:
     // What a write that succeeded tells the player; prunes the save's older copies.
     QString noteOfWrite(const QString &what);
 
-    void setWinePrefixes(const QStringList &prefixes);
     void remember(const QString &savePath);
 
     QString m_appDir;
-    QStringList m_prefixes;
+    paths::WinePrefixes m_prefixes;
     std::unique_ptr<GameSearch> m_search;
     finding::Result m_found;
     QStringList m_recentSaves;

@@ -74,10 +74,10 @@ std::optional<Offer> offer(const Result &found, const QString &savePath, const Q
     return Offer{{QStringLiteral("找到了下面这些游戏和存档，请选择要使用的一个（也可以都不选）："), QStringLiteral("找到游戏")}, choices};
 }
 
-QString chooserFolder(const QString &boxText, const Result &found, bool saveBox)
+QString chooserFolder(const QString &boxText, const paths::WinePrefixes &prefixes, const Result &found, bool saveBox)
 {
     if (!boxText.isEmpty()) {
-        QString path = QFileInfo(paths::fsPath(boxText)).absoluteFilePath();
+        QString path = QFileInfo(paths::fsPath(boxText, prefixes)).absoluteFilePath();
         while (!QFileInfo(path).isDir()) {
             const QString up = QFileInfo(path).path();
             if (up == path)

@@ -2,6 +2,7 @@
 
 #include "gamesearch.h"
 #include "message.h"
+#include "paths.h"
 
 #include <QList>
 #include <QString>
@@ -40,9 +41,9 @@ std::optional<Offer> offer(const Result &found, const QString &savePath, const Q
 
 // The folder the file chooser opens in for a box: the folder of the path the box holds (the
 // nearest folder of that path that exists; a drive letter is taken through the Wine
-// prefixes, "~" is the home folder), else for the save box the folder of the first save
+// prefixes given, "~" is the home folder), else for the save box the folder of the first save
 // found, else the first game found, else the process's current folder.
-QString chooserFolder(const QString &boxText, const Result &found, bool saveBox);
+QString chooserFolder(const QString &boxText, const paths::WinePrefixes &prefixes, const Result &found, bool saveBox);
 
 // A choice as one line of the list.
 QString choiceText(const Choice &choice);

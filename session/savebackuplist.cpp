@@ -47,9 +47,9 @@ std::optional<Head> readHead(const fileaccess::OpenFile &opened)
 
 // The same from an open that never waits (a copy or a save swapped for a pipe is refused, not
 // waited on).
-std::optional<Head> readHead(const QString &path)
+std::optional<Head> readHead(const QString &path, const paths::WinePrefixes &prefixes)
 {
-    return readHead(fileaccess::openRegular(path, fileaccess::Access::Read));
+    return readHead(fileaccess::openRegular(path, fileaccess::Access::Read, prefixes));
 }
 
 QString unusable(const std::optional<Head> &head, bool knownOrigin, qint64 currentSize)
@@ -85,11 +85,13 @@ QList<int> differingSlots(const QByteArray &a, const QByteArray &b)
 namespace {
 
 // The copies of the save, compared with the save's head as read.
-QList<KeptCopy> listAgainst(const SaveBackups &backups, const QString &savePathText, const std::optional<Head> &current)
+QList<KeptCopy> listAgainst(const SaveBackups &backups, const QString &savePathText, const paths::WinePrefixes &prefixes,
+                            const std::optional<Head> &current)
 {
     QList<KeptCopy> copies;
-    for (const SaveBackups::Kept &kept : backups.copiesOf(savePathText)) {
-        const std::optional<Head> head = readHead(kept.path);
+    for (const SaveBackups::Kept &kept : backups.copiesOf(savePathText, prefixes)) {
+        // A kept copy is in AppDir, the executable's own folder: no drive letter to resolve.
+        const std::optional<Head> head = readHead(kept.path, paths::WinePrefixes());
         KeptCopy copy;
         copy.path = kept.path;
         copy.time = kept.time;
@@ -105,16 +107,16 @@ QList<KeptCopy> listAgainst(const SaveBackups &backups, const QString &savePathT
 
 } // namespace
 
-QList<KeptCopy> list(const SaveBackups &backups, const QString &savePathText)
+QList<KeptCopy> list(const SaveBackups &backups, const QString &savePathText, const paths::WinePrefixes &prefixes)
 {
     if (savePathText.isEmpty())
         return {};
-    return listAgainst(backups, savePathText, readHead(savePathText));
+    return listAgainst(backups, savePathText, prefixes, readHead(savePathText, prefixes));
 }
 
-QString ownerOf(const QString &savePathText)
+QString ownerOf(const QString &savePathText, const paths::WinePrefixes &prefixes)
 {
-    return SaveBackups::ownerOf(savePathText);
+    return SaveBackups::ownerOf(savePathText, prefixes);
 }
 
 int keptPerSave()
@@ -122,20 +124,20 @@ int keptPerSave()
     return SaveBackups::keptPerSave;
 }
 
-std::optional<Message> restore(const QString &copyPath, const QString &savePathText, SaveBackups &backups,
-                               QString *keptNow)
+std::optional<Message> restore(const QString &copyPath, const QString &savePathText, const paths::WinePrefixes &prefixes,
+                               SaveBackups &backups, QString *keptNow)
 {
-    return restore(copyPath, savePathText, fileaccess::openRegular(savePathText, fileaccess::Access::ReadWrite), backups,
-                   keptNow);
+    return restore(copyPath, savePathText, prefixes,
+                   fileaccess::openRegular(savePathText, fileaccess::Access::ReadWrite, prefixes), backups, keptNow);
 }
 
-std::optional<Message> restore(const QString &copyPath, const QString &savePathText, fileaccess::OpenFile save,
-                               SaveBackups &backups, QString *keptNow)
+std::optional<Message> restore(const QString &copyPath, const QString &savePathText, const paths::WinePrefixes &prefixes,
+                               fileaccess::OpenFile save, SaveBackups &backups, QString *keptNow)
 {
     if (savePathText.isEmpty())
         return messages::emptySavePath;
     const QString copyName = QDir::toNativeSeparators(copyPath);
-    const QList<KeptCopy> copies = listAgainst(backups, savePathText, readHead(save));
+    const QList<KeptCopy> copies = listAgainst(backups, savePathText, prefixes, readHead(save));
     const auto chosen = std::find_if(copies.begin(), copies.end(), [&](const KeptCopy &c) { return samePath(c.path, copyPath); });
     if (chosen == copies.end())
         return messages::error(sessiontexts::copyNotOfThisSave.arg(copyName));
@@ -143,7 +145,7 @@ std::optional<Message> restore(const QString &copyPath, const QString &savePathT
         return messages::error(sessiontexts::copyUnusable.arg(copyName, chosen->unusable));
 
     // The copy stays open from here on: what goes into the save is the file that was checked.
-    fileaccess::OpenFile opened = fileaccess::openRegular(copyPath, fileaccess::Access::Read);
+    fileaccess::OpenFile opened = fileaccess::openRegular(copyPath, fileaccess::Access::Read, paths::WinePrefixes());
     const qint64 length = opened.size();
     QFile source;
     if (!opened.handTo(source) || length != chosen->size)
@@ -158,7 +160,7 @@ std::optional<Message> restore(const QString &copyPath, const QString &savePathT
         return messages::error(sessiontexts::saveUnwritableBecause.arg(savePathText, problem));
     // Only now that the save holds the copy may older copies go; neither the one read from
     // nor the one just kept.
-    backups.prune(savePathText, {kept, copyPath});
+    backups.prune(savePathText, {kept, copyPath}, prefixes);
     if (keptNow)
         *keptNow = kept;
     return std::nullopt;

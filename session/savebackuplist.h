@@ -29,10 +29,10 @@ struct KeptCopy {
 };
 
 // The copies of the save named by the path text, newest first; empty when there are none.
-QList<KeptCopy> list(const SaveBackups &backups, const QString &savePathText);
+QList<KeptCopy> list(const SaveBackups &backups, const QString &savePathText, const paths::WinePrefixes &prefixes);
 
 // The full path the save's copies belong to (links resolved); empty when the path names no file.
-QString ownerOf(const QString &savePathText);
+QString ownerOf(const QString &savePathText, const paths::WinePrefixes &prefixes);
 
 // How many copies of one save are kept: a write that succeeded removes the oldest beyond them.
 int keptPerSave();
@@ -45,13 +45,13 @@ QList<int> differingSlots(const QByteArray &a, const QByteArray &b);
 // replaced by the copy's bytes. Only a copy the list offers for this save is put back.
 // Nothing on success, and `keptNow` (when given) names the copy of the save as it was; a
 // message on failure, and then the save is as it was and the chosen copy still there.
-std::optional<Message> restore(const QString &copyPath, const QString &savePathText, SaveBackups &backups,
-                               QString *keptNow = nullptr);
+std::optional<Message> restore(const QString &copyPath, const QString &savePathText, const paths::WinePrefixes &prefixes,
+                               SaveBackups &backups, QString *keptNow = nullptr);
 
 // The same through the save opened already for ReadWrite (openRegular of the path text): the
 // save compared with the copy, kept and replaced is that one file, whatever the path names by then.
-std::optional<Message> restore(const QString &copyPath, const QString &savePathText, fileaccess::OpenFile save,
-                               SaveBackups &backups, QString *keptNow = nullptr);
+std::optional<Message> restore(const QString &copyPath, const QString &savePathText, const paths::WinePrefixes &prefixes,
+                               fileaccess::OpenFile save, SaveBackups &backups, QString *keptNow = nullptr);
 
 // The differing slots as text for the list: "自建武将1、3 不同", "与当前存档相同".
 QString describe(const QList<int> &differing);

@@ -93,15 +93,17 @@ std::variant<QList<Officer>, Problem> parse(const QByteArray &bytes)
 std::optional<Message> install(const QString &appDir)
 {
     setOfficerRoster(builtInRoster());
+    // AppDir is the executable's own folder: no drive letter to resolve.
+    const paths::WinePrefixes none;
     const QString programPath = paths::appFile(appDir, fileName);
-    const QString path = paths::fsPath(programPath);
+    const QString path = paths::fsPath(programPath, none);
     const QFileInfo info(path);
     if (!info.exists())
         return std::nullopt;
 
     std::variant<QList<Officer>, Problem> result = problem(0, QStringLiteral("无法读取文件"));
     QFile file;
-    if (fileaccess::openRegular(programPath, fileaccess::Access::Read).handTo(file))
+    if (fileaccess::openRegular(programPath, fileaccess::Access::Read, none).handTo(file))
         result = parse(file.read(byteLimit + 1));
     if (const auto *roster = std::get_if<QList<Officer>>(&result)) {
         setOfficerRoster(*roster);
@@ -115,7 +117,7 @@ std::optional<Message> install(const QString &appDir)
 QString playerPreview(const QString &appDir, int appearance)
 {
     const QString name = QStringLiteral("\\previews\\%1.jpg").arg(appearance, 2, 10, QLatin1Char('0'));
-    const QString path = paths::fsPath(paths::appFile(appDir, name));
+    const QString path = paths::fsPath(paths::appFile(appDir, name), paths::WinePrefixes());
     return QFileInfo(path).isFile() ? path : QString();
 }
 

@@ -100,23 +100,23 @@ std::optional<QString> otherFormat(QByteArrayView head, QStringView fileName)
     return std::nullopt;
 }
 
-std::optional<Message> checkSavePath(const QString &savePathText)
+std::optional<Message> checkSavePath(const QString &savePathText, const paths::WinePrefixes &prefixes)
 {
     if (savePathText.isEmpty())
         return std::nullopt;
     // Opened first, then looked at: a pipe or a device put in the file's place is refused by
     // the open without waiting, and only a regular file's head is read.
-    return checkSavePath(savePathText, fileaccess::openRegular(savePathText, fileaccess::Access::Read));
+    return checkSavePath(savePathText, prefixes, fileaccess::openRegular(savePathText, fileaccess::Access::Read, prefixes));
 }
 
-std::optional<Message> checkSavePath(const QString &savePathText, const fileaccess::OpenFile &opened)
+std::optional<Message> checkSavePath(const QString &savePathText, const paths::WinePrefixes &prefixes, const fileaccess::OpenFile &opened)
 {
     if (savePathText.isEmpty())
         return std::nullopt;
     const QFileInfo info(opened.path());
     if (opened.status() == fileaccess::OpenStatus::Missing) {
         // The one missing file that loading cannot explain: it names a drive no Wine prefix has.
-        if (const std::optional<QString> drive = paths::missingWineDrive(savePathText))
+        if (const std::optional<QString> drive = paths::missingWineDrive(savePathText, prefixes))
             return messages::error(*drive + QStringLiteral("，所以找不到存档文件。"));
     }
     // A pipe or a device is named for what it is: "not found" would send the player

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "message.h"
+#include "paths.h"
 #include "savelayout.h"
 
 #include <QByteArrayView>
@@ -29,11 +30,11 @@ std::optional<QString> otherFormat(QByteArrayView head, QStringView fileName);
 // pipe or a device, a file of another format, or a path on a drive letter that no Wine
 // prefix has. Nothing when the file may be a save, and when it is otherwise missing or
 // unreadable (loading reports that).
-std::optional<Message> checkSavePath(const QString &savePathText);
+std::optional<Message> checkSavePath(const QString &savePathText, const paths::WinePrefixes &prefixes);
 
 // The same for the save the path text was opened as already (openRegular, for reading or
 // writing), whether or not it opened: what the open found is told, the path is not opened again.
-std::optional<Message> checkSavePath(const QString &savePathText, const fileaccess::OpenFile &opened);
+std::optional<Message> checkSavePath(const QString &savePathText, const paths::WinePrefixes &prefixes, const fileaccess::OpenFile &opened);
 
 // The same check of a save that is open already (for a write, which then goes through this
 // file): its head is read through the open file, the path is not opened again.

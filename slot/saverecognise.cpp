@@ -10,7 +10,8 @@ namespace saverecognise {
 bool fitsSaveLayout(const QString &path)
 {
     // Opened first, then looked at: a pipe put in the file's place is refused without waiting.
-    const fileaccess::OpenFile save = fileaccess::openRegular(path, fileaccess::Access::Read);
+    // The search offers files of the file system's own folders: no drive letter to resolve.
+    const fileaccess::OpenFile save = fileaccess::openRegular(path, fileaccess::Access::Read, paths::WinePrefixes());
     if (!save.isOpen() || save.size() < minimumLength || savefilecheck::checkOpenedSave(save))
         return false;
     const std::optional<SaveBuffer> buffer = saveslot::read(save);

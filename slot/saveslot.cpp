@@ -12,10 +12,10 @@
 
 namespace saveslot {
 
-std::optional<SaveBuffer> read(const QString &savePathText)
+std::optional<SaveBuffer> read(const QString &savePathText, const paths::WinePrefixes &prefixes)
 {
     // Only regular files, checked on the open file: a pipe or a device is no save file.
-    return read(fileaccess::openRegular(savePathText, fileaccess::Access::Read));
+    return read(fileaccess::openRegular(savePathText, fileaccess::Access::Read, prefixes));
 }
 
 std::optional<SaveBuffer> read(const fileaccess::OpenFile &save)
@@ -76,14 +76,14 @@ QList<ByteRun> commitRuns(int slot, const SlotValues &values)
 
 } // namespace
 
-std::optional<Message> CommitSlot(const QString &savePathText, int slot, const SlotValues &values,
+std::optional<Message> CommitSlot(const QString &savePathText, const paths::WinePrefixes &prefixes, int slot, const SlotValues &values,
                                   SaveBackups &backups)
 {
-    return CommitSlot(savePathText, fileaccess::openRegular(savePathText, fileaccess::Access::ReadWrite), slot, values,
+    return CommitSlot(savePathText, prefixes, fileaccess::openRegular(savePathText, fileaccess::Access::ReadWrite, prefixes), slot, values,
                       backups);
 }
 
-std::optional<Message> CommitSlot(const QString &savePathText, fileaccess::OpenFile save, int slot,
+std::optional<Message> CommitSlot(const QString &savePathText, const paths::WinePrefixes &prefixes, fileaccess::OpenFile save, int slot,
                                   const SlotValues &values, SaveBackups &backups)
 {
     if (savePathText.isEmpty())
@@ -95,7 +95,7 @@ std::optional<Message> CommitSlot(const QString &savePathText, fileaccess::OpenF
 
     // The slot's bytes lie in two blocks apart: a commit cut off between them would leave a
     // slot whose two weapon bytes disagree, so the save takes all of them or none.
-    const WriteStatus status = writeAllOrNothing(savePathText, std::move(save), commitRuns(slot, values));
+    const WriteStatus status = writeAllOrNothing(savePathText, std::move(save), commitRuns(slot, values), prefixes);
     // The writer never creates a file. Only a missing one is "not found"; a read-only file,
     // a folder or a pipe is told in the words of the other writes of the save.
     if (status == WriteStatus::Missing)
@@ -122,10 +122,10 @@ std::optional<Message> checkHexBox(const QString &text, const QString &box, cons
 
 } // namespace
 
-std::optional<Message> EditSaveByte(const QString &savePathText, const QString &offsetText,
+std::optional<Message> EditSaveByte(const QString &savePathText, const paths::WinePrefixes &prefixes, const QString &offsetText,
                                     const QString &valueText, SaveBackups &backups, ByteEdit *written)
 {
-    return EditSaveByte(savePathText, fileaccess::openRegular(savePathText, fileaccess::Access::ReadWrite), offsetText,
+    return EditSaveByte(savePathText, fileaccess::openRegular(savePathText, fileaccess::Access::ReadWrite, prefixes), offsetText,
                         valueText, backups, written);
 }
 
@@ -154,12 +154,12 @@ std::optional<Message> EditSaveByte(const QString &savePathText, fileaccess::Ope
     return std::nullopt;
 }
 
-std::optional<Message> byteEditQuestion(const QString &savePathText, const QString &offsetText,
+std::optional<Message> byteEditQuestion(const QString &savePathText, const paths::WinePrefixes &prefixes, const QString &offsetText,
                                         const QString &valueText)
 {
     if (savePathText.isEmpty() || checkHexBox(offsetText, {}, {}) || checkHexBox(valueText, {}, {}))
         return std::nullopt;
-    const fileaccess::OpenFile save = fileaccess::openRegular(savePathText, fileaccess::Access::Read);
+    const fileaccess::OpenFile save = fileaccess::openRegular(savePathText, fileaccess::Access::Read, prefixes);
     if (!save.isOpen())
         return std::nullopt;
     const qint64 offset = HexToInt(offsetText);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "message.h"
+#include "paths.h"
 #include "savelayout.h"
 
 #include <QByteArray>
@@ -25,7 +26,7 @@ namespace saveslot {
 
 // Reads the save file named by the path text; nothing when it cannot be opened (missing,
 // a folder, unreadable, empty path). Never creates a file.
-std::optional<SaveBuffer> read(const QString &savePathText);
+std::optional<SaveBuffer> read(const QString &savePathText, const paths::WinePrefixes &prefixes);
 
 // The same through a save opened already (openRegular), read from its start.
 std::optional<SaveBuffer> read(const fileaccess::OpenFile &save);
@@ -42,12 +43,12 @@ std::optional<QByteArray> nameBytes(const SaveBuffer &buffer, int slot);
 // byte cleared), nothing else, all or none of them (writeAllOrNothing). A message when the
 // path is empty or the file could not be written; nothing on success. The save file is backed
 // up before its first write in a run.
-std::optional<Message> CommitSlot(const QString &savePathText, int slot, const SlotValues &values,
+std::optional<Message> CommitSlot(const QString &savePathText, const paths::WinePrefixes &prefixes, int slot, const SlotValues &values,
                                   SaveBackups &backups);
 
 // The same through the save opened already for ReadWrite (openRegular of the path text): the
 // kept copy and the write go through that one file, whatever the path names by then.
-std::optional<Message> CommitSlot(const QString &savePathText, fileaccess::OpenFile save, int slot,
+std::optional<Message> CommitSlot(const QString &savePathText, const paths::WinePrefixes &prefixes, fileaccess::OpenFile save, int slot,
                                   const SlotValues &values, SaveBackups &backups);
 
 // What a byte edit wrote, as numbers, for the note that follows it.
@@ -60,7 +61,7 @@ struct ByteEdit {
 
 // Writes one byte at any offset of the save file, both given as hex text; a write past
 // the end lengthens the file. On success `written` (when given) says what was written.
-std::optional<Message> EditSaveByte(const QString &savePathText, const QString &offsetText,
+std::optional<Message> EditSaveByte(const QString &savePathText, const paths::WinePrefixes &prefixes, const QString &offsetText,
                                     const QString &valueText, SaveBackups &backups, ByteEdit *written = nullptr);
 
 // The same through the save opened already for ReadWrite (openRegular of the path text): the
@@ -70,7 +71,7 @@ std::optional<Message> EditSaveByte(const QString &savePathText, fileaccess::Ope
 // The question to ask before a byte edit that would lengthen the save (its offset lies at or
 // past the end; a far offset would grow the file by megabytes of zeros): it names the old and
 // the new length. Nothing for an edit inside the file, or one EditSaveByte refuses anyway.
-std::optional<Message> byteEditQuestion(const QString &savePathText, const QString &offsetText,
+std::optional<Message> byteEditQuestion(const QString &savePathText, const paths::WinePrefixes &prefixes, const QString &offsetText,
                                         const QString &valueText);
 
 // The note after a byte edit: "已在地址 6A4 写入值 2B", and how the file grew when it did.

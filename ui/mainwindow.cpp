@@ -319,8 +319,8 @@ void MainWindow::openChooser(ChooserTarget target)
     const finding::Result &found = m_session.found();
     FileChooser *chooser = FileChooser::showSingle(
         m_chooser, target, this, m_messages,
-        finding::chooserFolder(pathBox(target)->text(), found, target == ChooserTarget::Save),
-        drivelist::drives(found.games, m_session.winePrefixes()));
+        finding::chooserFolder(pathBox(target)->text(), m_session.winePrefixes(), found, target == ChooserTarget::Save),
+        drivelist::drives(found.games, m_session.winePrefixes().folders));
     connect(chooser, &FileChooser::fileChosen, this, &MainWindow::putChosenFile, Qt::UniqueConnection);
 }
 

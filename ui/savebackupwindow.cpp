@@ -103,7 +103,7 @@ SaveBackupWindow::SaveBackupWindow(EditingSession &session, MessageSink &message
 void SaveBackupWindow::refresh()
 {
     // The copies belong to one save, by its full path: saves of one name elsewhere have their own.
-    const QString owner = savebackuplist::ownerOf(m_session.savePath());
+    const QString owner = savebackuplist::ownerOf(m_session.savePath(), m_session.winePrefixes());
     m_owner->setText(QStringLiteral("备份所属存档：%1")
                          .arg(owner.isEmpty() ? QStringLiteral("（存档文件不存在）") : QDir::toNativeSeparators(owner)));
     m_list->clear();

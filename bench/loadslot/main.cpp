@@ -39,7 +39,7 @@ bool timeLoad(const QString &pathText, double *us)
 {
     QElapsedTimer clock;
     clock.start();
-    const std::optional<SaveBuffer> buffer = saveslot::read(pathText);
+    const std::optional<SaveBuffer> buffer = saveslot::read(pathText, paths::WinePrefixes());
     const std::optional<SlotValues> values = buffer ? saveslot::values(*buffer, slot) : std::nullopt;
     *us = elapsedUs(clock);
     return values && *values == FakeGame::slotValues(slot);

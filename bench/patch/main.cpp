@@ -128,7 +128,7 @@ int main(int argc, char *argv[])
         const ReadCounters before = readCounters();
         const ReadCounters idle = readCounters();
         clock.start();
-        const WriteStatus status = pictures::PatchArchive(archiveText, region.base, picture);
+        const WriteStatus status = pictures::PatchArchive(archiveText, region.base, picture, paths::WinePrefixes());
         const double us = double(clock.nsecsElapsed()) / 1e3;
         const ReadCounters after = readCounters();
         // Reading the counters is itself a read; the idle pair measures that share.

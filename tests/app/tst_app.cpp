@@ -607,7 +607,7 @@ void TestApp::gamePathProblem()
     QVERIFY2(game.isValid(), qPrintable(game.errorString()));
     path.replace(QStringLiteral("<game>"), game.root());
 
-    const std::optional<Message> found = gamepath::problem(path);
+    const std::optional<Message> found = gamepath::problem(path, paths::WinePrefixes());
     QVERIFY2(found.has_value() == !problem.isEmpty(), qPrintable(found ? found->text : QStringLiteral("<fine>")));
     if (!found)
         return;
@@ -624,10 +624,10 @@ void TestApp::fsPathFindsOtherCase()
     QVERIFY(QDir(dir.path()).mkpath("Media/Data/Model"));
     QVERIFY(writeAll(dir.filePath("Media/Data/Model/ab.INI"), "x"));
     const QString programPath = dir.path() + QStringLiteral("\\media\\data\\model\\ab.ini");
-    QCOMPARE(paths::fsPath(programPath), dir.filePath("Media/Data/Model/ab.INI"));
+    QCOMPARE(paths::fsPath(programPath, paths::WinePrefixes()), dir.filePath("Media/Data/Model/ab.INI"));
     // A missing component stays as written, so opening it fails as it should.
-    QCOMPARE(paths::fsPath(dir.path() + QStringLiteral("\\media\\none\\x")), dir.filePath("Media/none/x"));
-    QCOMPARE(paths::fsPath(dir.path() + QStringLiteral("\\media\\data\\")), dir.filePath("Media/Data/"));
+    QCOMPARE(paths::fsPath(dir.path() + QStringLiteral("\\media\\none\\x"), paths::WinePrefixes()), dir.filePath("Media/none/x"));
+    QCOMPARE(paths::fsPath(dir.path() + QStringLiteral("\\media\\data\\"), paths::WinePrefixes()), dir.filePath("Media/Data/"));
 }
 
 void TestApp::fsPathThroughWineDrives_data()
@@ -674,12 +674,9 @@ void TestApp::fsPathThroughWineDrives()
         .replace(QStringLiteral("<root>"), root);
 
     // Without prefixes a drive letter leads nowhere.
-    paths::setWinePrefixes({});
-    QCOMPARE(paths::fsPath(QStringLiteral("C:\\users\\save.dat")), QString());
+    QCOMPARE(paths::fsPath(QStringLiteral("C:\\users\\save.dat"), paths::WinePrefixes()), QString());
 
-    paths::setWinePrefixes({first.root(), second.root()});
-    const auto noPrefixes = qScopeGuard([] { paths::setWinePrefixes({}); });
-    QCOMPARE(paths::fsPath(programPath), expected);
+    QCOMPARE(paths::fsPath(programPath, paths::WinePrefixes{{first.root(), second.root()}}), expected);
 }
 
 // A folder named "C:" in the current folder never stands in for the drive of a Wine prefix,
@@ -698,19 +695,16 @@ void TestApp::driveLetterIsNoFolderHere()
     QVERIFY(writeAll(root + QStringLiteral("/here/C:/users/save.dat"), "here"));
     const QString before = QDir::currentPath();
     QVERIFY(QDir::setCurrent(root + QStringLiteral("/here")));
-    const auto restore = qScopeGuard([&before] {
-        QDir::setCurrent(before);
-        paths::setWinePrefixes({});
-    });
-    paths::setWinePrefixes({prefix.root()});
+    const auto restore = qScopeGuard([&before] { QDir::setCurrent(before); });
+    const paths::WinePrefixes prefixes{{prefix.root()}};
 
-    QCOMPARE(paths::plainPath(QStringLiteral("C:\\users")), prefix.driveC() + QStringLiteral("/users"));
-    QCOMPARE(writeInPlace(QStringLiteral("C:\\users\\save.dat"), {{0, "P"}}), WriteStatus::Ok);
+    QCOMPARE(paths::plainPath(QStringLiteral("C:\\users"), prefixes), prefix.driveC() + QStringLiteral("/users"));
+    QCOMPARE(writeInPlace(QStringLiteral("C:\\users\\save.dat"), {{0, "P"}}, prefixes), WriteStatus::Ok);
     QCOMPARE(readAll(prefix.driveC() + QStringLiteral("/users/save.dat")), QByteArray("Prefix"));
     QCOMPARE(readAll(root + QStringLiteral("/here/C:/users/save.dat")), QByteArray("here"));
     // A file only the folder here holds is missing on the drive.
     QVERIFY(QFile::remove(prefix.driveC() + QStringLiteral("/users/save.dat")));
-    QCOMPARE(fileaccess::openRegular(QStringLiteral("C:\\users\\save.dat"), fileaccess::Access::Read).status(),
+    QCOMPARE(fileaccess::openRegular(QStringLiteral("C:\\users\\save.dat"), fileaccess::Access::Read, prefixes).status(),
              fileaccess::OpenStatus::Missing);
 }
 
@@ -750,10 +744,7 @@ void TestApp::driveLetterStaysOnItsDrive()
     QVERIFY(QDir(root).mkpath("here"));
     const QString before = QDir::currentPath();
     QVERIFY(QDir::setCurrent(here));
-    const auto restore = qScopeGuard([&before] {
-        QDir::setCurrent(before);
-        paths::setWinePrefixes({});
-    });
+    const auto restore = qScopeGuard([&before] { QDir::setCurrent(before); });
     const auto tree = [&root] {
         QStringList entries;
         QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
@@ -765,20 +756,20 @@ void TestApp::driveLetterStaysOnItsDrive()
     };
     const QStringList untouched = tree();
 
-    paths::setWinePrefixes({prefix.root()});
+    const paths::WinePrefixes prefixes{{prefix.root()}};
     onDrive.replace(QStringLiteral("<c>"), prefix.driveC()).replace(QStringLiteral("<z>"), root + QStringLiteral("/z"));
-    QCOMPARE(paths::fsPath(programPath), onDrive);
-    QCOMPARE(paths::missingWineDrive(programPath), std::nullopt);
-    QCOMPARE(textfile::replaceWithBytes(programPath, "new"), textfile::WriteResult::Ok);
+    QCOMPARE(paths::fsPath(programPath, prefixes), onDrive);
+    QCOMPARE(paths::missingWineDrive(programPath, prefixes), std::nullopt);
+    QCOMPARE(textfile::replaceWithBytes(programPath, "new", prefixes), textfile::WriteResult::Ok);
     QCOMPARE(readAll(onDrive), QByteArray("new"));
     QStringList written = untouched;
     written.append(onDrive);
     written.sort();
     QCOMPARE(tree(), written);
 
-    paths::setWinePrefixes({});
-    QCOMPARE(paths::fsPath(programPath), QString());
-    QVERIFY(paths::missingWineDrive(programPath).has_value());
+    // The same path with no prefixes.
+    QCOMPARE(paths::fsPath(programPath, paths::WinePrefixes()), QString());
+    QVERIFY(paths::missingWineDrive(programPath, paths::WinePrefixes()).has_value());
     QCOMPARE(textfile::replaceWithBytes(programPath, "newer"), textfile::WriteResult::Failed);
     QCOMPARE(tree(), written);
     QCOMPARE(readAll(onDrive), QByteArray("new"));
@@ -786,13 +777,11 @@ void TestApp::driveLetterStaysOnItsDrive()
 
 void TestApp::winePrefixesHandedOver()
 {
-    const QStringList prefixes{QStringLiteral("/home/p/.wine"), QStringLiteral("/games/a b:c")};
-    paths::setWinePrefixes(prefixes);
-    const auto noPrefixes = qScopeGuard([] { paths::setWinePrefixes({}); });
+    const paths::WinePrefixes prefixes{{QStringLiteral("/home/p/.wine"), QStringLiteral("/games/a b:c")}};
     QProcessEnvironment environment;
-    paths::handWinePrefixesTo(environment);
+    paths::handWinePrefixesTo(environment, prefixes);
     QCOMPARE(paths::handedWinePrefixes(environment), prefixes);
-    QCOMPARE(paths::handedWinePrefixes(QProcessEnvironment()), QStringList());
+    QCOMPARE(paths::handedWinePrefixes(QProcessEnvironment()), paths::WinePrefixes());
 }
 
 void TestApp::inPlaceWriter()
@@ -800,30 +789,30 @@ void TestApp::inPlaceWriter()
     QTemporaryDir dir;
     const QString path = dir.filePath("f.bin");
     QVERIFY(writeAll(path, QByteArray(16, 'x')));
-    QCOMPARE(writeInPlace(path, {{2, "ab"}, {15, "Z"}}), WriteStatus::Ok);
+    QCOMPARE(writeInPlace(path, {{2, "ab"}, {15, "Z"}}, paths::WinePrefixes()), WriteStatus::Ok);
     QCOMPARE(readAll(path), QByteArray("xxabxxxxxxxxxxxZ"));
     // A run past the end lengthens the file; the gap reads as zeros.
-    QCOMPARE(writeInPlace(path, {{20, "E"}}), WriteStatus::Ok);
+    QCOMPARE(writeInPlace(path, {{20, "E"}}, paths::WinePrefixes()), WriteStatus::Ok);
     QCOMPARE(readAll(path), QByteArray("xxabxxxxxxxxxxxZ") + QByteArray(4, '\0') + "E");
 }
 
 void TestApp::inPlaceWriterRefuses()
 {
     QTemporaryDir dir;
-    QCOMPARE(writeInPlace(dir.filePath("missing.bin"), {{0, "a"}}), WriteStatus::Missing);
+    QCOMPARE(writeInPlace(dir.filePath("missing.bin"), {{0, "a"}}, paths::WinePrefixes()), WriteStatus::Missing);
     QVERIFY(!QFile::exists(dir.filePath("missing.bin")));
-    QCOMPARE(writeInPlace(dir.filePath("nofolder/x.bin"), {{0, "a"}}), WriteStatus::Missing);
-    QCOMPARE(writeInPlace(QString(), {{0, "a"}}), WriteStatus::Missing);
-    QCOMPARE(writeInPlace(dir.path(), {{0, "a"}}), WriteStatus::NoAccess);
+    QCOMPARE(writeInPlace(dir.filePath("nofolder/x.bin"), {{0, "a"}}, paths::WinePrefixes()), WriteStatus::Missing);
+    QCOMPARE(writeInPlace(QString(), {{0, "a"}}, paths::WinePrefixes()), WriteStatus::Missing);
+    QCOMPARE(writeInPlace(dir.path(), {{0, "a"}}, paths::WinePrefixes()), WriteStatus::NoAccess);
     if (makeDeviceNode(dir.filePath("device")))
-        QCOMPARE(writeInPlace(dir.filePath("device"), {{0, "a"}}), WriteStatus::NoAccess);
+        QCOMPARE(writeInPlace(dir.filePath("device"), {{0, "a"}}, paths::WinePrefixes()), WriteStatus::NoAccess);
 
     const QString readOnly = dir.filePath("ro.bin");
     QVERIFY(writeAll(readOnly, "abc"));
     QFile::setPermissions(readOnly, QFile::ReadOwner);
     if (QFile(readOnly).open(QIODevice::ReadWrite))
         QSKIP("running with rights that write read-only files");
-    QCOMPARE(writeInPlace(readOnly, {{0, "z"}}), WriteStatus::NoAccess);
+    QCOMPARE(writeInPlace(readOnly, {{0, "z"}}, paths::WinePrefixes()), WriteStatus::NoAccess);
     QCOMPARE(readAll(readOnly), QByteArray("abc"));
 }
 
@@ -871,7 +860,7 @@ void TestApp::shortenInPlace()
             setImmutable(file, false);
     });
 
-    QCOMPARE(::shortenInPlace(path, 4), status);
+    QCOMPARE(::shortenInPlace(path, 4, paths::WinePrefixes()), status);
     if (QFileInfo(file).isFile())
         QCOMPARE(readAll(file), after);
     QCOMPARE(QFileInfo(path).isSymLink(), kind.startsWith("link"));
@@ -953,12 +942,12 @@ void TestApp::swappedBeforeOpen()
 
     auto done = std::async(std::launch::async, [&] {
         if (operation == "write in place")
-            return writeInPlace(path, {{0, "written"}}) == WriteStatus::NoAccess;
+            return writeInPlace(path, {{0, "written"}}, paths::WinePrefixes()) == WriteStatus::NoAccess;
         if (operation == "replace whole file")
             return textfile::replaceWithLine(path, "written") == textfile::WriteResult::NotRegular;
         if (operation == "keep a save backup") {
             SaveBackups backups(dir.filePath("app"));
-            return !backups.beforeWrite(path) && backups.takeNewCopy().isEmpty()
+            return !backups.beforeWrite(path, paths::WinePrefixes()) && backups.takeNewCopy().isEmpty()
                    && QDir(dir.filePath("app/backup")).isEmpty();
         }
         if (operation == "read whole file")
@@ -998,7 +987,7 @@ void TestApp::caseLookupOnlyWhenMissing()
     fileaccess::setBeforeOpenHook([&](const QString &fsPath) { opened.append(fsPath); });
     const auto cleanup = qScopeGuard([] { fileaccess::setBeforeOpenHook({}); });
 
-    QCOMPARE(writeInPlace(programPath, {{0, "O"}}), WriteStatus::Ok);
+    QCOMPARE(writeInPlace(programPath, {{0, "O"}}, paths::WinePrefixes()), WriteStatus::Ok);
     QCOMPARE(readAll(dir.filePath("Model/ab.INI")), QByteArray("Other case"));
     QCOMPARE(opened, QStringList({dir.filePath("model/ab.ini"), dir.filePath("Model/ab.INI")}));
 
@@ -1006,7 +995,7 @@ void TestApp::caseLookupOnlyWhenMissing()
     QVERIFY(QDir(dir.path()).mkpath("model"));
     QVERIFY(writeAll(dir.filePath("model/ab.ini"), "exact"));
     opened.clear();
-    QCOMPARE(writeInPlace(programPath, {{0, "E"}}), WriteStatus::Ok);
+    QCOMPARE(writeInPlace(programPath, {{0, "E"}}, paths::WinePrefixes()), WriteStatus::Ok);
     QCOMPARE(opened, QStringList({dir.filePath("model/ab.ini")}));
     QCOMPARE(readAll(dir.filePath("model/ab.ini")), QByteArray("Exact"));
     QCOMPARE(readAll(dir.filePath("Model/ab.INI")), QByteArray("Other case"));
@@ -1064,11 +1053,11 @@ void TestApp::backupKeepsOldBytesOncePerRun()
     const QString save = game.filePath("save.dat");
     QVERIFY(writeAll(save, "first"));
     SaveBackups backups(appDir.path());
-    QCOMPARE(backups.beforeWrite(save), std::nullopt);
+    QCOMPARE(backups.beforeWrite(save, paths::WinePrefixes()), std::nullopt);
     QVERIFY(writeAll(save, "second"));
-    QCOMPARE(backups.beforeWrite(save), std::nullopt);   // the same run: no second copy
+    QCOMPARE(backups.beforeWrite(save, paths::WinePrefixes()), std::nullopt);   // the same run: no second copy
 
-    const QList<SaveBackups::Kept> copies = backups.copiesOf(save);
+    const QList<SaveBackups::Kept> copies = backups.copiesOf(save, paths::WinePrefixes());
     QCOMPARE(copies.size(), 1);
     QVERIFY(copies.first().knownOrigin);
     QVERIFY(QFileInfo(copies.first().path).fileName().startsWith("save.dat."));
@@ -1082,7 +1071,7 @@ void TestApp::backupKeepsOldBytesOncePerRun()
     QVERIFY(QDir(game.path()).entryList(QDir::Files).size() == 1);   // nothing beside the game's file
 
     // A missing save needs no copy; the writer reports it.
-    QCOMPARE(backups.beforeWrite(game.filePath("none.dat")), std::nullopt);
+    QCOMPARE(backups.beforeWrite(game.filePath("none.dat"), paths::WinePrefixes()), std::nullopt);
 }
 
 void TestApp::backupKeepsSaveTime_data()
@@ -1112,7 +1101,7 @@ void TestApp::backupKeepsSaveTime()
     }
 
     SaveBackups backups(appDir.path());
-    QCOMPARE(backups.beforeWrite(path), std::nullopt);
+    QCOMPARE(backups.beforeWrite(path, paths::WinePrefixes()), std::nullopt);
     const QString copy = backups.takeNewCopy();
     QCOMPARE(readAll(copy), QByteArray("as the game wrote it"));
     QCOMPARE(QFileInfo(copy).lastModified().toUTC(), written);
@@ -1138,7 +1127,7 @@ void TestApp::backupKeepsHoles()
         QSKIP("this file system does not keep holes");
 
     SaveBackups backups(appDir.path());
-    QCOMPARE(backups.beforeWrite(save), std::nullopt);
+    QCOMPARE(backups.beforeWrite(save, paths::WinePrefixes()), std::nullopt);
     const QString copy = backups.takeNewCopy();
     QFile kept(copy);
     QVERIFY(kept.open(QIODevice::ReadOnly));
@@ -1157,7 +1146,7 @@ namespace {
 QString copiesFolder(const QString &appDir, const QString &save)
 {
     SaveBackups first(appDir);
-    if (first.beforeWrite(save))
+    if (first.beforeWrite(save, paths::WinePrefixes()))
         return QString();
     const QString copy = first.takeNewCopy();
     QFile::remove(copy);
@@ -1182,11 +1171,11 @@ void TestApp::backupKeepsNewestCopies()
     QVERIFY(writeAll(backupDir.filePath("other.dat.20000101-000000"), "other"));
 
     SaveBackups backups(appDir.path());
-    QCOMPARE(backups.beforeWrite(save), std::nullopt);
+    QCOMPARE(backups.beforeWrite(save, paths::WinePrefixes()), std::nullopt);
     const QString fresh = backups.takeNewCopy();
     // Copying removes nothing; the write that follows, once it succeeded, prunes.
     QCOMPARE(folder.entryList({"save.dat.*"}, QDir::Files).size(), 26);
-    backups.prune(save, {fresh});
+    backups.prune(save, {fresh}, paths::WinePrefixes());
     const QStringList copies = folder.entryList({"save.dat.*"}, QDir::Files, QDir::Name);
     QCOMPARE(copies.size(), SaveBackups::keptPerSave);
     QVERIFY(!copies.contains("save.dat.20000106-000000"));   // the oldest went
@@ -1238,11 +1227,11 @@ void TestApp::backupPrunesOldestByTimeInName()
         QVERIFY(writeAll(folder.filePath(name), "old"));
 
     SaveBackups backups(appDir.path());
-    QCOMPARE(backups.beforeWrite(save), std::nullopt);
+    QCOMPARE(backups.beforeWrite(save, paths::WinePrefixes()), std::nullopt);
     // The copy just made stays, whatever the names beside it: the write note names it.
     const QString fresh = backups.takeNewCopy();
     QCOMPARE(readAll(fresh), QByteArray("now"));
-    backups.prune(save, {fresh});
+    backups.prune(save, {fresh}, paths::WinePrefixes());
 
     QStringList expected = existing;
     for (const QString &name : removed)
@@ -1259,11 +1248,11 @@ void TestApp::backupFailureIsReported()
     QVERIFY(writeAll(save, "data"));
     QVERIFY(writeAll(appDir.filePath("backup"), "a file where the folder should be"));
     SaveBackups backups(appDir.path());
-    const std::optional<Message> refused = backups.beforeWrite(save);
+    const std::optional<Message> refused = backups.beforeWrite(save, paths::WinePrefixes());
     QVERIFY(refused);
     QCOMPARE(refused->title, QStringLiteral("错误"));
     // Still not done: the next write asks again.
-    QVERIFY(backups.beforeWrite(save));
+    QVERIFY(backups.beforeWrite(save, paths::WinePrefixes()));
 }
 
 void TestApp::backupMatchesNamesLiterally()
@@ -1278,12 +1267,12 @@ void TestApp::backupMatchesNamesLiterally()
         QVERIFY(writeAll(backupDir.filePath(QStringLiteral("xy.sav.200001%1-000000").arg(day, 2, 10, QChar('0'))), "xy"));
 
     SaveBackups backups(appDir.path());
-    QCOMPARE(backups.beforeWrite(save), std::nullopt);
+    QCOMPARE(backups.beforeWrite(save, paths::WinePrefixes()), std::nullopt);
     const QString copy = backups.takeNewCopy();
     QVERIFY(QFileInfo(copy).fileName().startsWith("x*.sav."));
     QCOMPARE(readAll(copy), QByteArray("star"));
     QCOMPARE(backupDir.entryList({"xy.sav.*"}, QDir::Files).size(), SaveBackups::keptPerSave);
-    QCOMPARE(backups.copiesOf(save).size(), 1);
+    QCOMPARE(backups.copiesOf(save, paths::WinePrefixes()).size(), 1);
     QVERIFY(backups.takeNewCopy().isEmpty());   // taken once
 }
 
@@ -1297,7 +1286,7 @@ void TestApp::backupSkipsUnwritableSave()
         QSKIP("cannot make a file immutable here (chattr, root)");
     const auto undo = qScopeGuard([&] { setImmutable(save, false); });
     SaveBackups backups(appDir.path());
-    QCOMPARE(backups.beforeWrite(save), std::nullopt);
+    QCOMPARE(backups.beforeWrite(save, paths::WinePrefixes()), std::nullopt);
     QVERIFY(backups.takeNewCopy().isEmpty());
     QVERIFY(QDir(appDir.filePath("backup")).entryList(QDir::Files).isEmpty());
 }
@@ -1350,16 +1339,16 @@ void TestApp::gameFileWriteFollowsNoLink()
     QCOMPARE(fileaccess::confinedRoot(path), gameDir + u'\\');
     const QByteArray before = readAll(victim);
 
-    QCOMPARE(writeGameFile(path, {{2, "ab"}}), status);
+    QCOMPARE(writeGameFile(path, {{2, "ab"}}, paths::WinePrefixes()), status);
     QCOMPARE(readAll(victim), before);
     const fileaccess::OpenFile opened = fileaccess::openRegularBelow(fileaccess::confinedRoot(path), path,
-                                                                     fileaccess::Access::Read);
+                                                                     fileaccess::Access::Read, paths::WinePrefixes());
     QVERIFY2(link.isEmpty() ? opened.refusedLink().isEmpty() : opened.refusedLink().endsWith(link),
              qPrintable(opened.refusedLink()));
     if (status == WriteStatus::Ok)
         QCOMPARE(readAll(model + QStringLiteral("/M.INI")), QByteArray("mmabmmmm"));
     // ".." never leads out of the root, even where it would come back in.
-    QCOMPARE(writeGameFile(gameDir + QStringLiteral("\\media\\data\\..\\data\\model\\m.ini"), {{0, "x"}}),
+    QCOMPARE(writeGameFile(gameDir + QStringLiteral("\\media\\data\\..\\data\\model\\m.ini"), {{0, "x"}}, paths::WinePrefixes()),
              WriteStatus::NoAccess);
 }
 

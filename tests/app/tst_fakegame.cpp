@@ -94,7 +94,7 @@ void TestFakeGame::modelFilesNameThemselves()
         for (const QString &name : FakeGame::m2FileNames(officer.modelStem))
             names.append(QStringLiteral("m2\\") + name);
         for (const QString &name : names) {
-            const QByteArray bytes = readAll(paths::fsPath(model + name));
+            const QByteArray bytes = readAll(paths::fsPath(model + name, paths::WinePrefixes()));
             const QString fileName = name.section(u'\\', -1);
             QCOMPARE(bytes, FakeGame::modelFileContent(fileName));
             QVERIFY(bytes.startsWith(fileName.toUtf8() + '\n'));
@@ -156,7 +156,7 @@ void TestFakeGame::archivesHoldPictures()
     const FakeGame game(dir.path(), {.mixedCase = true});
     QVERIFY2(game.isValid(), qPrintable(game.errorString()));
     // The program finds the archive under its own spelling of the path.
-    const QString archive = paths::fsPath(game.gameDir() + toQString(table.archive));
+    const QString archive = paths::fsPath(game.gameDir() + toQString(table.archive), paths::WinePrefixes());
     QCOMPARE(archive, game.regionArchivePath(which));
     const QByteArray bytes = readAll(archive);
     QCOMPARE(bytes.size(), FakeGame::archiveLength(table.archive));

@@ -115,7 +115,7 @@ void TestCostume::swapScripts()
     QTemporaryDir appDir;
     RecordingLauncher launcher;
     const QString gameDir = QStringLiteral("D:\\G\\");
-    QCOMPARE(CostumeSwap(appDir.path(), executableText(gameDir), 5, QStringLiteral("ab"), costume, launcher),
+    QCOMPARE(CostumeSwap(appDir.path(), executableText(gameDir), paths::WinePrefixes(), 5, QStringLiteral("ab"), costume, launcher),
              std::nullopt);
     const QStringList files = scriptFiles(appDir.path());
     for (int script = 0; script < 3; ++script) {
@@ -131,7 +131,7 @@ void TestCostume::swapScripts()
     QCOMPARE(launcher.allowedFolders, QList<QStringList>({costume::copyFolders(appDir.path(), gameDir)}));
     QCOMPARE(launcher.runs, QList<costume::RunnerJob::Run>{costume::RunnerJob::Run::Swap});   // names the copy window
     for (const QString &line : lines)
-        QCOMPARE(costume::outsideFolders(costume::parseScriptLine(line), costume::copyFolders(exampleAppDir, exampleGameDir)),
+        QCOMPARE(costume::outsideFolders(costume::parseScriptLine(line), costume::copyFolders(exampleAppDir, exampleGameDir), paths::WinePrefixes()),
                  std::nullopt);
 }
 
@@ -147,7 +147,7 @@ void TestCostume::backupScript()
     QTemporaryDir appDir;
     RecordingLauncher launcher;
     QVERIFY(writeAll(scriptFiles(appDir.path())[0], "copy \"x\" \"y\"\r\nleft over\r\n"));
-    QCOMPARE(CostumeBackup(appDir.path(), executableText(exampleGameDir), launcher), std::nullopt);
+    QCOMPARE(CostumeBackup(appDir.path(), executableText(exampleGameDir), paths::WinePrefixes(), launcher), std::nullopt);
     QCOMPARE(readAll(scriptFiles(appDir.path())[0]),
              scriptBytes(costume::backupScript(appDir.path(), exampleGameDir)));
     QCOMPARE(launcher.started, QList<QStringList>({{appDir.path() + QStringLiteral("\\fuzhuang.bat")}}));
@@ -159,7 +159,7 @@ void TestCostume::backupScript()
                           QStringLiteral("D:\\G\\media\\data\\model\\m2")}));
     QCOMPARE(launcher.allowedFolders, QList<QStringList>({costume::copyFolders(appDir.path(), exampleGameDir)}));
     for (const QString &line : example)
-        QCOMPARE(costume::outsideFolders(costume::parseScriptLine(line), costume::copyFolders(exampleAppDir, exampleGameDir)),
+        QCOMPARE(costume::outsideFolders(costume::parseScriptLine(line), costume::copyFolders(exampleAppDir, exampleGameDir), paths::WinePrefixes()),
                  std::nullopt);
 }
 
@@ -201,12 +201,12 @@ void TestCostume::refusals()
     const QString appDir = dir.path() + appSub;
     QVERIFY(QDir().mkpath(appDir));
     RecordingLauncher launcher;
-    const std::optional<Message> swap = CostumeSwap(appDir, gameExe, appearance, QStringLiteral("ab"), 1, launcher);
+    const std::optional<Message> swap = CostumeSwap(appDir, gameExe, paths::WinePrefixes(), appearance, QStringLiteral("ab"), 1, launcher);
     QVERIFY(swap);
     QVERIFY2(swap->text.contains(expected), qPrintable(swap->text));
     QCOMPARE(swap->title, QStringLiteral("错误"));
     if (appearance < 42) {
-        const std::optional<Message> backup = CostumeBackup(appDir, gameExe, launcher);
+        const std::optional<Message> backup = CostumeBackup(appDir, gameExe, paths::WinePrefixes(), launcher);
         QVERIFY(backup);
         QCOMPARE(backup->text, swap->text);
     }
@@ -223,7 +223,7 @@ void TestCostume::unwritableScriptIsNamed()
     // A folder where fuzhuang2.bat belongs: the first script is written, then the swap stops.
     QVERIFY(QDir(appDir.path()).mkdir(QStringLiteral("fuzhuang2.bat")));
     const std::optional<Message> problem =
-        CostumeSwap(appDir.path(), exampleGameDir + FakeGame::executableName, 0, QStringLiteral("ab"), 1, launcher);
+        CostumeSwap(appDir.path(), exampleGameDir + FakeGame::executableName, paths::WinePrefixes(), 0, QStringLiteral("ab"), 1, launcher);
     QVERIFY(problem);
     QVERIFY2(problem->text.contains(QDir::toNativeSeparators(appDir.path() + QStringLiteral("/fuzhuang2.bat"))), qPrintable(problem->text));
     QVERIFY(QFileInfo::exists(scriptFiles(appDir.path())[0]));
@@ -234,7 +234,7 @@ void TestCostume::unwritableScriptIsNamed()
     QDir(appDir.path()).rmdir(QStringLiteral("fuzhuang2.bat"));
     costume::RunnerLauncher missing(appDir.path() + QStringLiteral("/no-runner"), nullptr);
     const std::optional<Message> noRunner =
-        CostumeBackup(appDir.path(), exampleGameDir + FakeGame::executableName, missing);
+        CostumeBackup(appDir.path(), exampleGameDir + FakeGame::executableName, paths::WinePrefixes(), missing);
     QVERIFY(noRunner);
     QVERIFY2(noRunner->text.contains(QStringLiteral("重新安装")), qPrintable(noRunner->text));
 }
@@ -338,8 +338,7 @@ void TestCostume::weaponFix()
     QTemporaryDir wine;
     const FakeWinePrefix prefix(wine.path());
     QVERIFY(prefix.isValid() && prefix.addDrive(u'g', game.root()));
-    paths::setWinePrefixes({prefix.root()});
-    const auto noPrefixes = qScopeGuard([] { paths::setWinePrefixes({}); });
+    const paths::WinePrefixes prefixes{{prefix.root()}};
     const QString gameText = throughDrive ? QStringLiteral("G:\\") + FakeGame::executableName
                                           : QDir::toNativeSeparators(game.executablePath());
     const QString stem = OfficerRoster().at(7).modelStem;
@@ -348,7 +347,7 @@ void TestCostume::weaponFix()
     before[0x85] = 0x7F;   // the three high bytes of the field are cleared too
 
     QVERIFY(writeAll(model, before));
-    QCOMPARE(::WeaponFix(gameText, 7, stem, weapon), std::nullopt);
+    QCOMPARE(::WeaponFix(gameText, prefixes, 7, stem, weapon), std::nullopt);
     const QByteArray after = readAll(model);
     QCOMPARE(after.size(), before.size());
     QCOMPARE(after.mid(0x84, 4), QByteArray::fromHex(QByteArray::number(code, 16) + "000000"));
@@ -381,7 +380,7 @@ void TestCostume::weaponFixRefusals()
     else
         QVERIFY(writeAll(model, FakeGame::modelFileContent(stem + QStringLiteral(".ini")).left(length)));
 
-    const std::optional<Message> problem = ::WeaponFix(game.executablePath(), appearance, stem, 0);
+    const std::optional<Message> problem = ::WeaponFix(game.executablePath(), paths::WinePrefixes(), appearance, stem, 0);
     QVERIFY(problem);
     QVERIFY2(problem->text.contains(expected), qPrintable(problem->text));
     // Never created, never lengthened, never changed.

@@ -474,7 +474,7 @@ void TestCostumeRuns::endOfRunCount()
         window = CostumeProgress::watch(runs, started, nullptr);
     });
     QObject::connect(&runs, &CopyRuns::runChanged, &runs, [&](const RunShow &changed) { shown.append(changed); });
-    QCOMPARE(launcher->startCopying({}, {}, Run::Swap), std::nullopt);
+    QCOMPARE(launcher->startCopying({}, {}, Run::Swap, paths::WinePrefixes()), std::nullopt);
     QVERIFY(window);
     QVERIFY(launcher->waitForJobs(30000));
     QVERIFY(!runs.isCopying());

@@ -51,10 +51,10 @@ struct Install {
             return nullptr;
         return jobs.takeLast();
     }
-    costume::RunnerJob *backup() { return run(CostumeBackup(appDir, game->executablePath(), launcher)); }
+    costume::RunnerJob *backup() { return run(CostumeBackup(appDir, game->executablePath(), paths::WinePrefixes(), launcher)); }
     costume::RunnerJob *swap(int costume, int appearance = 5)
     {
-        return run(CostumeSwap(appDir, game->executablePath(), appearance, stem(appearance), costume, launcher));
+        return run(CostumeSwap(appDir, game->executablePath(), paths::WinePrefixes(), appearance, stem(appearance), costume, launcher));
     }
 
     QTemporaryDir dir;
@@ -203,17 +203,16 @@ void TestRunner::wineDriveGamePath()
     QVERIFY2(install.isValid(), qPrintable(install.game->errorString()));
     const FakeWinePrefix prefix(install.dir.path() + QStringLiteral("/prefix"));
     QVERIFY(prefix.isValid() && prefix.addDrive(u'g', install.base));
-    paths::setWinePrefixes({prefix.root()});
-    const auto noPrefixes = qScopeGuard([] { paths::setWinePrefixes({}); });
+    const paths::WinePrefixes prefixes{{prefix.root()}};
     const QString gamePath = QStringLiteral("G:\\GAME\\") + FakeGame::executableName;
 
-    costume::RunnerJob *backup = install.run(CostumeBackup(install.appDir, gamePath, install.launcher));
+    costume::RunnerJob *backup = install.run(CostumeBackup(install.appDir, gamePath, prefixes, install.launcher));
     QVERIFY(backup);
     QVERIFY2(backup->succeeded(), qPrintable(failuresOf(backup)));
     QCOMPARE(filesIn(install.appDir + QStringLiteral("/1")), filesIn(install.game->modelDir()));
 
     const QString stem = install.stem();
-    costume::RunnerJob *job = install.run(CostumeSwap(install.appDir, gamePath, 5, stem, 3, install.launcher));
+    costume::RunnerJob *job = install.run(CostumeSwap(install.appDir, gamePath, prefixes, 5, stem, 3, install.launcher));
     QVERIFY(job);
     QVERIFY2(job->succeeded(), qPrintable(failuresOf(job)));
     for (const Expected &file : swapped(stem, 3))

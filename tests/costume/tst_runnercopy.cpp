@@ -43,7 +43,7 @@ void TestRunnerCopy::targetAppearsAfterListing()
     QVERIFY(writeAll(source, "new bytes"));
     QVERIFY(QDir().mkpath(into));
 
-    runner::TargetFolder folder(into);
+    runner::TargetFolder folder(into, paths::WinePrefixes());
     QVERIFY(folder.isOpen());
     QVERIFY(folder.listedWithout("model.xkm"));
 
@@ -59,7 +59,7 @@ void TestRunnerCopy::targetAppearsAfterListing()
     } else if (appears == u"fifo") {
         QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
     }
-    const runner::AllowedFolders allowed({dir.path(), into});
+    const runner::AllowedFolders allowed({dir.path(), into}, paths::WinePrefixes());
     const QString problem = runner::copyInto({QFile::encodeName(source), QString()}, folder, "model.xkm", allowed);
     QCOMPARE(problem.isEmpty(), copied);
     const QFileInfo after(target);

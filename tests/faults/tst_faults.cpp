@@ -136,19 +136,19 @@ QList<SaveOperation> saveOperations()
 {
     namecodes::NameCodes codes{QStringLiteral("8260"), QStringLiteral("8281"), QStringLiteral("824F"), QString()};
     return {
-        {"commit", [](const QString &path, SaveBackups &b) { return CommitSlot(path, 2, newValues, b); },
+        {"commit", [](const QString &path, SaveBackups &b) { return CommitSlot(path, paths::WinePrefixes(), 2, newValues, b); },
          commitOffsets()},
-        {"name write", [codes](const QString &path, SaveBackups &b) { return namewrite::writeName(path, 2, codes, b); },
+        {"name write", [codes](const QString &path, SaveBackups &b) { return namewrite::writeName(path, paths::WinePrefixes(), 2, codes, b); },
          range(offsetOf(2, nameField), nameLength)},
         {"byte edit",
-         [](const QString &path, SaveBackups &b) { return EditSaveByte(path, QStringLiteral("6A4"), QStringLiteral("2B"), b); },
+         [](const QString &path, SaveBackups &b) { return EditSaveByte(path, paths::WinePrefixes(), QStringLiteral("6A4"), QStringLiteral("2B"), b); },
          {0x6A4}},
         {"byte edit, empty address",
-         [](const QString &path, SaveBackups &b) { return EditSaveByte(path, QString(), QStringLiteral("2B"), b); },
+         [](const QString &path, SaveBackups &b) { return EditSaveByte(path, paths::WinePrefixes(), QString(), QStringLiteral("2B"), b); },
          {},
          true},
         {"byte edit, value not hex",
-         [](const QString &path, SaveBackups &b) { return EditSaveByte(path, QStringLiteral("6A4"), QStringLiteral("G1"), b); },
+         [](const QString &path, SaveBackups &b) { return EditSaveByte(path, paths::WinePrefixes(), QStringLiteral("6A4"), QStringLiteral("G1"), b); },
          {},
          true},
     };
@@ -221,7 +221,7 @@ const QString archiveFile = QStringLiteral("media/data/etc/low/charasel_dds.pd2"
 // AppDir; empty when the archive cannot be resolved.
 QString keptFileOf(const QString &archive, const QString &name)
 {
-    const std::optional<pictures::KeptFiles> files = pictures::keptFilesOf(region, archive, QString());
+    const std::optional<pictures::KeptFiles> files = pictures::keptFilesOf(region, archive, QString(), paths::WinePrefixes());
     return files ? files->folder.mid(1).replace(u'\\', u'/') + u'/' + name : QString();
 }
 
@@ -254,7 +254,7 @@ QList<costume::RunnerJob::Failure> runSwap(const QString &appDir, const QString 
     QObject::connect(&launcher, &costume::ScriptLauncher::jobStarted, &launcher,
                      [&jobs](costume::RunnerJob *job) { jobs.append(job); });
     const std::optional<Message> refused =
-        CostumeSwap(appDir, executable, appearance, stem(), 3, launcher);
+        CostumeSwap(appDir, executable, paths::WinePrefixes(), appearance, stem(), 3, launcher);
     if (refused)
         return {{QStringLiteral("swap refused"), refused->text}};
     if (jobs.size() != 1 || !launcher.waitForJobs(60000) || !jobs[0])
@@ -318,14 +318,14 @@ void TestFaults::slotLoad()
         QSKIP(qPrintable(spot.skipReason()));
     const Snapshot before(spot.root());
 
-    const std::optional<SaveBuffer> buffer = saveslot::read(spot.path());
+    const std::optional<SaveBuffer> buffer = saveslot::read(spot.path(), paths::WinePrefixes());
     const std::optional<SlotValues> values = buffer ? saveslot::values(*buffer, 4) : std::nullopt;
     QCOMPARE(values.has_value(), loads);
     if (loads)
         QCOMPARE(*values, FakeGame::slotValues(4));
     // The checks when the path is set: a folder is called a folder, a pipe or a device what it
     // is (opened without waiting, never read), a file too short for the slot is named with its length.
-    const std::optional<Message> check = savefilecheck::checkSavePath(spot.path());
+    const std::optional<Message> check = savefilecheck::checkSavePath(spot.path(), paths::WinePrefixes());
     QCOMPARE(check.has_value(), condition == Condition::FolderInPlace || condition == Condition::Fifo
                                     || condition == Condition::DeviceNode || condition == Condition::LinkToDevice);
     if (buffer)
@@ -366,7 +366,7 @@ void TestFaults::saveWrites()
         return;
 
     // A write keeps the save as it was in the backup folder; a refusal makes no copy of it.
-    const QList<SaveBackups::Kept> copies = backups.copiesOf(spot.path());
+    const QList<SaveBackups::Kept> copies = backups.copiesOf(spot.path(), paths::WinePrefixes());
     if (expect == Expect::Writes && condition != Condition::Empty) {
         QCOMPARE(copies.size(), 1);
         if (condition != Condition::Sparse1GiB)
@@ -419,7 +419,7 @@ void TestFaults::saveBackupFolder()
     if (condition == Condition::FullDisk)
         QFile::remove(spot.path());   // the folder is made on the full disk by the backup itself
     SaveBackups backups(spot.folder());
-    const std::optional<Message> message = CommitSlot(save, 2, newValues, backups);
+    const std::optional<Message> message = CommitSlot(save, paths::WinePrefixes(), 2, newValues, backups);
     if (condition == Condition::Immutable)
         QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), spot.path()});
 
@@ -523,7 +523,7 @@ void TestFaults::weaponFix()
     if (!spot.skipReason().isEmpty())
         QSKIP(qPrintable(spot.skipReason()));
     const Snapshot before(spot.root());
-    const std::optional<Message> message = WeaponFix(executableIn(spot), appearance, stem(), 8);
+    const std::optional<Message> message = WeaponFix(executableIn(spot), paths::WinePrefixes(), appearance, stem(), 8);
     checkOutcome(spot, before, message, expect, range(0x84, 4), sizeBefore(condition));
     if (expect == Expect::Writes)
         QCOMPARE(readAt(spot.path(), 0x84, 4), QByteArray("\x57\0\0\0", 4));
@@ -569,9 +569,9 @@ void TestFaults::pictureWrites()
 
     std::optional<Message> message;
     if (restore) {
-        message = pictures::restorePicture(pictures::planRestore(region, executableIn(spot), appDir.path()), pictures::CutAnswer::Cut);
+        message = pictures::restorePicture(pictures::planRestore(region, executableIn(spot), appDir.path(), paths::WinePrefixes()), pictures::CutAnswer::Cut);
     } else {
-        pictures::ImportPlan plan = pictures::planImport(region, source, executableIn(spot), appDir.path());
+        pictures::ImportPlan plan = pictures::planImport(region, source, executableIn(spot), appDir.path(), paths::WinePrefixes());
         // The player says yes to every question.
         message = plan.refusal ? plan.refusal : pictures::importPicture(plan);
     }
@@ -619,7 +619,7 @@ void TestFaults::pictureKeptCopy()
     const Snapshot appDir(spot.root());
 
     const std::optional<Message> result = pictures::restorePicture(
-        pictures::planRestore(region, game.filePath(FakeGame::executableName), spot.folder()), pictures::CutAnswer::Cut);
+        pictures::planRestore(region, game.filePath(FakeGame::executableName), spot.folder(), paths::WinePrefixes()), pictures::CutAnswer::Cut);
     QVERIFY2(before.size() == QFileInfo(archive).size(), "the archive's length changed");
     QVERIFY2(appDir.changesTo(Snapshot(spot.root())).isEmpty(), "a restore changed the program's folder");
     if (expect == Expect::Writes) {
@@ -684,8 +684,8 @@ void TestFaults::pictureUndoRecord()
     const Snapshot appDir(spot.root());
 
     const std::optional<Message> result =
-        restore ? pictures::restorePicture(pictures::planRestore(region, executable, spot.folder()), pictures::CutAnswer::Cut)
-                : pictures::importPicture(pictures::planImport(region, source, executable, spot.folder()));
+        restore ? pictures::restorePicture(pictures::planRestore(region, executable, spot.folder(), paths::WinePrefixes()), pictures::CutAnswer::Cut)
+                : pictures::importPicture(pictures::planImport(region, source, executable, spot.folder(), paths::WinePrefixes()));
     const bool changedAppDir = !appDir.changesTo(Snapshot(spot.root())).isEmpty();
     if (expect == Expect::Refused) {
         QVERIFY(result);
@@ -735,7 +735,7 @@ void TestFaults::costumeBackupScript()
     const Snapshot before(spot.root());
     RecordingLauncher launcher;
 
-    const std::optional<Message> message = CostumeBackup(spot.folder(), game.executablePath(), launcher);
+    const std::optional<Message> message = CostumeBackup(spot.folder(), game.executablePath(), paths::WinePrefixes(), launcher);
     QCOMPARE(!message, written);
     QCOMPARE(launcher.started.size(), written ? 1 : 0);
     if (!written) {
@@ -944,14 +944,14 @@ void TestFaults::gameWritesThroughLinks()
     const QFile::Permissions modeBefore = victimBefore.permissions();
 
     if (weaponFix) {
-        const std::optional<Message> message = WeaponFix(game + u'/' + FakeGame::executableName, appearance, stem(), 8);
+        const std::optional<Message> message = WeaponFix(game + u'/' + FakeGame::executableName, paths::WinePrefixes(), appearance, stem(), 8);
         QVERIFY(message);
         // It names the model file and says why.
         QVERIFY2(message->text.contains(stem() + QStringLiteral(".ini")) && message->text.contains(QStringLiteral("符号链接")),
                  qPrintable(message->text));
     } else {
         const QString archive = game + u'/' + QString(archiveFile).replace(u'/', u'\\');
-        QCOMPARE(pictures::PatchArchive(archive, regionBase, "picture"), WriteStatus::NoAccess);
+        QCOMPARE(pictures::PatchArchive(archive, regionBase, "picture", paths::WinePrefixes()), WriteStatus::NoAccess);
     }
     QCOMPARE(readAll(victim), bytes);
     QCOMPARE(QFileInfo(victim).permissions(), modeBefore);

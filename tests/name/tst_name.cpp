@@ -209,7 +209,7 @@ void TestName::writeName()
     const QByteArray before = saveImage();
     QVERIFY(writeAll(save, before));
     SaveBackups backups(appDir.path());
-    QCOMPARE(namewrite::writeName(save, slot, codes, backups), std::nullopt);
+    QCOMPARE(namewrite::writeName(save, paths::WinePrefixes(), slot, codes, backups), std::nullopt);
 
     // Exactly the eight bytes of the field change; the three after it belong to something else.
     QByteArray expected = before;
@@ -244,7 +244,7 @@ void TestName::writeNameRefusals()
     const QString pathText = saveName.isEmpty() ? QString() : appDir.path() + saveName;
     SaveBackups backups(appDir.path());
     const NameCodes codes{QStringLiteral("8260"), QStringLiteral("8260"), QStringLiteral("8260"), QStringLiteral("8260")};
-    const std::optional<Message> result = namewrite::writeName(pathText, slotChosen ? std::optional<int>(1) : std::nullopt,
+    const std::optional<Message> result = namewrite::writeName(pathText, paths::WinePrefixes(), slotChosen ? std::optional<int>(1) : std::nullopt,
                                                                codes, backups);
     if (message.isEmpty()) {
         QCOMPARE(result, std::nullopt);
@@ -269,12 +269,12 @@ void TestName::writeNameBacksUpFirst()
     SaveBackups backups(appDir.path());
     NameCodes codes{QStringLiteral("8260")};
 
-    QCOMPARE(namewrite::writeName(save, 1, codes, backups), std::nullopt);
+    QCOMPARE(namewrite::writeName(save, paths::WinePrefixes(), 1, codes, backups), std::nullopt);
     codes[0] = QStringLiteral("8281");
-    QCOMPARE(namewrite::writeName(save, 1, codes, backups), std::nullopt);
+    QCOMPARE(namewrite::writeName(save, paths::WinePrefixes(), 1, codes, backups), std::nullopt);
 
     // One copy per run, holding the file as it was before the editor touched it.
-    const QList<SaveBackups::Kept> copies = backups.copiesOf(save);
+    const QList<SaveBackups::Kept> copies = backups.copiesOf(save, paths::WinePrefixes());
     QCOMPARE(copies.size(), 1);
     QCOMPARE(readAll(copies.first().path), saveImage());
     QCOMPARE(readAll(save).mid(savelayout::offsetOf(1, savelayout::nameField), 2), QByteArray("\x82\x81"));
@@ -288,7 +288,7 @@ void TestName::writeNameStopsWhenBackupFails()
     QVERIFY(writeAll(appDir.filePath("backup"), "a file where the backup folder belongs"));
     SaveBackups backups(appDir.path());
 
-    const std::optional<Message> result = namewrite::writeName(save, 1, {QStringLiteral("8260")}, backups);
+    const std::optional<Message> result = namewrite::writeName(save, paths::WinePrefixes(), 1, {QStringLiteral("8260")}, backups);
     QVERIFY(result);
     QCOMPARE(result->title, QStringLiteral("错误"));
     QCOMPARE(readAll(save), saveImage());

@@ -118,7 +118,7 @@ struct Fixture {
     // The files of the archive's own folder in AppDir/3.
     pictures::KeptFiles kept(Region region) const
     {
-        const std::optional<pictures::KeptFiles> files = pictures::keptFilesOf(region, archivePath(region), appDir.path());
+        const std::optional<pictures::KeptFiles> files = pictures::keptFilesOf(region, archivePath(region), appDir.path(), paths::WinePrefixes());
         return files ? *files : pictures::KeptFiles{};
     }
     QString keptCopyPath(Region region) const { return fsPathOf(kept(region).keptCopy); }
@@ -134,11 +134,11 @@ struct Fixture {
     }
     Message import(Region region, const QString &sourceText)
     {
-        return importAnswer(pictures::planImport(region, sourceText, gameText, appDir.path()));
+        return importAnswer(pictures::planImport(region, sourceText, gameText, appDir.path(), paths::WinePrefixes()));
     }
     pictures::RestorePlan planRestore(Region region) const
     {
-        return pictures::planRestore(region, gameText, appDir.path());
+        return pictures::planRestore(region, gameText, appDir.path(), paths::WinePrefixes());
     }
     // A restore with no question to ask, as the window runs it.
     Message restore(Region region) const
@@ -245,7 +245,7 @@ void TestPictures::patch()
     QVERIFY(writeAll(path, before));
     const QByteArray buffer = noise(length, 4);
 
-    QCOMPARE(pictures::PatchArchive(QDir::toNativeSeparators(path), base, buffer), WriteStatus::Ok);
+    QCOMPARE(pictures::PatchArchive(QDir::toNativeSeparators(path), base, buffer, paths::WinePrefixes()), WriteStatus::Ok);
     const QByteArray after = readAll(path);
     QCOMPARE(after.size(), std::max(archiveLength, base + length));
     QCOMPARE(after.mid(base, length), buffer);
@@ -259,9 +259,9 @@ void TestPictures::patchNeverCreates()
 {
     QTemporaryDir dir;
     const QString missing = dir.filePath("charasel_dds.pd2");
-    QCOMPARE(pictures::PatchArchive(missing, 10, "picture"), WriteStatus::Missing);
+    QCOMPARE(pictures::PatchArchive(missing, 10, "picture", paths::WinePrefixes()), WriteStatus::Missing);
     QVERIFY(!QFileInfo::exists(missing));
-    QCOMPARE(pictures::PatchArchive(dir.path(), 10, "picture"), WriteStatus::NoAccess);
+    QCOMPARE(pictures::PatchArchive(dir.path(), 10, "picture", paths::WinePrefixes()), WriteStatus::NoAccess);
 }
 
 void TestPictures::everyRegionIsNamed_data()
@@ -311,7 +311,7 @@ void TestPictures::importChangesOnlyThePicture()
     for (char &b : source)
         b = char(~b);
 
-    const pictures::ImportPlan plan = pictures::planImport(region, f.source("p", source), f.gameText, f.appDir.path());
+    const pictures::ImportPlan plan = pictures::planImport(region, f.source("p", source), f.gameText, f.appDir.path(), paths::WinePrefixes());
     QVERIFY(!plan.refusal);
     QCOMPARE(plan.questions.size(), 1);   // 41 bytes are no picture of the kind
     QCOMPARE(importAnswer(plan), importedMessage);
@@ -362,8 +362,7 @@ void TestPictures::gameFoldersAsPlayersWriteThem()
     const FakeGame game(root.filePath("Varnow"), {.mixedCase = true});
     const FakeWinePrefix prefix(root.filePath("prefix"));
     QVERIFY(prefix.isValid() && prefix.addDrive(u'g', root.path()));
-    paths::setWinePrefixes({prefix.root()});
-    const auto noPrefixes = qScopeGuard([] { paths::setWinePrefixes({}); });
+    const paths::WinePrefixes prefixes{{prefix.root()}};
     gameText.replace(QStringLiteral("<game>"), QDir::toNativeSeparators(game.root()));
     FakeAppDir appDir;
     const Region region = Region::NewFemalePortrait;
@@ -372,10 +371,10 @@ void TestPictures::gameFoldersAsPlayersWriteThem()
     const QByteArray before = readAll(archive);
     QTemporaryDir sources;
     writeAll(sources.filePath("p.bmp"), noise(500, 1));
-    QCOMPARE(importAnswer(pictures::planImport(region, sources.filePath("p.bmp"), gameText, appDir.path())),
+    QCOMPARE(importAnswer(pictures::planImport(region, sources.filePath("p.bmp"), gameText, appDir.path(), prefixes)),
              importedMessage);
     QCOMPARE(readAll(archive).mid(regionOf(region).base, 500), noise(500, 1));
-    QCOMPARE(restoreAnswer(pictures::planRestore(region, gameText, appDir.path())), restoredMessage);
+    QCOMPARE(restoreAnswer(pictures::planRestore(region, gameText, appDir.path(), prefixes)), restoredMessage);
     QCOMPARE(readAll(archive), before);
 }
 
@@ -385,7 +384,7 @@ void TestPictures::bothRowsOfAKindTakeThePicture()
     const QByteArray background = picture("JPEG", {640, 480});
     QVERIFY(!background.isEmpty() && background.size() < regionOf(Region::NewMaleBackground).room);
     const QString source = f.source("bg.jpg", background);
-    const pictures::ImportPlan plan = pictures::planImport(Region::NewFemaleBackground, source, f.gameText, f.appDir.path());
+    const pictures::ImportPlan plan = pictures::planImport(Region::NewFemaleBackground, source, f.gameText, f.appDir.path(), paths::WinePrefixes());
     QVERIFY(plan.questions.isEmpty());
     QCOMPARE(importAnswer(plan), importedMessage);
     QCOMPARE(f.import(Region::NewMaleBackground, source), importedMessage);
@@ -505,7 +504,7 @@ void TestPictures::importRefusals()
     const QByteArray backgrounds = readAll(f.game.archivePath(pictures::backgroundArchive));
     const QByteArray portraits = readAll(f.game.archivePath(pictures::portraitArchive));
 
-    const pictures::ImportPlan plan = pictures::planImport(region, source, gameText, f.appDir.path());
+    const pictures::ImportPlan plan = pictures::planImport(region, source, gameText, f.appDir.path(), paths::WinePrefixes());
     QVERIFY(plan.refusal);
     QCOMPARE(plan.refusal->title, QStringLiteral("错误"));
     for (const QString &words : says)
@@ -557,7 +556,7 @@ void TestPictures::importQuestions()
         QVERIFY(archive.open(QIODevice::ReadWrite) && archive.seek(regionOf(region).base));
         QVERIFY(archive.write(QByteArray(80000, '\0')) == 80000);
     }
-    const pictures::ImportPlan plan = pictures::planImport(region, f.source("p", source), f.gameText, f.appDir.path());
+    const pictures::ImportPlan plan = pictures::planImport(region, f.source("p", source), f.gameText, f.appDir.path(), paths::WinePrefixes());
     QVERIFY(!plan.refusal);
     QCOMPARE(plan.questions.size(), questions.size());
     for (int i = 0; i < questions.size(); ++i) {
@@ -572,7 +571,7 @@ void TestPictures::keptCopyIsNeverOverwritten()
     Fixture f;
     const Region region = Region::NewFemaleBackground;
     QVERIFY(writeMaking(f.keptCopyPath(region), "the player's own kept copy"));
-    const pictures::ImportPlan plan = pictures::planImport(region, f.source("p", noise(100, 9)), f.gameText, f.appDir.path());
+    const pictures::ImportPlan plan = pictures::planImport(region, f.source("p", noise(100, 9)), f.gameText, f.appDir.path(), paths::WinePrefixes());
     QVERIFY(!plan.keptCopy);
     QCOMPARE(importAnswer(plan), importedMessage);
     QCOMPARE(readAll(f.keptCopyPath(region)), QByteArray("the player's own kept copy"));
@@ -585,7 +584,7 @@ void TestPictures::noKeptCopyNoWrite()
 {
     Fixture f;
     const Region region = Region::NewMalePortrait;
-    const pictures::ImportPlan plan = pictures::planImport(region, f.source("p", noise(100, 9)), f.gameText, f.appDir.path());
+    const pictures::ImportPlan plan = pictures::planImport(region, f.source("p", noise(100, 9)), f.gameText, f.appDir.path(), paths::WinePrefixes());
     QVERIFY(plan.keptCopy);
     const QByteArray before = f.archive(region);
     // The folder names its archive already; only the kept copy cannot be written.
@@ -636,7 +635,7 @@ void TestPictures::restoreRefusals()
     }
     }
     const QByteArray before = readAll(f.archivePath(region));
-    const Message message = restoreAnswer(pictures::planRestore(region, gameText, f.appDir.path()));
+    const Message message = restoreAnswer(pictures::planRestore(region, gameText, f.appDir.path(), paths::WinePrefixes()));
     QCOMPARE(message.title, QStringLiteral("错误"));
     for (const QString &words : says)
         QVERIFY2(message.text.contains(words), qPrintable(message.text));
@@ -845,7 +844,7 @@ void TestPictures::olderImportWithoutRecord()
     const QByteArray before = f.archive(region);
     QVERIFY(writeMaking(f.keptCopyPath(region), game));
     const QByteArray older = noise(game.size() / 2, 31);
-    QCOMPARE(pictures::PatchArchive(f.archivePath(region), base, older), WriteStatus::Ok);
+    QCOMPARE(pictures::PatchArchive(f.archivePath(region), base, older, paths::WinePrefixes()), WriteStatus::Ok);
 
     QCOMPARE(f.import(region, f.source("p", noise(game.size() + 2000, 32))), importedMessage);
     QCOMPARE(f.restore(region), restoredMessage);
@@ -890,7 +889,7 @@ void TestPictures::picturesStayWithTheirGame()
     const bool background = regionOf(region).kind == pictures::Kind::Background;
     QVERIFY(demo.setArchiveLength(region, demo.archive(region).size() - demoShorterBy));
     const QByteArray demoPicture = picture(background ? "JPEG" : "BMP", background ? QSize(640, 480) : QSize(104, 138));
-    QCOMPARE(pictures::PatchArchive(demo.archivePath(region), base, demoPicture), WriteStatus::Ok);
+    QCOMPARE(pictures::PatchArchive(demo.archivePath(region), base, demoPicture, paths::WinePrefixes()), WriteStatus::Ok);
     const QByteArray demoBefore = demo.archive(region);
 
     const FakeGame own(demo.root.filePath("own"));
@@ -914,14 +913,14 @@ void TestPictures::picturesStayWithTheirGame()
             break;
         case Step::ImportOwn: {
             const pictures::ImportPlan plan =
-                pictures::planImport(region, demo.source(QString::number(seed), noise(3000, seed)), ownText, demo.appDir.path());
+                pictures::planImport(region, demo.source(QString::number(seed), noise(3000, seed)), ownText, demo.appDir.path(), paths::WinePrefixes());
             QVERIFY(!plan.refusal);
             QCOMPARE(importAnswer(plan), importedMessage);
             ownImported = true;
             break;
         }
         case Step::RestoreOwn: {
-            const pictures::RestorePlan plan = pictures::planRestore(region, ownText, demo.appDir.path());
+            const pictures::RestorePlan plan = pictures::planRestore(region, ownText, demo.appDir.path(), paths::WinePrefixes());
             QVERIFY2(!plan.question, qPrintable(plan.question ? plan.question->text : QString()));
             const Message message = restoreAnswer(plan);
             if (ownImported) {
@@ -997,7 +996,7 @@ void TestPictures::restoreAsksWhenTheArchiveIsNotAsImported()
         break;
     }
 
-    const pictures::ImportPlan again = pictures::planImport(region, f.source("q", imported), f.gameText, f.appDir.path());
+    const pictures::ImportPlan again = pictures::planImport(region, f.source("q", imported), f.gameText, f.appDir.path(), paths::WinePrefixes());
     QVERIFY(!again.refusal);
     QCOMPARE(again.questions.size(), outcome == 0 ? 1 : 2);   // the first: 5000 bytes are no JPEG
 
@@ -1101,7 +1100,7 @@ void TestPictures::filesOfOlderVersions()
     if (older == Older::KeptCopyAlone || older == Older::KeptCopyAloneAlreadyThere) {
         QVERIFY(writeMaking(f.unnamedKeptCopyPath(region), gamePicture));
         if (older == Older::KeptCopyAlone)
-            QCOMPARE(pictures::PatchArchive(f.archivePath(region), base, olderPicture), WriteStatus::Ok);
+            QCOMPARE(pictures::PatchArchive(f.archivePath(region), base, olderPicture, paths::WinePrefixes()), WriteStatus::Ok);
     } else {
         pictures::UndoRecord record{base, game.size(), std::max(game.size(), base + olderPicture.size()), {}, {}, 0, {}};
         pictures::undorecord::keep(record, {base, game.mid(base, olderPicture.size())});
@@ -1110,7 +1109,7 @@ void TestPictures::filesOfOlderVersions()
         QVERIFY(writeMaking(f.unnamedRecordPath(region), version1Record(record)));
         QVERIFY(writeMaking(f.unnamedKeptCopyPath(region), gamePicture));
         if (older != Older::RecordOfUntouchedGame)
-            QCOMPARE(pictures::PatchArchive(f.archivePath(region), base, olderPicture), WriteStatus::Ok);
+            QCOMPARE(pictures::PatchArchive(f.archivePath(region), base, olderPicture, paths::WinePrefixes()), WriteStatus::Ok);
         if (older == Older::RecordThenImport)
             QCOMPARE(f.import(region, f.source("p", noise(6000, 62))), importedMessage);
         else   // written back without the cut: the older picture's tail past the old end stays
@@ -1262,7 +1261,7 @@ void TestPictures::damagedUndoRecord()
     QCOMPARE(restored.title, QStringLiteral("错误"));
     QVERIFY2(restored.text.contains(QStringLiteral("导入记录")) && restored.text.contains(f.appDir.path()),
              qPrintable(restored.text));
-    const pictures::ImportPlan plan = pictures::planImport(region, f.source("r", noise(300, 3)), f.gameText, f.appDir.path());
+    const pictures::ImportPlan plan = pictures::planImport(region, f.source("r", noise(300, 3)), f.gameText, f.appDir.path(), paths::WinePrefixes());
     QVERIFY(plan.refusal);
     QVERIFY2(plan.refusal->text.contains(QStringLiteral("导入记录")), qPrintable(plan.refusal->text));
     QCOMPARE(importAnswer(plan), *plan.refusal);
@@ -1415,7 +1414,7 @@ void TestPictures::fullDiskDuringPatch()
     QTemporaryDir sources;
     const QString source = sources.filePath("bg");
     QVERIFY(writeAll(source, noise(60000, 3)));
-    const pictures::ImportPlan plan = pictures::planImport(region, source, gameText, appDir.path());
+    const pictures::ImportPlan plan = pictures::planImport(region, source, gameText, appDir.path(), paths::WinePrefixes());
     QVERIFY(!plan.refusal);
     const Message message = importAnswer(plan);
     QCOMPARE(message.title, QStringLiteral("错误"));

@@ -129,7 +129,7 @@ void TestPictureWindow::importAndRestoreEveryRegion()
         const QByteArray picture = row.sourceBox == BoxRole::BackgroundPath ? background : portrait;
         QCOMPARE(e.archive(row.region).mid(pictures::regionOf(row.region).base, picture.size()), picture);
         const std::optional<pictures::KeptFiles> kept =
-            pictures::keptFilesOf(row.region, e.game.regionArchivePath(row.region), e.appDir.path());
+            pictures::keptFilesOf(row.region, e.game.regionArchivePath(row.region), e.appDir.path(), paths::WinePrefixes());
         QVERIFY(kept);
         QCOMPARE(readAll(QString(kept->keptCopy).replace(u'\\', u'/')), FakeGame::pictureBytes(row.region));
     }

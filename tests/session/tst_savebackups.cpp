@@ -109,11 +109,11 @@ void TestSaveBackups::restoreKeepsTheChosenCopy()
     // Each run keeps the save as it then was: byte 0x10 tells the copies apart. Changed in
     // place, the save needs no new block even on the full disk.
     for (int run = 0; run < SaveBackups::keptPerSave; ++run) {
-        QCOMPARE(writeInPlace(spot.path(), {{0x10, QByteArray(1, char(run + 1))}}), WriteStatus::Ok);
+        QCOMPARE(writeInPlace(spot.path(), {{0x10, QByteArray(1, char(run + 1))}}, paths::WinePrefixes()), WriteStatus::Ok);
         SaveBackups backups(appDir.path());
-        QCOMPARE(backups.beforeWrite(spot.path()), std::nullopt);
+        QCOMPARE(backups.beforeWrite(spot.path(), paths::WinePrefixes()), std::nullopt);
     }
-    QCOMPARE(writeInPlace(spot.path(), {{0x10, QByteArray(1, char(0x7F))}}), WriteStatus::Ok);
+    QCOMPARE(writeInPlace(spot.path(), {{0x10, QByteArray(1, char(0x7F))}}, paths::WinePrefixes()), WriteStatus::Ok);
     const QByteArray saveBefore = readAll(spot.path());
     const QList<savebackuplist::KeptCopy> copies = keptCopies(appDir.path(), spot.path());
     QCOMPARE(copies.size(), SaveBackups::keptPerSave);
@@ -162,7 +162,7 @@ void TestSaveBackups::stoppedCopyIsNeverOffered()
     QString earlier;
     if (restoring) {
         SaveBackups backups(appDir.path());
-        QCOMPARE(backups.beforeWrite(game.savePath()), std::nullopt);
+        QCOMPARE(backups.beforeWrite(game.savePath(), paths::WinePrefixes()), std::nullopt);
         earlier = backups.takeNewCopy();
         QVERIFY(!earlier.isEmpty());
     }
@@ -178,7 +178,7 @@ void TestSaveBackups::stoppedCopyIsNeverOffered()
             restoreRun(appDir.path(), game.savePath(), earlier);
         } else {
             SaveBackups backups(appDir.path());
-            backups.beforeWrite(game.savePath());
+            backups.beforeWrite(game.savePath(), paths::WinePrefixes());
         }
         ::_exit(0);
     }
@@ -269,7 +269,7 @@ void TestSaveBackups::copiesBelongToOneSave()
     QTemporaryDir rootA, rootB;
     FakeGame gameA(rootA.path()), gameB(rootB.path());
     QCOMPARE(QFileInfo(gameA.savePath()).fileName(), QFileInfo(gameB.savePath()).fileName());
-    QCOMPARE(writeInPlace(gameB.savePath(), {{0x10, "B"}}), WriteStatus::Ok);
+    QCOMPARE(writeInPlace(gameB.savePath(), {{0x10, "B"}}, paths::WinePrefixes()), WriteStatus::Ok);
     const QByteArray originalA = readAll(gameA.savePath());
     const QByteArray originalB = readAll(gameB.savePath());
     FakeAppDir appDir;

@@ -4,6 +4,7 @@
 #include "appdirfixture.h"
 #include "editingsession.h"
 #include "fakegame.h"
+#include "fakeprefix.h"
 #include "fileaccess.h"
 #include "faultspot.h"
 #include "recordinglauncher.h"
@@ -145,6 +146,8 @@ private slots:
     void writesNameWhatStandsInTheSavesPlace();
 
     void pathsRoundTrip();
+    void drivesGoThroughTheSessionsOwnPrefixes_data();
+    void drivesGoThroughTheSessionsOwnPrefixes();
 };
 
 void TestSession::loading_data()
@@ -1026,7 +1029,7 @@ void TestSession::pictureWritesOpenTheArchiveOnce()
         QCOMPARE(f.session.importPicture(f.session.planPictureImport(region, picture)).message, std::nullopt);
     }
     QVERIFY(writeAll(picture, noise(200, 3)));
-    const std::optional<pictures::KeptFiles> kept = pictures::keptFilesOf(region, archivePath, f.appDir.path());
+    const std::optional<pictures::KeptFiles> kept = pictures::keptFilesOf(region, archivePath, f.appDir.path(), paths::WinePrefixes());
     QVERIFY(kept);
     const QString archive = QFileInfo(archivePath).absoluteFilePath();
     const QString record = QFileInfo(QString(kept->undoRecord).replace(u'\\', u'/')).absoluteFilePath();
@@ -1260,7 +1263,7 @@ void TestSession::byteEditIntoShownSlotIsKept()
     QCOMPARE(edit.message, std::nullopt);
     QCOMPARE(edit.slot.has_value(), readAgain);
     const QByteArray edited = f.save();
-    const SlotValues held = *saveslot::values(*saveslot::read(f.game.savePath()), 1);
+    const SlotValues held = *saveslot::values(*saveslot::read(f.game.savePath(), paths::WinePrefixes()), 1);
     QCOMPARE(f.session.slotValues(), held);
     if (readAgain) {
         // The window moves the selectors as after a load.
@@ -1339,6 +1342,78 @@ void TestSession::pathsRoundTrip()
     f.session.setGamePath(QStringLiteral("游"));
     QCOMPARE(f.session.storePaths(), std::nullopt);
     QCOMPARE(readAll(f.appDir.filePath("lu.dat")), QByteArray("C:\\s.dat\xA1\xFE\xD3\xCE\r\n"));
+}
+
+void TestSession::drivesGoThroughTheSessionsOwnPrefixes_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("read the save") << "read";
+    QTest::newRow("commit into the save") << "commit";
+    QTest::newRow("costume backup") << "costume backup";
+}
+
+// Two sessions in one process, one that found a Wine prefix and one that found none, on the
+// same paths from a drive letter: each resolves them through its own prefixes only. The one
+// with the prefix reads and writes the game inside it and hands the prefix to the runner; the
+// other one touches nothing.
+void TestSession::drivesGoThroughTheSessionsOwnPrefixes()
+{
+#ifdef Q_OS_WIN
+    QSKIP("drive letters are the platform's own");
+#endif
+    QFETCH(QString, operation);
+    QTemporaryDir root;
+    const FakeWinePrefix prefix(root.filePath("prefix"));
+    QVERIFY(prefix.isValid());
+    const FakeGame game(prefix.driveC() + QStringLiteral("/Varnow"));
+    QVERIFY2(game.isValid(), qPrintable(game.errorString()));
+    const QString saveText = QStringLiteral("C:\\Varnow\\save\\VARNOW00.SAV");
+    const QString gameText = QStringLiteral("C:\\Varnow\\") + FakeGame::executableName;
+    FakeAppDir appDir;
+
+    finding::Result found;
+    found.prefixes = {prefix.root()};
+    EditingSession withPrefix(appDir.path());
+    withPrefix.takeFound(found);
+    EditingSession without(appDir.path());
+    auto &launcherWith = *new RecordingLauncher;
+    withPrefix.useScriptLauncher(&launcherWith);
+    auto &launcherWithout = *new RecordingLauncher;
+    without.useScriptLauncher(&launcherWithout);
+    for (EditingSession *session : {&withPrefix, &without}) {
+        session->setGamePath(gameText);
+        session->changeSavePath(saveText);
+    }
+    const QByteArray saveBefore = readAll(game.savePath());
+
+    if (operation == u"read") {
+        QVERIFY(withPrefix.chooseSlot(2));
+        QCOMPARE(withPrefix.slotValues(), FakeGame::slotValues(2));
+        QCOMPARE(withPrefix.missingSaveMessage(), std::nullopt);
+        QVERIFY(!without.chooseSlot(2));
+        const std::optional<Message> missing = without.missingSaveMessage();
+        QVERIFY(missing);
+        QVERIFY2(missing->text.contains(QStringLiteral("C: 盘")), qPrintable(missing->text));
+    } else if (operation == u"commit") {
+        for (EditingSession *session : {&without, &withPrefix}) {
+            session->chooseSlot(2);
+            session->select(selectors::selectorOf(Entry(0)), 1);
+        }
+        QVERIFY(without.commit().message);
+        QCOMPARE(readAll(game.savePath()), saveBefore);
+        const WriteOutcome written = withPrefix.commit();
+        QVERIFY2(!written.message, qPrintable(written.message ? written.message->text : QString()));
+        QCOMPARE(saveslot::values(*saveslot::read(game.savePath(), paths::WinePrefixes()), 2), withPrefix.slotValues());
+        QVERIFY(readAll(game.savePath()) != saveBefore);
+    } else {
+        QVERIFY(without.backupCostumes().message);
+        QVERIFY(launcherWithout.started.isEmpty());
+        const WriteOutcome started = withPrefix.backupCostumes();
+        QVERIFY2(!started.message, qPrintable(started.message ? started.message->text : QString()));
+        QCOMPARE(launcherWith.handedPrefixes, QList<paths::WinePrefixes>{withPrefix.winePrefixes()});
+        QCOMPARE(withPrefix.winePrefixes().folders, QStringList{prefix.root()});
+    }
+    QCOMPARE(without.winePrefixes(), paths::WinePrefixes());
 }
 
 QTEST_GUILESS_MAIN(TestSession)

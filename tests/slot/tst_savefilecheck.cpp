@@ -175,7 +175,7 @@ void TestSaveFileCheck::checkSavePath()
     }
     const auto cleanup = qScopeGuard([] { fileaccess::setBeforeOpenHook({}); });
 
-    auto checked = std::async(std::launch::async, [&] { return savefilecheck::checkSavePath(path); });
+    auto checked = std::async(std::launch::async, [&] { return savefilecheck::checkSavePath(path, paths::WinePrefixes()); });
     if (checked.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
         // Free the open that waits for a writer, then report it.
         QFile writer(path);

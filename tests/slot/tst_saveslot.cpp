@@ -67,7 +67,7 @@ bool commitKilledAfter(int steps, const QString &save, int slot, const SlotValue
                 ::raise(SIGKILL);
         });
         SaveBackups backups(appDir);
-        ::_exit(CommitSlot(save, slot, values, backups) ? 1 : 0);
+        ::_exit(CommitSlot(save, paths::WinePrefixes(), slot, values, backups) ? 1 : 0);
     }
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
@@ -120,7 +120,7 @@ void TestSaveSlot::loadsEachSlot()
 {
     QFETCH(int, slot);
     Fixture f;
-    const std::optional<SaveBuffer> buffer = saveslot::read(f.save);
+    const std::optional<SaveBuffer> buffer = saveslot::read(f.save, paths::WinePrefixes());
     QVERIFY(buffer);
     QCOMPARE(buffer->length, FakeGame::saveLength);
     QCOMPARE(saveslot::values(*buffer, slot), FakeGame::slotValues(slot));
@@ -143,7 +143,7 @@ void TestSaveSlot::shortFilesLoadOnlyWholeSlots()
     QFETCH(int, slotsLoaded);
     Fixture f;
     QVERIFY(writeAll(f.save, f.before.left(length)));
-    const std::optional<SaveBuffer> buffer = saveslot::read(f.save);
+    const std::optional<SaveBuffer> buffer = saveslot::read(f.save, paths::WinePrefixes());
     QVERIFY(buffer);
     for (int slot = 1; slot <= slotCount; ++slot)
         QCOMPARE(saveslot::values(*buffer, slot).has_value(), slot <= slotsLoaded);
@@ -155,14 +155,14 @@ void TestSaveSlot::shortFilesLoadOnlyWholeSlots()
 void TestSaveSlot::unreadableFilesAreNotOpened()
 {
     QTemporaryDir dir;
-    QVERIFY(!saveslot::read(QString()));
-    QVERIFY(!saveslot::read(dir.path()));
-    QVERIFY(!saveslot::read(dir.filePath("missing.dat")));
-    QVERIFY(!saveslot::read(dir.filePath("no folder/missing.dat")));
+    QVERIFY(!saveslot::read(QString(), paths::WinePrefixes()));
+    QVERIFY(!saveslot::read(dir.path(), paths::WinePrefixes()));
+    QVERIFY(!saveslot::read(dir.filePath("missing.dat"), paths::WinePrefixes()));
+    QVERIFY(!saveslot::read(dir.filePath("no folder/missing.dat"), paths::WinePrefixes()));
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     // A device is no save file (made here, never the machine's own; needs root).
     if (makeDeviceNode(dir.filePath("device")))
-        QVERIFY(!saveslot::read(dir.filePath("device")));
+        QVERIFY(!saveslot::read(dir.filePath("device"), paths::WinePrefixes()));
 }
 
 void TestSaveSlot::hugeFileLoadsLikeSmallOne()
@@ -172,7 +172,7 @@ void TestSaveSlot::hugeFileLoadsLikeSmallOne()
     const QString path = dir.filePath("存档 huge.dat");
     QVERIFY(writeAll(path, FakeGame::defaultSaveBytes()));
     QVERIFY(QFile::resize(path, qint64(1) << 30));
-    const std::optional<SaveBuffer> buffer = saveslot::read(path);
+    const std::optional<SaveBuffer> buffer = saveslot::read(path, paths::WinePrefixes());
     QVERIFY(buffer);
     QCOMPARE(buffer->length, qint64(1) << 30);
     QVERIFY(buffer->head.size() <= headLength);
@@ -195,23 +195,22 @@ void TestSaveSlot::wineDrivePathsInSettings()
     const QString gamePath = QStringLiteral("c:\\PROGRAM FILES (X86)\\varnow\\") + FakeGame::executableName;
     QCOMPARE(settings::write(appDir.path(), savePath, gamePath), std::nullopt);
 
-    paths::setWinePrefixes({prefix.root()});
-    const auto noPrefixes = qScopeGuard([] { paths::setWinePrefixes({}); });
+    const paths::WinePrefixes prefixes{{prefix.root()}};
     const std::optional<settings::Split> split = settings::lastSplit(settings::readLine(appDir.path()).value_or(QString()));
     QVERIFY(split);
     QCOMPARE(split->savePath, savePath);   // the platform's form stays as written
     QCOMPARE(split->gamePath, gamePath);
 
-    const std::optional<SaveBuffer> buffer = saveslot::read(split->savePath);
+    const std::optional<SaveBuffer> buffer = saveslot::read(split->savePath, prefixes);
     QVERIFY(buffer);
     for (int slot = 1; slot <= slotCount; ++slot)
         QCOMPARE(saveslot::values(*buffer, slot), FakeGame::slotValues(slot));
-    QVERIFY(QFileInfo(paths::fsPath(*GameDir(split->gamePath) + QStringLiteral("media\\data\\model\\"))).isDir());
+    QVERIFY(QFileInfo(paths::fsPath(*GameDir(split->gamePath) + QStringLiteral("media\\data\\model\\"), prefixes)).isDir());
 
     // A commit writes the save inside the prefix.
     SaveBackups backups(appDir.path());
-    QCOMPARE(CommitSlot(split->savePath, 2, committed, backups), std::nullopt);
-    QCOMPARE(saveslot::values(*saveslot::read(game.savePath()), 2), committed);
+    QCOMPARE(CommitSlot(split->savePath, prefixes, 2, committed, backups), std::nullopt);
+    QCOMPARE(saveslot::values(*saveslot::read(game.savePath(), prefixes), 2), committed);
 }
 
 void TestSaveSlot::commitWritesTwelveBytes_data()
@@ -223,7 +222,7 @@ void TestSaveSlot::commitWritesTwelveBytes()
 {
     QFETCH(int, slot);
     Fixture f;
-    QCOMPARE(CommitSlot(f.save, slot, committed, f.backups), std::nullopt);
+    QCOMPARE(CommitSlot(f.save, paths::WinePrefixes(), slot, committed, f.backups), std::nullopt);
     const QByteArray after = readAll(f.save);
 
     QByteArray expected = f.before;
@@ -238,13 +237,13 @@ void TestSaveSlot::commitWritesTwelveBytes()
     QCOMPARE(after[offsetOf(slot, clearedByCommit)], '\0');
     QCOMPARE(quint8(after[offsetOf(slot, weaponStatCopy)]), quint8(committed[Weapon]));
     // Loading the slot again gives the committed values.
-    QCOMPARE(saveslot::values(*saveslot::read(f.save), slot), committed);
+    QCOMPARE(saveslot::values(*saveslot::read(f.save, paths::WinePrefixes()), slot), committed);
 }
 
 void TestSaveSlot::commitSlotOneExactBytes()
 {
     Fixture f;
-    QCOMPARE(CommitSlot(f.save, 1, committed, f.backups), std::nullopt);
+    QCOMPARE(CommitSlot(f.save, paths::WinePrefixes(), 1, committed, f.backups), std::nullopt);
     const QByteArray after = readAll(f.save);
     QCOMPARE(after.mid(0x4A9, 6), QByteArray("\xC8\x96\x64\x78\x05\x06"));
     QCOMPARE(after.mid(0x6A3, 4), QByteArray("\x03\x0A\x00\x07", 4));
@@ -255,7 +254,7 @@ void TestSaveSlot::commitSlotOneExactBytes()
     QCOMPARE(after.size(), f.before.size());
 
     // The first write of the run kept the old file.
-    const QList<SaveBackups::Kept> copies = f.backups.copiesOf(f.save);
+    const QList<SaveBackups::Kept> copies = f.backups.copiesOf(f.save, paths::WinePrefixes());
     QCOMPARE(copies.size(), 1);
     QCOMPARE(readAll(copies.first().path), f.before);
 }
@@ -292,7 +291,7 @@ void TestSaveSlot::commitRefuses()
         entries.prepend(target);
     if (target == "save.dat" && !setImmutable(path, true))
         QSKIP("chattr +i is not possible here");
-    const std::optional<Message> result = CommitSlot(path, 1, committed, f.backups);
+    const std::optional<Message> result = CommitSlot(path, paths::WinePrefixes(), 1, committed, f.backups);
     if (target == "save.dat")
         setImmutable(path, false);
     QVERIFY(result);
@@ -404,7 +403,7 @@ void TestSaveSlot::commitReplacesOrWritesInPlace()
         });
     }
     const struct stat old = statOf(f.save);
-    const std::optional<Message> result = CommitSlot(f.save, 2, committed, f.backups);
+    const std::optional<Message> result = CommitSlot(f.save, paths::WinePrefixes(), 2, committed, f.backups);
     setWriteStepHook({});
     if (place == "immutable folder")
         setImmutable(f.game.path(), false);
@@ -462,7 +461,7 @@ void TestSaveSlot::editByte()
     QFETCH(QString, note);
     Fixture f;
     ByteEdit written;
-    QCOMPARE(EditSaveByte(f.save, offset, value, f.backups, &written), std::nullopt);
+    QCOMPARE(EditSaveByte(f.save, paths::WinePrefixes(), offset, value, f.backups, &written), std::nullopt);
     QByteArray expected = f.before;
     if (at >= expected.size())
         expected.append(QByteArray(at + 1 - expected.size(), '\0'));   // lengthened to offset + 1
@@ -480,12 +479,12 @@ void TestSaveSlot::editByte()
 void TestSaveSlot::editByteRefuses()
 {
     Fixture f;
-    const std::optional<Message> empty = EditSaveByte(QString(), "0", "1", f.backups);
+    const std::optional<Message> empty = EditSaveByte(QString(), paths::WinePrefixes(), "0", "1", f.backups);
     QVERIFY(empty);
     QCOMPARE(empty->text, QStringLiteral("请先填写游戏存档文件的路径！"));
-    QVERIFY(EditSaveByte(f.game.filePath("missing.dat"), "0", "1", f.backups));
+    QVERIFY(EditSaveByte(f.game.filePath("missing.dat"), paths::WinePrefixes(), "0", "1", f.backups));
     QVERIFY(!QFile::exists(f.game.filePath("missing.dat")));
-    QVERIFY(EditSaveByte(f.game.path(), "0", "1", f.backups));
+    QVERIFY(EditSaveByte(f.game.path(), paths::WinePrefixes(), "0", "1", f.backups));
     QCOMPARE(readAll(f.save), f.before);
 }
 
@@ -513,7 +512,7 @@ void TestSaveSlot::editByteRefusesBadBoxes()
     QFETCH(QString, value);
     QFETCH(QString, message);
     Fixture f;
-    const std::optional<Message> refused = EditSaveByte(f.save, offset, value, f.backups);
+    const std::optional<Message> refused = EditSaveByte(f.save, paths::WinePrefixes(), offset, value, f.backups);
     QVERIFY(refused);
     QCOMPARE(refused->title, QStringLiteral("错误"));
     if (message.startsWith(u'请'))

@@ -14,12 +14,14 @@ public:
         return std::nullopt;
     }
     std::optional<Message> startCopying(const QStringList &scriptPaths, const QStringList &folders,
-                                        costume::RunnerJob::Run run) override
+                                        costume::RunnerJob::Run run, const paths::WinePrefixes &prefixes) override
     {
         allowedFolders.append(folders);
+        handedPrefixes.append(prefixes);
         return start(scriptPaths, run);
     }
     QList<QStringList> started;
     QList<QStringList> allowedFolders;
+    QList<paths::WinePrefixes> handedPrefixes;   // what each run would hand the runner
     QList<costume::RunnerJob::Run> runs;   // what each start was for
 };

@@ -481,8 +481,6 @@ void TestFileChooser::opensAtTheBoxFolder()
     const FakeWinePrefix prefix(dir + QStringLiteral("/prefix"));
     QVERIFY(prefix.isValid() && QDir().mkpath(prefix.driveC() + QStringLiteral("/users/player")));
     QVERIFY(QDir().mkpath(dir + QStringLiteral("/game")));
-    paths::setWinePrefixes({prefix.root()});
-    const auto reset = qScopeGuard([] { paths::setWinePrefixes({}); });
     const auto filled = [&](QString text) {
         return text.replace(QStringLiteral("<windir>"), QString(dir).replace(u'/', u'\\'))
             .replace(QStringLiteral("<dir>"), dir)
@@ -492,12 +490,12 @@ void TestFileChooser::opensAtTheBoxFolder()
 
     EditorWindow e;
     e.openOnGame();
-    if (gameFound) {
-        finding::Result found;
+    // The prefix reaches the session as a search finds it, with or without a game.
+    finding::Result found;
+    if (gameFound)
         found.games = {{QDir::toNativeSeparators(dir + QStringLiteral("/game")), QString(), QStringLiteral("Wine")}};
-        found.prefixes = {prefix.root()};
-        e.window->found(found);
-    }
+    found.prefixes = {prefix.root()};
+    e.window->found(found);
     e.box(BoxRole::PortraitPath)->setText(filled(boxText));
     e.click(e.browseButton(ChooserTarget::Portrait));
     const FileChooser *form = e.window->findChild<FileChooser *>();
@@ -582,7 +580,6 @@ void TestFileChooser::entriesOfWhatWasFound()
     }
     if (!prefix.isEmpty())
         found.prefixes = {filled(prefix)};
-    const auto reset = qScopeGuard([] { paths::setWinePrefixes({}); });
 
     EditorWindow e;
     e.openOnGame();

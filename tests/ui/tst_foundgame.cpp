@@ -88,12 +88,11 @@ void TestFoundGame::searchedAfterFirstFrame()
 {
     const FakeHome home;
     QVERIFY(home.isValid());
-    const auto reset = qScopeGuard([] { paths::setWinePrefixes({}); });
     EditorWindow e;
     e.create();
     e.window->startUp(home.places());
     // Listed before the first load, without the search.
-    QCOMPARE(e.window->session().winePrefixes(), home.prefixes());
+    QCOMPARE(e.window->session().winePrefixes().folders, home.prefixes());
     QCoreApplication::processEvents();
     QVERIFY(!e.window->findChild<GameSearch *>());
     QVERIFY(e.window->session().found().games.isEmpty());
@@ -111,8 +110,9 @@ void TestFoundGame::searchedAfterFirstFrame()
     QTRY_VERIFY_WITH_TIMEOUT(!e.window->session().found().games.isEmpty(), 10'000);
     QCOMPARE(e.window->session().found().games.size(), home.games().size());
     QCOMPARE(e.window->session().found().saves.size(), home.saves().size());
-    QCOMPARE(e.window->session().winePrefixes(), home.prefixes());
-    QCOMPARE(paths::winePrefixes(), home.prefixes());
+    QCOMPARE(e.window->session().winePrefixes().folders, home.prefixes());
+    // Drive letters go through the prefixes found.
+    QCOMPARE(paths::missingWineDrive(QStringLiteral("C:\\"), e.window->session().winePrefixes()), std::nullopt);
     // Both boxes were empty: the list is offered, nothing is taken.
     QTRY_VERIFY(openList(e));
     QVERIFY(e.box(BoxRole::SavePath)->text().isEmpty());
@@ -285,7 +285,6 @@ void TestFoundGame::threeClicksToALoadedSave()
     QFETCH(bool, proton);
     const FakeHome home;
     QVERIFY(home.isValid());
-    const auto reset = qScopeGuard([] { paths::setWinePrefixes({}); });
     EditorWindow e;
     e.create();
     e.window->startUp(home.places());

@@ -25,7 +25,7 @@ int main(int argc, char *argv[])
     const QString appDir = QDir::cleanPath(QDir(args[1]).absolutePath());
     const QString nativeAppDir = QDir::toNativeSeparators(appDir);
 
-    if (QFileInfo::exists(paths::fsPath(paths::appFile(nativeAppDir, settings::fileName)))) {
+    if (QFileInfo::exists(paths::fsPath(paths::appFile(nativeAppDir, settings::fileName), paths::WinePrefixes()))) {
         out << "lu.dat already exists in " << nativeAppDir << "; left it as it is.\n";
         return 0;
     }
