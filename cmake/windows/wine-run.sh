@@ -26,4 +26,14 @@ if [[ "${1:-}" == --prepare ]]; then
     fi
     exit 0
 fi
+# Under Wine a Qt test's console output is lost when it is not a terminal: the test writes
+# its report into a file, shown here.
+if [[ "$(basename "$1")" == tst_*.exe ]]; then
+    report="$(mktemp)"
+    trap 'rm -f "$report"' EXIT
+    status=0
+    wine "$@" -o "$(winepath -w "$report" 2>/dev/null),txt" || status=$?
+    cat "$report"
+    exit "$status"
+fi
 exec wine "$@"
