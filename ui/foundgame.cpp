@@ -1,5 +1,7 @@
 #include "foundgame.h"
 
+#include "singlewindow.h"
+
 #include "escapeclose.h"
 #include "message.h"
 
@@ -57,10 +59,17 @@ FoundChoices::FoundChoices(const finding::Offer &offer, QWidget *mainWindow)
     layout->addWidget(text);
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("foundList"));
-    for (const finding::Choice &choice : m_choices)
-        m_list->addItem(finding::choiceText(choice));
+    for (const finding::Choice &choice : m_choices) {
+        auto *line = new QListWidgetItem(finding::choiceText(choice), m_list);
+        line->setToolTip(line->text());   // shortened in its middle when wider than the list
+    }
     m_list->setCurrentRow(-1);
-    m_list->setMinimumWidth(std::min(900, m_list->sizeHintForColumn(0) + 40));
+    // As wide as the main window at most, so that the list comes up over it; a longer line is
+    // shortened in its middle (its folders' ends and the file names stay) and shown whole as
+    // its tool tip.
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setTextElideMode(Qt::ElideMiddle);
+    m_list->setMinimumWidth(std::min(mainWindow->width() - 40, m_list->sizeHintForColumn(0) + 40));
     layout->addWidget(m_list);
     m_useButton = new QPushButton(QStringLiteral("使用"), this);
     m_useButton->setObjectName(QStringLiteral("useFound"));
@@ -94,6 +103,11 @@ void showOffer(const finding::Offer &offer, QWidget *mainWindow, MessageSink &me
     }
     auto *list = new FoundChoices(offer, mainWindow);
     QObject::connect(list, &FoundChoices::chosen, mainWindow, std::move(taken));
+    // Placed before it is shown (a window moved once on screen may wait for its next paint),
+    // and again once shown, when its frame is known.
+    list->adjustSize();
+    centreOver(list, mainWindow);
     list->show();
+    centreOver(list, mainWindow);
     list->activateWindow();
 }

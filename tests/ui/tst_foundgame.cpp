@@ -214,6 +214,9 @@ void TestFoundGame::listedChoices()
     QVERIFY(!lines->item(1)->text().contains(save) && lines->item(1)->text().contains(result.games[1].executable));
     QCOMPARE(lines->currentRow(), -1);
     QVERIFY(!useButtonOf(list)->isEnabled());
+    // Over the main window, and no wider than it.
+    QCOMPARE(list->geometry().center(), e.window->geometry().center());
+    QVERIFY(list->width() <= e.window->width());
     // Clicked without a line: nothing is taken, the list stays.
     useButtonOf(list)->click();
     QVERIFY(openList(e));
