@@ -55,8 +55,8 @@ CostumeProgress::CostumeProgress(const CopyRuns &runs, const RunShow &run, QWidg
     });
     QTimer::singleShot(showDelayMsecs, this, [this] {
         if (m_running) {
-            show();
             centreOver(this, parentWidget());
+            show();
         }
     });
     update(run);
@@ -75,8 +75,9 @@ void CostumeProgress::update(const RunShow &run)
     if (!run.failures.isEmpty() && m_failures->isHidden()) {
         m_failures->show();
         resize(width(), 320);
+        if (!isVisible())
+            centreOver(this, parentWidget());
         show();
-        centreOver(this, parentWidget());
     }
 }
 

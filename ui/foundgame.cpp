@@ -103,11 +103,8 @@ void showOffer(const finding::Offer &offer, QWidget *mainWindow, MessageSink &me
     }
     auto *list = new FoundChoices(offer, mainWindow);
     QObject::connect(list, &FoundChoices::chosen, mainWindow, std::move(taken));
-    // Placed before it is shown (a window moved once on screen may wait for its next paint),
-    // and again once shown, when its frame is known.
     list->adjustSize();
     centreOver(list, mainWindow);
     list->show();
-    centreOver(list, mainWindow);
     list->activateWindow();
 }

@@ -686,8 +686,12 @@ void TestMainWindow::windowsOpenOverTheMainWindow()
     else
         open(e.button(ButtonRole::SaveBackups), "SaveBackupWindow");
     QVERIFY(opened);
-    QCOMPARE(opened->frameGeometry().center(), e.window->frameGeometry().center());
-    QCOMPARE(opened->geometry().center(), e.window->geometry().center());
+    // Placed before it is shown (a window moved once mapped may stay unpainted on X11); the
+    // platform's frame may then shift it by a few pixels.
+    QVERIFY2((opened->geometry().center() - e.window->geometry().center()).manhattanLength() <= 8,
+             qPrintable(QStringLiteral("%1,%2 against %3,%4")
+                            .arg(opened->geometry().center().x()).arg(opened->geometry().center().y())
+                            .arg(e.window->geometry().center().x()).arg(e.window->geometry().center().y())));
 }
 
 void TestMainWindow::nameTypedIntoBoxesIsWritten()
