@@ -541,7 +541,8 @@ std::optional<QList<QByteArray>> regularFilesIn(const QString &programFolder, co
 
 bool openScript(const QByteArray &fsPath, QFile &file)
 {
-    return fileaccess::openRegular(fsText(fsPath), fileaccess::Access::Read).handTo(file);
+    // A file-system path already: on Windows drive letters are the system's own.
+    return fileaccess::openRegular(fsText(fsPath), fileaccess::Access::Read, paths::WinePrefixes()).handTo(file);
 }
 
 qint64 readStandardInput(char *buffer, qint64 size)

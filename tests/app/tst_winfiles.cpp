@@ -24,6 +24,9 @@
 
 namespace {
 
+// Drive letters are the system's own on Windows: no Wine prefix is looked through.
+const paths::WinePrefixes none;
+
 std::wstring native(const QString &path)
 {
     return QDir::toNativeSeparators(path).toStdWString();
@@ -60,9 +63,9 @@ private:
 bool refused(const QString &operation, const QString &path, const QString &appDir)
 {
     if (operation == "write in place")
-        return writeInPlace(path, {{0, "written"}}) != WriteStatus::Ok;
+        return writeInPlace(path, {{0, "written"}}, none) != WriteStatus::Ok;
     if (operation == "all or nothing")
-        return writeAllOrNothing(path, {{0, "written"}}) != WriteStatus::Ok;
+        return writeAllOrNothing(path, {{0, "written"}}, none) != WriteStatus::Ok;
     if (operation == "replace whole file")
         return textfile::replaceWithBytes(path, "written") != textfile::WriteResult::Ok;
     if (operation == "read whole file")
@@ -70,10 +73,10 @@ bool refused(const QString &operation, const QString &path, const QString &appDi
     if (operation == "read first line")
         return !textfile::readFirstLine(path).has_value();
     if (operation == "game file below its folder")
-        return writeGameFile(path, {{0, "written"}}) != WriteStatus::Ok;
+        return writeGameFile(path, {{0, "written"}}, none) != WriteStatus::Ok;
     if (operation == "keep a save backup") {
         SaveBackups backups(appDir);
-        return !backups.beforeWrite(path) && backups.takeNewCopy().isEmpty();
+        return !backups.beforeWrite(path, none) && backups.takeNewCopy().isEmpty();
     }
     qFatal("unknown operation");
 }
@@ -96,7 +99,7 @@ int commitKilledChild(int steps, const QString &path)
         if (++passed == steps)
             ::TerminateProcess(::GetCurrentProcess(), killedCode);
     });
-    return writeAllOrNothing(path, {{0, "NEW"}, {12, "NEW"}}) == WriteStatus::Ok ? 0 : 1;
+    return writeAllOrNothing(path, {{0, "NEW"}, {12, "NEW"}}, none) == WriteStatus::Ok ? 0 : 1;
 }
 
 } // namespace
@@ -172,7 +175,7 @@ void TestWinFiles::wholeFileRewrites()
     const QString path = dir.filePath("save.dat");
     const QByteArray before("the old content of the file");
     QVERIFY(writeAll(path, before));
-    const fileaccess::FileIdentity old = fileaccess::openRegular(path, fileaccess::Access::Read).identity();
+    const fileaccess::FileIdentity old = fileaccess::openRegular(path, fileaccess::Access::Read, none).identity();
     QByteArray expected;
     if (operation == "replace whole file") {
         QCOMPARE(textfile::replaceWithLine(path, QStringLiteral("C:\\游戏\\save.dat|C:\\游戏\\game.exe")),
@@ -184,18 +187,18 @@ void TestWinFiles::wholeFileRewrites()
         QVERIFY(writeAll(copyPath, expected));
         QFile copy(copyPath);
         QVERIFY(copy.open(QIODevice::ReadOnly));
-        QCOMPARE(savecopy::replaceSave(copy, copy.size(), path, copyPath), QString());
+        QCOMPARE(savecopy::replaceSave(copy, copy.size(), path, copyPath, none), QString());
         copy.close();
         QVERIFY(QFile::remove(copyPath));
     } else {
-        QCOMPARE(writeAllOrNothing(path, {{4, "NEW"}}), WriteStatus::Ok);
+        QCOMPARE(writeAllOrNothing(path, {{4, "NEW"}}, none), WriteStatus::Ok);
         expected = before;
         expected.replace(4, 3, "NEW");
     }
     QCOMPARE(readAll(path), expected);
     QCOMPARE(filesIn(dir.path()), QStringList{"save.dat"});
     // A new file took the name: the old one was not cut and rewritten.
-    QVERIFY(fileaccess::openRegular(path, fileaccess::Access::Read).identity() != old);
+    QVERIFY(fileaccess::openRegular(path, fileaccess::Access::Read, none).identity() != old);
 }
 
 void TestWinFiles::fileHeldByAnotherProgram_data()
@@ -235,8 +238,8 @@ void TestWinFiles::fileHeldByAnotherProgram()
     std::optional<Held> held(std::in_place, path, DWORD(share));
     QVERIFY(held->isHeld());
     if (operation == "write in place" || operation == "all or nothing") {
-        const WriteStatus status = operation == "write in place" ? writeInPlace(path, {{0, "written"}})
-                                                                  : writeAllOrNothing(path, {{0, "written"}});
+        const WriteStatus status = operation == "write in place" ? writeInPlace(path, {{0, "written"}}, none)
+                                                                  : writeAllOrNothing(path, {{0, "written"}}, none);
         QCOMPARE(status, written ? WriteStatus::Ok : WriteStatus::InUse);
         if (!written)
             QVERIFY(saveWriteMessage(status)->text.contains(fileaccess::inUseSentence));
@@ -274,13 +277,13 @@ void TestWinFiles::readOnlyAttribute()
     const auto writable = qScopeGuard([&] { ::SetFileAttributesW(native(path).c_str(), FILE_ATTRIBUTE_NORMAL); });
 
     if (operation == "shorten")
-        QCOMPARE(shortenInPlace(path, 4), WriteStatus::NoAccess);
+        QCOMPARE(shortenInPlace(path, 4, none), WriteStatus::NoAccess);
     else
         QVERIFY(refused(operation, path, dir.filePath("app")));
     QCOMPARE(readAll(path), before);
     QVERIFY(attributesOf(path) & FILE_ATTRIBUTE_READONLY);
     QCOMPARE(filesIn(dir.filePath("media/data/model")), QStringList{"save.dat"});
-    QVERIFY(saveWriteMessage(writeInPlace(path, {{0, "x"}}))->text.contains(QStringLiteral("只读")));
+    QVERIFY(saveWriteMessage(writeInPlace(path, {{0, "x"}}, none))->text.contains(QStringLiteral("只读")));
     // Read all the same.
     QCOMPARE(textfile::readAll(path, 1024), std::optional<QByteArray>(before));
 }
@@ -311,7 +314,7 @@ void TestWinFiles::longPaths()
     const QString appDir = folder + QStringLiteral("/app");
 
     if (operation == "open") {
-        const fileaccess::OpenFile opened = fileaccess::openRegular(path, fileaccess::Access::ReadWrite);
+        const fileaccess::OpenFile opened = fileaccess::openRegular(path, fileaccess::Access::ReadWrite, none);
         QVERIFY(opened.isOpen());
         QCOMPARE(opened.size(), before.size());
         QVERIFY(opened.identity().known());
@@ -322,7 +325,7 @@ void TestWinFiles::longPaths()
     if (operation == "read whole file")
         return;
     if (operation == "keep a save backup") {
-        const QList<SaveBackups::Kept> copies = SaveBackups(appDir).copiesOf(path);
+        const QList<SaveBackups::Kept> copies = SaveBackups(appDir).copiesOf(path, none);
         QCOMPARE(copies.size(), 1);
         QCOMPARE(readAll(copies.first().path), before);
         return;
@@ -417,16 +420,16 @@ void TestWinFiles::otherNamesOfAFile()
         if (!::CreateHardLinkW(native(second).c_str(), native(outside).c_str(), nullptr))
             QSKIP("this file system makes no hard links");
         {
-            const fileaccess::OpenFile one = fileaccess::openRegular(outside, fileaccess::Access::Read);
-            const fileaccess::OpenFile other = fileaccess::openRegular(second, fileaccess::Access::Read);
+            const fileaccess::OpenFile one = fileaccess::openRegular(outside, fileaccess::Access::Read, none);
+            const fileaccess::OpenFile other = fileaccess::openRegular(second, fileaccess::Access::Read, none);
             QVERIFY(one.identity().known());
             QCOMPARE(one.identity(), other.identity());
             QCOMPARE(one.linkCount(), 2u);
             const QString third = dir.filePath("elsewhere/third.dat");
             QVERIFY(writeAll(third, before));
-            QVERIFY(fileaccess::openRegular(third, fileaccess::Access::Read).identity() != one.identity());
+            QVERIFY(fileaccess::openRegular(third, fileaccess::Access::Read, none).identity() != one.identity());
         }
-        QCOMPARE(writeAllOrNothing(outside, {{0, "AB"}, {8, "YZ"}}), WriteStatus::Ok);
+        QCOMPARE(writeAllOrNothing(outside, {{0, "AB"}, {8, "YZ"}}, none), WriteStatus::Ok);
         QCOMPARE(readAll(outside), QByteArray("AB234567YZ"));
         QCOMPARE(readAll(second), QByteArray("AB234567YZ"));
         return;
@@ -442,10 +445,10 @@ void TestWinFiles::otherNamesOfAFile()
         QSKIP("cannot make a symbolic link here");
     const QString path = dir.filePath("game/media/data/model") + (folder ? "/model.dat" : ".dat");
     const fileaccess::OpenFile opened = fileaccess::openRegularBelow(fileaccess::confinedRoot(path), path,
-                                                                      fileaccess::Access::ReadWrite);
+                                                                      fileaccess::Access::ReadWrite, none);
     QCOMPARE(opened.status(), fileaccess::OpenStatus::NotRegular);
     QCOMPARE(QDir::fromNativeSeparators(opened.refusedLink()), QDir::fromNativeSeparators(link));
-    QCOMPARE(writeGameFile(path, {{0, "written"}}), WriteStatus::NoAccess);
+    QCOMPARE(writeGameFile(path, {{0, "written"}}, none), WriteStatus::NoAccess);
     QCOMPARE(readAll(outside), before);
 }
 
