@@ -8,6 +8,30 @@
 
 namespace costume {
 
+// Why Windows would take a file name for something other than a file of that name: a device
+// ("NUL", "CON.xkm", "COM1"), a stream of another file ("x.xkm:s"), a name it cuts short
+// (a trailing dot or blank: "x.xkm." is "x.xkm"), or characters no name may hold. Nothing
+// for a plain name. The folders of a line are those the editor allows, so only the name is
+// the script's own.
+std::optional<QString> unusableFileName(const QString &name)
+{
+    for (const QChar c : name) {
+        if (c.unicode() < 0x20 || c == u':' || c == u'<' || c == u'>' || c == u'|')
+            return QStringLiteral("文件名中有 Windows 文件名不能有的字符");
+    }
+    if (name.endsWith(u'.') || name.endsWith(u' '))
+        return QStringLiteral("文件名以点或空格结尾，Windows 会把它当作另一个文件");
+    // A device name is the device with any extension, and with blanks before it.
+    const QString stem = name.first(name.contains(u'.') ? name.indexOf(u'.') : name.size()).trimmed().toUpper();
+    static const QStringList devices{QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
+                                     QStringLiteral("NUL"), QStringLiteral("CONIN$"), QStringLiteral("CONOUT$")};
+    const bool numbered = stem.size() == 4 && (stem.startsWith(u"COM") || stem.startsWith(u"LPT"))
+                          && (stem[3].isDigit() || stem[3] == u'¹' || stem[3] == u'²' || stem[3] == u'³');
+    if (devices.contains(stem) || numbered)
+        return QStringLiteral("文件名是 Windows 的设备名");
+    return std::nullopt;
+}
+
 namespace {
 
 const QString wildcardName = toQString(allFiles);
@@ -122,30 +146,6 @@ bool isAllowedFolder(const QStringList &folder, bool rooted, const QStringList &
     return false;
 }
 
-// Why Windows would take a file name for something other than a file of that name: a device
-// ("NUL", "CON.xkm", "COM1"), a stream of another file ("x.xkm:s"), a name it cuts short
-// (a trailing dot or blank: "x.xkm." is "x.xkm"), or characters no name may hold. Nothing
-// for a plain name. The folders of a line are those the editor allows, so only the name is
-// the script's own.
-std::optional<QString> unusableName(const QString &name)
-{
-    for (const QChar c : name) {
-        if (c.unicode() < 0x20 || c == u':' || c == u'<' || c == u'>' || c == u'|')
-            return QStringLiteral("文件名中有 Windows 文件名不能有的字符");
-    }
-    if (name.endsWith(u'.') || name.endsWith(u' '))
-        return QStringLiteral("文件名以点或空格结尾，Windows 会把它当作另一个文件");
-    // A device name is the device with any extension, and with blanks before it.
-    const QString stem = name.first(name.contains(u'.') ? name.indexOf(u'.') : name.size()).trimmed().toUpper();
-    static const QStringList devices{QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
-                                     QStringLiteral("NUL"), QStringLiteral("CONIN$"), QStringLiteral("CONOUT$")};
-    const bool numbered = stem.size() == 4 && (stem.startsWith(u"COM") || stem.startsWith(u"LPT"))
-                          && (stem[3].isDigit() || stem[3] == u'¹' || stem[3] == u'²' || stem[3] == u'³');
-    if (devices.contains(stem) || numbered)
-        return QStringLiteral("文件名是 Windows 的设备名");
-    return std::nullopt;
-}
-
 std::optional<QString> pathOutside(const QString &path, bool wildcard, const QStringList &allowedFolders,
                                    const paths::WinePrefixes &prefixes)
 {
@@ -158,7 +158,7 @@ std::optional<QString> pathOutside(const QString &path, bool wildcard, const QSt
     if (!wildcard) {
         if (segments.isEmpty() || path.endsWith(u'\\') || path.endsWith(u'/'))
             return QStringLiteral("路径没有文件名：%1").arg(path);
-        if (const std::optional<QString> unusable = unusableName(segments.last()))
+        if (const std::optional<QString> unusable = unusableFileName(segments.last()))
             return QStringLiteral("%1：%2").arg(*unusable, path);
         segments.removeLast();
     }

@@ -40,4 +40,9 @@ ScriptLine parseScriptLine(QStringView line);
 std::optional<QString> outsideFolders(const ScriptLine &line, const QStringList &allowedFolders,
                                       const paths::WinePrefixes &prefixes);
 
+// Why Windows would take the file name for another file than one of that name (a device, a
+// stream, a name it cuts short, a character no name may hold), or nothing for a plain name.
+// A file line whose name is one of these is outside its folders.
+std::optional<QString> unusableFileName(const QString &name);
+
 } // namespace costume

@@ -42,10 +42,13 @@ bool hasDotSegment(const QString &path)
     return segments.contains(QStringLiteral(".")) || segments.contains(QStringLiteral(".."));
 }
 
-// A file line whose path ends in a separator (or is only separators) names no file.
+// A file line whose path ends in a separator (or is only separators) names no file; one
+// whose name Windows reads as another file names none the line can mean.
 bool namesNoFile(const QString &path)
 {
-    return path.endsWith(u'\\') || path.endsWith(u'/') || segmentsOf(path).isEmpty();
+    if (path.endsWith(u'\\') || path.endsWith(u'/') || segmentsOf(path).isEmpty())
+        return true;
+    return costume::unusableFileName(segmentsOf(path).last()).has_value();
 }
 
 } // namespace
@@ -76,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             FUZZ_CHECK(reread.source == parsed.source && reread.target == parsed.target);
             FUZZ_CHECK(reread.wildcard == parsed.wildcard);
             // Held to the folders the line names itself, a line is refused only for a "." or
-            // ".." segment, or a file line without a file name; never one with a NUL.
+            // ".." segment, or a file line without a usable file name; never one with a NUL.
             FUZZ_CHECK(!parsed.source.contains(QChar(0)) && !parsed.target.contains(QChar(0)));
             const QStringList folders = {folderOf(parsed.source, parsed.wildcard), folderOf(parsed.target, parsed.wildcard)};
             const bool outside = costume::outsideFolders(parsed, folders, paths::WinePrefixes()).has_value();
