@@ -1,4 +1,5 @@
 #include "gamesearch.h"
+#include "gamesearch_p.h"
 
 #include "fileaccess.h"
 #include "gamelayout.h"
@@ -18,11 +19,6 @@
 #include <functional>
 #include <optional>
 
-#ifdef Q_OS_UNIX
-#include <dirent.h>
-#include <strings.h>
-#include <sys/stat.h>
-#endif
 
 namespace gamesearch {
 
@@ -70,7 +66,8 @@ struct Prefix {
     QString launcher;
 };
 
-// Steam's own folders (native and Flatpak), each once, without its lists of libraries.
+// Steam's own folders (native and Flatpak, and those the system records), each once,
+// without its lists of libraries.
 QStringList steamFolders(const Places &places)
 {
     QStringList folders;
@@ -78,6 +75,10 @@ QStringList steamFolders(const Places &places)
     for (const char *relative : {".steam/steam", ".local/share/Steam", ".var/app/com.valvesoftware.Steam/.local/share/Steam",
                                  ".var/app/com.valvesoftware.Steam/.steam/steam"}) {
         QString steam = joined(places.home, QLatin1String(relative));
+        if (once.addOnce(steam))
+            folders.append(steam);
+    }
+    for (QString steam : places.steamFolders) {
         if (once.addOnce(steam))
             folders.append(steam);
     }
@@ -123,74 +124,6 @@ QList<Prefix> listPrefixes(const Places &places, const std::function<QStringList
     }
     return result;
 }
-
-// What the walk needs of one folder: its sub-folders that are no links, and whether it
-// holds a ".exe" whose name has the executable's length.
-struct Listing {
-    QStringList folders;
-    bool hasExecutable = false;
-};
-
-bool isExecutableName(const QString &name)
-{
-    return name.size() == gamelayout::executableNameLength && name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive);
-}
-
-// Links are never followed: a prefix's z: leads to the whole file system, its user folders
-// into the home folder. A folder of a hundred thousand files is read in steps, with
-// `mustEnd` asked between them; nothing when it says so.
-#ifdef Q_OS_UNIX
-// readdir gives each entry's kind without a look-up and costs no allocation per file, which
-// a file-information object per entry would (ten times the time, and far more under a
-// memory checker).
-std::optional<Listing> list(const QString &folder, const std::function<bool()> &mustEnd)
-{
-    const QByteArray encoded = QFile::encodeName(folder);
-    DIR *dir = ::opendir(encoded.constData());
-    if (!dir)
-        return Listing{};
-    const auto closeDir = qScopeGuard([dir] { ::closedir(dir); });
-    Listing listing;
-    int count = 0;
-    while (const dirent *entry = ::readdir(dir)) {
-        if (++count % 1024 == 0 && mustEnd())
-            return std::nullopt;
-        const char *name = entry->d_name;
-        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
-            continue;
-        unsigned char type = entry->d_type;
-        if (type == DT_UNKNOWN) {
-            // A file system that does not say: ask it, without following a link.
-            struct stat info;
-            const QByteArray path = encoded + '/' + name;
-            type = ::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) ? DT_DIR : DT_REG;
-        }
-        const size_t length = std::strlen(name);
-        if (type == DT_DIR)
-            listing.folders.append(QFile::decodeName(name));
-        else if (length >= 4 && ::strcasecmp(name + length - 4, ".exe") == 0 && isExecutableName(QFile::decodeName(name)))
-            listing.hasExecutable = true;
-    }
-    return listing;
-}
-#else
-std::optional<Listing> list(const QString &folder, const std::function<bool()> &mustEnd)
-{
-    Listing listing;
-    QDirIterator entries(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    for (int count = 1; entries.hasNext(); ++count) {
-        if (count % 1024 == 0 && mustEnd())
-            return std::nullopt;
-        entries.next();
-        const QFileInfo entry = entries.fileInfo();
-        if (entry.isDir() && !entry.isSymLink())
-            listing.folders.append(entry.fileName());
-        else if (isExecutableName(entry.fileName()))
-            listing.hasExecutable = true;
-    }
-    return listing;
-}
-#endif
 
 // One folder to read: its level below the search root and the deepest level allowed there.
 struct Pending {
@@ -242,8 +175,9 @@ public:
     }
 
     // The saves, once the games are known: first in the games' folders, then in the
-    // Documents folders of every prefix, each folder reached once however it is reached.
-    void findSaves()
+    // Documents folders of every prefix, then in the player's own Documents folder (on
+    // Windows), each folder reached once however it is reached.
+    void findSaves(const QString &playersDocuments)
     {
         if (!m_limits.isSave)
             return;
@@ -254,10 +188,13 @@ public:
             for (const QString &documents : documentsFolders(prefix))
                 readSaves(documents, m_prefixLaunchers[i], prefix, QString());
         }
-        // A save of a prefix belongs to the first game found in it.
+        if (!playersDocuments.isEmpty())
+            readSaves(playersDocuments, toQString(documentsLauncher), QString(), QString());
+        // A save of a prefix belongs to the first game found in it; one in the player's own
+        // Documents to the first game found outside a prefix.
         for (Save &save : m_result.saves) {
             for (const Game &game : std::as_const(m_result.games)) {
-                if (save.gameFolder.isEmpty() && !save.prefix.isEmpty() && game.prefix == save.prefix)
+                if (save.gameFolder.isEmpty() && game.prefix == save.prefix)
                     save.gameFolder = game.folder;
             }
         }
@@ -317,6 +254,8 @@ private:
                 const QFileInfo entry = entries.fileInfo();
                 const QString name = entry.fileName();
                 if (entry.isDir()) {
+                    if (isLink(entry))
+                        continue;
                     const bool dataFolder = level == 0 && !gameFolder.isEmpty()
                         && name.compare(toQString(gamelayout::topFolder), Qt::CaseInsensitive) == 0;
                     if (level < m_limits.saveDepth && !name.startsWith(u'.') && !dataFolder)
@@ -337,7 +276,7 @@ private:
     {
         ++m_result.folders;
         m_result.deepest = std::max(m_result.deepest, folder.level);
-        const std::optional<Listing> listing = list(folder.path, [this] { return mustEnd(); });
+        const std::optional<Listing> listing = listFolder(folder.path, [this] { return mustEnd(); });
         if (!listing)
             return;
         const QStringList &names = listing->folders;
@@ -389,11 +328,6 @@ std::function<void(const std::atomic<bool> &)> &startHook()
 }
 
 } // namespace
-
-Places Places::fromEnvironment()
-{
-    return {QDir::homePath(), qEnvironmentVariable("WINEPREFIX")};
-}
 
 QString gameExecutable(const QString &folder)
 {
@@ -526,8 +460,10 @@ Result find(const Places &places, const Limits &limits)
         for (const QString &library : steam())
             walk.addRoot(joined(library, QStringLiteral("steamapps/common")), limits.depth, QStringLiteral("Steam"));
         walk.addRoot(joined(places.home, QStringLiteral("Games")), limits.depth, QStringLiteral("Lutris"));
+        for (const QString &folder : places.programFolders)
+            walk.addRoot(folder, limits.depth, QFileInfo(folder).fileName());
         walk.run();
-        walk.findSaves();
+        walk.findSaves(places.documents);
     }
     return walk.finish();
 }

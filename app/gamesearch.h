@@ -9,21 +9,32 @@
 #include <functional>
 #include <thread>
 
-// Where a Linux player keeps the game: it runs under Wine, Proton (Steam), Lutris or
-// Bottles, each of which keeps Windows programs in folders of its own. The search looks
-// in those folders only, bounded in depth and time, and never follows a link (a prefix's
-// z: drive leads to the whole file system, its user folders lead into the home folder).
-// Then it looks for the game's saves where the game keeps them: the Documents folder of each
-// user of each prefix (Wine makes it a link to the player's own Documents, the one link it
-// takes) and each game folder found, within the same bounds.
+// Where a player keeps the game. On Linux it runs under Wine, Proton (Steam), Lutris or
+// Bottles, each of which keeps Windows programs in folders of its own; on Windows it is in
+// the Program Files folders or a Steam library. The search looks in those folders only,
+// bounded in depth and time, and never follows a link (a prefix's z: drive leads to the
+// whole file system, its user folders lead into the home folder; a junction on Windows may
+// lead anywhere). Then it looks for the game's saves where the game keeps them: the
+// Documents folder of each user of each prefix (Wine makes it a link to the player's own
+// Documents, the one link it takes), the Windows player's Documents, and each game folder
+// found, within the same bounds.
 namespace gamesearch {
 
 // The player's folders. Tests pass a fake home; only the editor reads the real one.
+// Each system's side: Places::fromEnvironment reads them where the system keeps them.
 struct Places {
     QString home;
     QString winePrefix;   // the WINEPREFIX variable; empty when unset
+    // What Windows records of the player's machine; empty on Linux, where each prefix has
+    // its own and the launchers' folders are found from `home`.
+    QStringList programFolders = {};   // the Program Files folders
+    QStringList steamFolders = {};     // Steam's own folders (its install folder)
+    QString documents = {};            // the player's Documents folder
     static Places fromEnvironment();
 };
+
+// The launcher given for a save in the player's own Documents folder.
+inline constexpr char16_t documentsLauncher[] = u"文档";
 
 struct Limits {
     // Wall time of the whole search; what is not searched by then is left out.
@@ -52,7 +63,7 @@ struct Limits {
 struct Game {
     QString folder;       // the game folder (GameDir), native separators
     QString executable;   // the game executable in it: what the game path box takes
-    QString launcher;     // "Wine", "Steam", "Lutris" or "Bottles"
+    QString launcher;     // "Wine", "Steam", "Lutris", "Bottles", or the Program Files folder's name
     QString prefix = {};        // the Wine prefix it is installed in; empty for none
     QString saveFolder = {};    // the folder of its first save found; empty for none
 };
@@ -99,7 +110,8 @@ QStringList winePrefixes(const Places &places, std::chrono::milliseconds budget 
 inline constexpr qint64 libraryListBytes = 256 * 1024;
 inline constexpr int librariesPerList = 64;
 
-// Every Steam library: the Steam folders themselves (native and Flatpak) and the folders
+// Every Steam library: the Steam folders themselves (native, Flatpak, and those the system
+// records) and the folders
 // their libraryfolders.vdf lists, each list within the bounds above. `mustEnd` is asked
 // before each list and each library, and what is left then is left out.
 QStringList steamLibraries(const Places &places, const std::function<bool()> &mustEnd = {});

@@ -91,6 +91,7 @@ private slots:
     void findsTheSaves();
     void saveSearchStopsAtItsBounds_data();
     void saveSearchStopsAtItsBounds();
+    void findsWhatWindowsRecords();
 };
 
 void TestGameSearch::recognisesGameFolders_data()
@@ -536,6 +537,51 @@ void TestGameSearch::saveSearchStopsAtItsBounds()
     QCOMPARE(result.stopped, stopAtFirstCheck);
     if (stopAtFirstCheck)
         QCOMPARE(checked, 1);
+}
+
+
+// A Windows player's machine, as the system records it: the game in a Program Files folder
+// and in a second Steam library, the save in the player's Documents (with the first of them),
+// a save behind a link there left alone, and nothing looked for in the empty home.
+void TestGameSearch::findsWhatWindowsRecords()
+{
+    QTemporaryDir dir;
+    const QString root = QFileInfo(dir.path()).canonicalFilePath();
+    gamesearch::Places places;
+    places.home = root + QStringLiteral("/home");
+    places.programFolders = {root + QStringLiteral("/Program Files"), root + QStringLiteral("/Program Files (x86)")};
+    const QString steam = root + QStringLiteral("/Steam");
+    const QString library = root + QStringLiteral("/Games/SteamLibrary");
+    places.steamFolders = {steam, root + QStringLiteral("/no Steam here")};
+    places.documents = root + QStringLiteral("/Documents");
+    QVERIFY(QDir().mkpath(places.home) && QDir().mkpath(places.programFolders.first()));
+    QVERIFY(QDir().mkpath(steam + QStringLiteral("/steamapps/common")));
+    QVERIFY(writeAll(steam + QStringLiteral("/steamapps/libraryfolders.vdf"),
+                     FakeHome::libraryVdf({QDir::toNativeSeparators(steam), QDir::toNativeSeparators(library)}).toUtf8()));
+
+    const QString steamGame = library + QStringLiteral("/steamapps/common/Varnow");
+    const QString installed = places.programFolders.last() + QStringLiteral("/Maker/Varnow");
+    QVERIFY(FakeHome::makeGame(steamGame, FakeGame::executableName));
+    QVERIFY(FakeHome::makeGame(installed, FakeGame::executableName));
+    const QString save = places.documents + QStringLiteral("/Maker/Varnow/VARNOW00.SAV");
+    QVERIFY(QDir().mkpath(QFileInfo(save).path()) && writeAll(save, FakeGame::defaultSaveBytes()));
+    const QString linkedSave = root + QStringLiteral("/elsewhere/VARNOW00.SAV");
+    QVERIFY(QDir().mkpath(QFileInfo(linkedSave).path()) && writeAll(linkedSave, FakeGame::defaultSaveBytes()));
+    QVERIFY(QFile::link(QFileInfo(linkedSave).path(), places.documents + QStringLiteral("/linked")));
+
+    const gamesearch::Result result = gamesearch::find(places, withSaves());
+    QVERIFY(!result.outOfTime);
+    QVERIFY(result.prefixes.isEmpty());
+    const auto game = [](const QString &folder, const QString &launcher) {
+        return Game{QDir::toNativeSeparators(folder), QDir::toNativeSeparators(folder + u'/' + FakeGame::executableName), launcher};
+    };
+    QVERIFY(sameGames(result.games, {game(steamGame, QStringLiteral("Steam")), game(installed, QStringLiteral("Program Files (x86)"))}));
+    // The Steam library's game lies a level higher, so it is found first.
+    QCOMPARE(result.games.first().folder, QDir::toNativeSeparators(steamGame));
+    const gamesearch::Save expected{QDir::toNativeSeparators(save), QStringLiteral("文档"), QString(),
+                                    QDir::toNativeSeparators(steamGame)};
+    QCOMPARE(savePaths(result.saves), savePaths({expected}));
+    QCOMPARE(result.games.first().saveFolder, QDir::toNativeSeparators(QFileInfo(save).path()));
 }
 
 QTEST_GUILESS_MAIN(TestGameSearch)
