@@ -26,8 +26,10 @@ bool fill(const QString &folder, int count, int perFolder)
 }
 
 // One library's block in a libraryfolders.vdf.
-QString libraryBlock(qsizetype index, const QString &path)
+QString libraryBlock(qsizetype index, QString path)
 {
+    // Steam escapes a backslash (every one of a Windows path) and a quote.
+    path.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
     return QStringLiteral("\t\"%1\"\n\t{\n\t\t\"path\"\t\t\"%2\"\n\t\t\"label\"\t\t\"\"\n"
                           "\t\t\"apps\"\n\t\t{\n\t\t\t\"228980\"\t\t\"123\"\n\t\t}\n\t}\n")
         .arg(index)
