@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <future>
+#include <optional>
 #include <string>
 
 #include <windows.h>
@@ -291,27 +292,59 @@ void TestWinFiles::readOnlyAttribute()
 void TestWinFiles::longPaths_data()
 {
     QTest::addColumn<QString>("operation");
-    for (const char *operation : {"open", "write in place", "all or nothing", "replace whole file", "read whole file",
-                                  "keep a save backup", "game file below its folder"})
-        QTest::newRow(operation) << operation;
+    QTest::addColumn<QString>("kind");
+    for (const char *kind : {"long", "network share", "long on a network share", "share that is not there"}) {
+        for (const char *operation : {"open", "write in place", "all or nothing", "replace whole file", "read whole file",
+                                      "keep a save backup", "game file below its folder"})
+            QTest::addRow("%s, %s", kind, operation) << operation << kind;
+    }
 }
 
-// A game installed deep enough that its paths pass MAX_PATH (260 characters) is read and
-// written like any other.
+// A game installed deep enough that its paths pass MAX_PATH (260 characters), or on a network
+// share (\\server\share\...), is read and written like any other; one on a share that is
+// not there is refused at once.
 void TestWinFiles::longPaths()
 {
     QFETCH(QString, operation);
+    QFETCH(QString, kind);
     QTemporaryDir dir;
     QString folder = dir.filePath("game");
-    while (folder.size() < 300)
-        folder += QStringLiteral("/一个很长的文件夹名字-a-folder-with-a-long-name");
+    std::optional<QDir> share;
+    const auto removeShare = qScopeGuard([&share] {
+        if (share)
+            share->removeRecursively();
+    });
+    if (kind == "share that is not there") {
+        folder = QStringLiteral("//varnow-none/share/game");
+    } else if (kind != "long") {
+        // Wine keeps the share \\server\share in its prefix's unc folder; on Windows a test
+        // cannot make one without a server.
+        const QString prefix = qEnvironmentVariable("WINEPREFIX");
+        if (prefix.isEmpty())
+            QSKIP("a network share is made through Wine's unc folder; on Windows it needs a server");
+        const QString name = QFileInfo(dir.path()).fileName();
+        share = QDir(QStringLiteral("Z:") + QDir::fromNativeSeparators(prefix) + QStringLiteral("/dosdevices/unc/varnow-test/")
+                     + name);
+        QVERIFY(share->mkpath(QStringLiteral(".")));
+        folder = QStringLiteral("//varnow-test/") + name + QStringLiteral("/game");
+    }
+    if (kind.startsWith(u"long")) {
+        while (folder.size() < 300)
+            folder += QStringLiteral("/一个很长的文件夹名字-a-folder-with-a-long-name");
+    }
     folder += QStringLiteral("/media/data/model");
-    QVERIFY(QDir().mkpath(folder));
     const QString path = folder + QStringLiteral("/save.dat");
-    QVERIFY(path.size() > MAX_PATH);
+    const QString appDir = folder + QStringLiteral("/app");
+    if (kind == "share that is not there") {
+        QVERIFY(!fileaccess::openRegular(path, fileaccess::Access::ReadWrite, none).isOpen());
+        if (operation != "open")
+            QVERIFY2(refused(operation, path, appDir), "a file on a share that is not there was taken");
+        return;
+    }
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(!kind.startsWith(u"long") || path.size() > MAX_PATH);
     const QByteArray before("0123456789");
     QVERIFY(writeAll(path, before));
-    const QString appDir = folder + QStringLiteral("/app");
 
     if (operation == "open") {
         const fileaccess::OpenFile opened = fileaccess::openRegular(path, fileaccess::Access::ReadWrite, none);
@@ -321,7 +354,7 @@ void TestWinFiles::longPaths()
         QCOMPARE(fileaccess::sameFileByName(opened).isEmpty(), false);
         return;
     }
-    QVERIFY2(!refused(operation, path, appDir), "the long path was refused");
+    QVERIFY2(!refused(operation, path, appDir), "the path was refused");
     if (operation == "read whole file")
         return;
     if (operation == "keep a save backup") {
