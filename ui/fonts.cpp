@@ -11,12 +11,16 @@ const QString kaiFamily = QStringLiteral("楷体_GB2312");
 
 void install()
 {
-    // The GB2312 Song and Kai faces come first: closest to the design's fonts, and small
-    // files, so start-up maps little of them. A GBK character they lack falls back to the next.
-    QFont::insertSubstitutions(songFamily, {QStringLiteral("AR PL SungtiL GB"), QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Serif CJK SC"),
+    // Windows has the design's fonts; one that is not set to Chinese knows them by their
+    // English names. Elsewhere the GB2312 Song and Kai faces come first: closest to the
+    // design's fonts, and small files, so start-up maps little of them. A GBK character they
+    // lack falls back to the next.
+    QFont::insertSubstitutions(songFamily, {QStringLiteral("SimSun"), QStringLiteral("NSimSun"), QStringLiteral("AR PL SungtiL GB"),
+                                            QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Serif CJK SC"),
                                             QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei")});
-    QFont::insertSubstitutions(kaiFamily, {QStringLiteral("AR PL KaitiM GB"), QStringLiteral("AR PL UKai CN"),
-                                           QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC")});
+    QFont::insertSubstitutions(kaiFamily, {QStringLiteral("KaiTi"), QStringLiteral("KaiTi_GB2312"), QStringLiteral("AR PL KaitiM GB"),
+                                           QStringLiteral("AR PL UKai CN"), QStringLiteral("Noto Serif CJK SC"),
+                                           QStringLiteral("Noto Sans CJK SC")});
     QApplication::setFont(song(9));
 }
 
