@@ -18,6 +18,14 @@ fi
 mkdir -p "$prefix"
 export WINEPREFIX="$(cd "$prefix" && pwd)"
 export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine keeps the QT_ variables of Linux away from Windows programs and hands them "WINEQT_..."
+# under the plain name instead: the tests' QT_QPA_PLATFORM=offscreen would otherwise be lost,
+# and the test would try real windows on Wine's display (none in CI).
+for name in $(compgen -e); do
+    if [[ "$name" == QT_* ]]; then
+        export "WINE$name=${!name}"
+    fi
+done
 
 if [[ "${1:-}" == --prepare ]]; then
     if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
