@@ -344,9 +344,11 @@ QString gameExecutable(const QString &folder)
     if (!gamepath::isGameFolder(gameDir, none) || !hasFile(gamelayout::backgroundArchive)
         || !hasFile(gamelayout::portraitArchive))
         return QString();
+    // Compared by hand, not by a name filter: a filter is a regular expression, whose
+    // per-thread stack Qt for Windows frees after this thread has ended, crashing the editor.
     const QDir dir(base);
-    for (const QString &name : dir.entryList({QStringLiteral("*.exe")}, QDir::Files | QDir::Hidden, QDir::Name)) {
-        if (name.size() == gamelayout::executableNameLength)
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+        if (name.size() == gamelayout::executableNameLength && name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
             return QDir::toNativeSeparators(dir.filePath(name));
     }
     return QString();
