@@ -344,9 +344,12 @@ QString gameExecutable(const QString &folder)
     if (!gamepath::isGameFolder(gameDir, none) || !hasFile(gamelayout::backgroundArchive)
         || !hasFile(gamelayout::portraitArchive))
         return QString();
+    // Told by the name itself, not by a name filter: a filter is a regular expression, and
+    // the Windows build frees the matcher's stack kept for the search's thread only after
+    // that thread has ended, which crashed the editor.
     const QDir dir(base);
-    for (const QString &name : dir.entryList({QStringLiteral("*.exe")}, QDir::Files | QDir::Hidden, QDir::Name)) {
-        if (name.size() == gamelayout::executableNameLength)
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+        if (isExecutableName(name))
             return QDir::toNativeSeparators(dir.filePath(name));
     }
     return QString();

@@ -18,12 +18,20 @@ void add(QList<Drive> &list, const QString &label, const QString &path, const QS
     list.append({label, native, shortLabel});
 }
 
+// Windows' file system ignores case: "c:\games" is on the drive "C:\".
+constexpr Qt::CaseSensitivity fileNameCase =
+#ifdef Q_OS_WIN
+    Qt::CaseInsensitive;
+#else
+    Qt::CaseSensitive;
+#endif
+
 bool isUnder(const QString &folder, const QString &root)
 {
-    if (folder == root)
+    if (folder.compare(root, fileNameCase) == 0)
         return true;
     const QString prefix = root.endsWith(QDir::separator()) ? root : root + QDir::separator();
-    return folder.startsWith(prefix);
+    return folder.startsWith(prefix, fileNameCase);
 }
 
 } // namespace

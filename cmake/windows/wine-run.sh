@@ -18,6 +18,29 @@ fi
 mkdir -p "$prefix"
 export WINEPREFIX="$(cd "$prefix" && pwd)"
 export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Qt's offscreen platform on Windows takes its fonts from one folder (QT_QPA_FONTDIR), not from
+# the system, and Wine's prefix holds none: without one every text draws as nothing. The
+# prefix gets a folder of links to the machine's Chinese fonts (the editor's Song and Kai
+# substitutes among them), made once and put in place whole.
+if [[ "${QT_QPA_PLATFORM:-}" == offscreen && -z "${QT_QPA_FONTDIR:-}" ]] && command -v fc-list >/dev/null; then
+    fonts="$WINEPREFIX/offscreen-fonts"
+    if [[ ! -d "$fonts" ]]; then
+        staging="$(mktemp -d "$fonts.XXXXXX")"
+        fc-list -f '%{file}\n' ':lang=zh-cn' | sort -u | while read -r font; do
+            ln -s "$font" "$staging/" 2>/dev/null || true
+        done
+        mv -T "$staging" "$fonts" 2>/dev/null || rm -rf "$staging"
+    fi
+    export QT_QPA_FONTDIR="Z:$fonts"
+fi
+# Wine keeps the QT_ variables of Linux away from Windows programs and hands them "WINEQT_..."
+# under the plain name instead: the tests' QT_QPA_PLATFORM=offscreen would otherwise be lost,
+# and the test would try real windows on Wine's display (none in CI).
+for name in $(compgen -e); do
+    if [[ "$name" == QT_* ]]; then
+        export "WINE$name=${!name}"
+    fi
+done
 
 if [[ "${1:-}" == --prepare ]]; then
     if [[ ! -f "$WINEPREFIX/system.reg" ]]; then

@@ -9,6 +9,7 @@
 #include "settings.h"
 #include "stringview.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -85,7 +86,14 @@ void TestFakeGame::modelFilesNameThemselves()
     const FakeGame game(dir.path(), {.mixedCase = mixedCase});
     QVERIFY2(game.isValid(), qPrintable(game.errorString()));
     QVERIFY(!OfficerRoster().isEmpty());
-    QCOMPARE(QFileInfo::exists(game.gameDir() + QStringLiteral("media/data/model")), !mixedCase);
+    // The folders on disk carry the fixture's case ("Media"), read back as the file system
+    // stores them: a Windows file system finds "media" either way.
+    QString folder = game.gameDir();
+    for (const QString &name : {QStringLiteral("media"), QStringLiteral("data"), QStringLiteral("model")}) {
+        const QStringList found = QDir(folder).entryList({name}, QDir::Dirs);
+        QCOMPARE(found, QStringList{mixedCase ? name.at(0).toUpper() + name.mid(1) : name});
+        folder += found.first() + u'/';
+    }
 
     // Every file is found under the program's own spelling of the folders.
     const QString model = game.gameDir() + QStringLiteral("media\\data\\model\\");
@@ -157,7 +165,10 @@ void TestFakeGame::archivesHoldPictures()
     QVERIFY2(game.isValid(), qPrintable(game.errorString()));
     // The program finds the archive under its own spelling of the path.
     const QString archive = paths::fsPath(game.gameDir() + toQString(table.archive), paths::WinePrefixes());
-    QCOMPARE(archive, game.regionArchivePath(which));
+    // The same file; on Windows the program's own text is the path, whose case the file
+    // system ignores.
+    QVERIFY2(QFileInfo(archive) == QFileInfo(game.regionArchivePath(which)),
+             qPrintable(archive + QStringLiteral(" is not ") + game.regionArchivePath(which)));
     const QByteArray bytes = readAll(archive);
     QCOMPARE(bytes.size(), FakeGame::archiveLength(table.archive));
 

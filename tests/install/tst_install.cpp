@@ -26,6 +26,15 @@ QString install(const QString &prefix)
     return cmake.exitStatus() == QProcess::NormalExit && cmake.exitCode() == 0 ? QString() : output;
 }
 
+// The program files as the system names them.
+#ifdef Q_OS_WIN
+const QString editorName = QStringLiteral("varnow-editor.exe");
+const QString runnerName = QStringLiteral("varnow-runner.exe");
+#else
+const QString editorName = QStringLiteral("varnow-editor");
+const QString runnerName = QStringLiteral("varnow-runner");
+#endif
+
 const QDateTime longAgo = QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC);
 
 // Marks the file as not read since long ago.
@@ -60,14 +69,19 @@ void TestInstall::installedFolderStartsAndKeepsPlayerFiles()
     QTemporaryDir root;
     QVERIFY(root.isValid());
     // A folder name with Chinese characters and a blank, as a player's may have.
+#ifdef EDITOR_INSTALLED_DIR
+    // Installed before the test by the build machine's cmake (see CMakeLists.txt).
+    const QString prefix = QFileInfo(QStringLiteral(EDITOR_INSTALLED_DIR)).absoluteFilePath();
+#else
     const QString prefix = root.filePath(QStringLiteral("变身 工具"));
     const QString failure = install(prefix);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
+#endif
 
     const QDir appDir(prefix);
-    QVERIFY(QFileInfo(appDir.filePath("varnow-editor")).isExecutable());
+    QVERIFY(QFileInfo(appDir.filePath(editorName)).isExecutable());
     // The costume copies need the runner beside the editor.
-    QVERIFY(QFileInfo(appDir.filePath("varnow-runner")).isExecutable());
+    QVERIFY(QFileInfo(appDir.filePath(runnerName)).isExecutable());
     QCOMPARE(readAll(appDir.filePath("mingzi.txt")), readAll(QStringLiteral(EDITOR_SOURCE_DIR "/data/mingzi.txt")));
     for (const char *folder : {"1", "2", "3"})
         QVERIFY2(QFileInfo(appDir.filePath(folder)).isDir(), folder);
@@ -99,9 +113,14 @@ void TestInstall::installedFolderStartsAndKeepsPlayerFiles()
     QProcess editor;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+#ifdef Q_OS_WIN
+    // The program folder carries only the Windows platform: the offscreen one comes from
+    // beside this test.
+    env.insert(QStringLiteral("QT_PLUGIN_PATH"), QCoreApplication::applicationDirPath());
+#endif
     editor.setProcessEnvironment(env);
     editor.setWorkingDirectory(root.path());   // not its own folder: it must find its files anyway
-    editor.start(appDir.filePath("varnow-editor"), {});
+    editor.start(appDir.filePath(editorName), {});
     QVERIFY2(editor.waitForStarted(), qPrintable(editor.errorString()));
     if (accessTimesKept) {
         QElapsedTimer waited;
@@ -116,6 +135,10 @@ void TestInstall::installedFolderStartsAndKeepsPlayerFiles()
     editor.kill();
     editor.waitForFinished();
 
+#ifdef EDITOR_INSTALLED_DIR
+    QSKIP("the folder was installed before the test, which cannot install again: the build machine's cmake does not "
+          "run under the emulator");
+#endif
     // The player's own files survive an install of a newer build over the folder.
     QVERIFY(QDir(prefix).mkpath("backup"));
     for (const QString &name : playerFiles) {
@@ -129,9 +152,9 @@ void TestInstall::installedFolderStartsAndKeepsPlayerFiles()
     QVERIFY2(again.isEmpty(), qPrintable(again));
     for (const QString &name : playerFiles)
         QVERIFY2(readAll(appDir.filePath(name)) == before[name], qPrintable(name));
-    QVERIFY(QFileInfo(appDir.filePath("varnow-editor")).isExecutable());
+    QVERIFY(QFileInfo(appDir.filePath(editorName)).isExecutable());
     // The costume copies need the runner beside the editor.
-    QVERIFY(QFileInfo(appDir.filePath("varnow-runner")).isExecutable());
+    QVERIFY(QFileInfo(appDir.filePath(runnerName)).isExecutable());
 
     if (!accessTimesKept)
         QSKIP("access times are not kept here: the installed editor started, but what it read is unknown");

@@ -1,6 +1,7 @@
 #include "testfiles.h"
 #include "charactertable.h"
 #include "charactertabledesign.h"
+#include "codepage.h"
 #include "formchild.h"
 #include "recordingsink.h"
 #include "tabcycle.h"
@@ -14,7 +15,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,9 +22,11 @@ namespace {
 
 namespace design = charactertabledesign;
 
+// Qt for Windows has no GBK converter of its own: the program's serves on both systems
+// (listsTableOnce pins one of its codes).
 QByteArray gbk(const QString &text)
 {
-    return QStringEncoder("GBK").encode(text);
+    return codepage::encode(text).value_or(QByteArray());
 }
 
 // Types text as keystrokes; Chinese arrives the way an input method commits it, one character a key.
@@ -126,6 +128,7 @@ void TestCharacterTable::focusAndTabOrder()
 
 void TestCharacterTable::listsTableOnce()
 {
+    QCOMPARE(gbk(QStringLiteral("亚文")), QByteArray("\xD1\xC7\xCE\xC4"));
     QVERIFY(writeAll(tablePath(), gbk(QStringLiteral("亚889F文8\r\n"))));
     QPointer<CharacterTable> form;
     CharacterTable *first = CharacterTable::showSingle(form, m_appDir.path(), m_sink, nullptr);

@@ -144,7 +144,14 @@ FakeHome::FakeHome(int fillerFiles)
         && QFile::remove(wine + QStringLiteral("/Games/NoArchives/media/data/common/high/face.pd2"))
         && makeGame(wine + QStringLiteral("/a/b/c/d/e/Varnow"), FakeGame::executableName)
         && makeGame(m_root + QStringLiteral("/elsewhere/Varnow"), FakeGame::executableName);
+#ifdef Q_OS_WIN
+    // Windows makes no Linux link (QFile::link writes a shortcut file): the Documents folder
+    // is the player's own there, and the save lies in it.
+    const QString documents = wine + QStringLiteral("/users/player/Documents");
+#else
     link(m_root + QStringLiteral("/elsewhere"), wine + QStringLiteral("/users/player/Documents"));
+    const QString documents = m_root + QStringLiteral("/elsewhere");
+#endif
 
     // The saves: in a game folder, in ~/.wine's Documents (a link to the player's own, here
     // `elsewhere`) and in the Proton prefix's Documents. Beside them files that are no save:
@@ -159,7 +166,7 @@ FakeHome::FakeHome(int fillerFiles)
     addSave(prefixGame + QStringLiteral("/save/VARNOW00.SAV"), prefixGame + QStringLiteral("/save/VARNOW00.SAV"), prefixGame,
             QStringLiteral("Wine"), m_places.winePrefix);
     const QString wineSave = QStringLiteral("/Maker/Varnow/VARNOW00.SAV");
-    addSave(m_root + QStringLiteral("/elsewhere") + wineSave, wine + QStringLiteral("/users/player/Documents") + wineSave,
+    addSave(documents + wineSave, wine + QStringLiteral("/users/player/Documents") + wineSave,
             wine + QStringLiteral("/Program Files (x86)/Maker/Varnow"), QStringLiteral("Wine"), home + QStringLiteral("/.wine"));
     const QString protonSaves = proton + QStringLiteral("/users/steamuser/Documents/Varnow");
     addSave(protonSaves + QStringLiteral("/VARNOW00.SAV"), protonSaves + QStringLiteral("/VARNOW00.SAV"),

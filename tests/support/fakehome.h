@@ -27,7 +27,8 @@ public:
     const QStringList &prefixes() const { return m_prefixes; }
     // The saves the search must find beside the games, in no particular order: one in the
     // WINEPREFIX game's folder, one in ~/.wine's Documents (a link out of the prefix, as Wine
-    // makes it), one in the Proton prefix's Documents; each with its game.
+    // makes it; a folder of its own on Windows, which makes no such link), one in the Proton
+    // prefix's Documents; each with its game.
     const QList<gamesearch::Save> &saves() const { return m_saves; }
     // The save of ~/.wine and the one of the Proton prefix.
     QString wineSave() const { return m_saves.at(1).path; }

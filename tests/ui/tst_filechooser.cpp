@@ -88,6 +88,33 @@ struct CurrentFolder {
     ~CurrentFolder() { QDir::setCurrent(before); }
 };
 
+// Windows' file system ignores case: a folder keeps the spelling it was given there.
+constexpr Qt::CaseSensitivity fileNameCase =
+#ifdef Q_OS_WIN
+    Qt::CaseInsensitive;
+#else
+    Qt::CaseSensitive;
+#endif
+
+// The top of the folder tree a path lies in: "/", on Windows its drive ("C:\").
+QString rootOf(const QString &path)
+{
+    QDir top(path);
+    while (!top.isRoot() && top.cdUp()) {
+    }
+    return QDir::toNativeSeparators(top.absolutePath());
+}
+
+// The drive list's first entry after the games: the root, on Windows the first drive.
+QString firstPlace()
+{
+#ifdef Q_OS_WIN
+    return QDir::toNativeSeparators(QDir::drives().first().absolutePath());
+#else
+    return QStringLiteral("/");
+#endif
+}
+
 // The tool tip the list shows for an item, or an empty text when it shows none.
 QString toolTipOf(QListWidget *list, const QString &text)
 {
@@ -357,9 +384,10 @@ void TestFileChooser::foldersGoUpAndDown()
     auto *dirs = child<QListWidget>(form, filechooserdesign::folderList);
     auto *files = child<QListWidget>(form, filechooserdesign::fileList);
 
-    // The way down from the root, then the sub-folders.
-    QStringList expected{QStringLiteral("/")};
-    expected += folder.dir.path().split(u'/', Qt::SkipEmptyParts);
+    // The way down from the root (on Windows the drive), then the sub-folders.
+    const QString root = rootOf(folder.dir.path());
+    QStringList expected{root};
+    expected += QDir(root).relativeFilePath(folder.dir.path()).split(u'/', Qt::SkipEmptyParts);
     expected += QStringLiteral("sub");
     QCOMPARE(texts(dirs), expected);
 
@@ -375,8 +403,8 @@ void TestFileChooser::foldersGoUpAndDown()
     // The chosen path stays until another file is clicked.
     QCOMPARE(child<QLineEdit>(form, filechooserdesign::pathBox)->text(), folder.native("sub/inner.jpg"));
 
-    doubleClickItem(dirs, "/");
-    QCOMPARE(form->folder(), QStringLiteral("/"));
+    doubleClickItem(dirs, root);
+    QCOMPARE(form->folder(), root);
 }
 
 void TestFileChooser::doubleClickOnFileHandsOver()
@@ -445,11 +473,26 @@ void TestFileChooser::unavailableDrive()
 void TestFileChooser::driveListHasRootAndHome()
 {
     const QList<drivelist::Drive> list = drivelist::drives();
+#ifdef Q_OS_WIN
+    // The system's drives, as it writes them ("C:\"); a folder is on its drive in any case.
+    QStringList drives;
+    for (const QFileInfo &drive : QDir::drives())
+        drives.append(QDir::toNativeSeparators(drive.absolutePath()));
+    QStringList paths;
+    for (const drivelist::Drive &drive : list)
+        paths.append(drive.path);
+    QCOMPARE(paths, drives);
+    const int home = int(drives.indexOf(rootOf(QDir::homePath())));
+    QVERIFY(home >= 0);
+    for (const QString &folder : {QDir::homePath(), QDir::homePath().toLower(), QDir::homePath().toUpper()})
+        QCOMPARE(drivelist::driveOf(list, folder + QStringLiteral("/games")), home);
+#else
     QVERIFY(list.size() >= 2);
     QCOMPARE(list[0].path, QStringLiteral("/"));
     QCOMPARE(list[1].path, QDir::toNativeSeparators(QDir::homePath()));
     QCOMPARE(drivelist::driveOf(list, QDir::homePath() + QStringLiteral("/games")), 1);
     QCOMPARE(drivelist::driveOf(list, QStringLiteral("/")), 0);
+#endif
 }
 
 void TestFileChooser::opensAtTheBoxFolder_data()
@@ -474,6 +517,10 @@ void TestFileChooser::opensAtTheBoxFolder()
     QFETCH(QString, boxText);
     QFETCH(bool, gameFound);
     QFETCH(QString, folder);
+#ifdef Q_OS_WIN
+    if (folder.contains(QStringLiteral("<prefix>")))
+        QSKIP("a drive letter is the system's own on Windows, never one of a Wine prefix");
+#endif
     Folder files;
     QTemporaryDir elsewhere;
     CurrentFolder here(elsewhere.path());
@@ -500,7 +547,8 @@ void TestFileChooser::opensAtTheBoxFolder()
     e.click(e.browseButton(ChooserTarget::Portrait));
     const FileChooser *form = e.window->findChild<FileChooser *>();
     QVERIFY(form);
-    QCOMPARE(form->folder(), QDir::toNativeSeparators(filled(folder)));
+    const QString expected = QDir::toNativeSeparators(filled(folder));
+    QVERIFY2(form->folder().compare(expected, fileNameCase) == 0, qPrintable(form->folder() + QStringLiteral(" is not ") + expected));
 }
 
 void TestFileChooser::foundGamesHeadTheDriveList()
@@ -515,7 +563,7 @@ void TestFileChooser::foundGamesHeadTheDriveList()
     const QList<drivelist::Drive> list = drivelist::drives(found.games);
     QCOMPARE(list[0].label, QStringLiteral("游戏：Varnow（Steam）"));
     QCOMPARE(list[0].path, QDir::toNativeSeparators(game));
-    QCOMPARE(list[1].path, QStringLiteral("/"));
+    QCOMPARE(list[1].path, firstPlace());
 
     // With its box empty the chooser opens in the game, on the game's entry.
     EditorWindow e;
@@ -529,7 +577,7 @@ void TestFileChooser::foundGamesHeadTheDriveList()
     QCOMPARE(drive->toolTip(), QStringLiteral("游戏：Varnow（Steam）\n") + QDir::toNativeSeparators(game));
     QCOMPARE(texts(child<QListWidget>(form, filechooserdesign::fileList)), QStringList({"readme.txt"}));
     QTest::keyClick(drive, Qt::Key_Down);
-    QCOMPARE(form->folder(), QStringLiteral("/"));
+    QCOMPARE(form->folder(), firstPlace());
     QTest::keyClick(drive, Qt::Key_Up);
     QCOMPARE(form->folder(), QDir::toNativeSeparators(game));
     QVERIFY(e.sink.messages.isEmpty());
@@ -566,6 +614,10 @@ void TestFileChooser::entriesOfWhatWasFound()
     QFETCH(QString, label);
     QFETCH(QString, shortLabel);
     QFETCH(QString, folder);
+#ifdef Q_OS_WIN
+    if (!prefix.isEmpty())
+        QSKIP("Windows has no Wine prefixes: its drive list holds the system's drives");
+#endif
     QTemporaryDir dir;
     const QString root = QFileInfo(dir.path()).canonicalFilePath();
     const QByteArray home = qgetenv("HOME");
@@ -625,6 +677,9 @@ void TestFileChooser::tildeIsTheHomeFolder_data()
 // loaded, the game path is no problem, and the chooser opens there.
 void TestFileChooser::tildeIsTheHomeFolder()
 {
+#ifdef Q_OS_WIN
+    QSKIP("a Windows path has no \"~\" for the home folder: the program takes the player's text as the path");
+#endif
     QFETCH(QString, saveText);
     QFETCH(QString, gameText);
     EditorWindow e;
@@ -673,7 +728,8 @@ void TestFileChooser::driveListFaceReads()
     QFETCH(QString, face);
     QTemporaryDir dir;
     EditorWindow e;
-    FileChooser form(ChooserTarget::Save, e.window.get(), e.sink, dir.path(), {{label, dir.path(), shortLabel}});
+    FileChooser form(ChooserTarget::Save, e.window.get(), e.sink, dir.path(),
+                     {{label, QDir::toNativeSeparators(dir.path()), shortLabel}});
     form.show();
     auto *drive = qobject_cast<chooser::ElidedComboBox *>(child<QComboBox>(&form, filechooserdesign::driveList));
     QVERIFY(drive);

@@ -187,9 +187,15 @@ void TestMainWindow::startUp_data()
     QTest::addColumn<QString>("message");     // what each message says
     const QString missing = QStringLiteral("存档文件不存在！");
     QTest::newRow("save and game") << "<save>〓<exe>" << "<save>" << "<exe>" << 0 << true << missing;
-    // No Wine prefix is known here: the save's drive is nowhere.
+    // No Wine prefix is known here: the save's drive is nowhere. On Windows the drive is the
+    // system's own, and the save is missing there.
+#ifdef Q_OS_WIN
+    const QString noDrive = missing;
+#else
+    const QString noDrive = QStringLiteral("找不到 Wine 的 D: 盘（没有找到含有这个盘的 Wine 前缀），所以找不到存档文件。");
+#endif
     QTest::newRow("windows paths") << "D:\\a\\save.dat〓D:\\b\\game.exe" << "D:\\a\\save.dat" << "D:\\b\\game.exe" << 1
-                                   << false << "找不到 Wine 的 D: 盘（没有找到含有这个盘的 Wine 前缀），所以找不到存档文件。";
+                                   << false << noDrive;
     QTest::newRow("comma, space, quote") << " a,\"b〓c" << " a,\"b" << "c" << 1 << false << missing;
     QTest::newRow("save path empty") << "〓D:\\b\\game.exe" << "" << "D:\\b\\game.exe" << 0 << false << missing;
     QTest::newRow("last separator decides") << "one〓two〓three" << "one〓two" << "three" << 1 << false << missing;
