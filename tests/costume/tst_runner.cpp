@@ -18,9 +18,28 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <sys/stat.h>
+#endif
 
 namespace {
+
+// A symbolic link at link that leads to target, a file or a folder. Windows makes one only
+// for a process that holds the right to (or in developer mode), and Wine makes none: false then.
+bool symbolicLink(const QString &target, const QString &link)
+{
+#ifdef Q_OS_WIN
+    const DWORD flags = (QFileInfo(target).isDir() ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0)
+                        | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
+    return ::CreateSymbolicLinkW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(link).utf16()),
+                                 reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(target).utf16()), flags)
+           && QFileInfo(link).isSymLink();
+#else
+    return QFile::link(target, link);
+#endif
+}
 
 
 // A game install and an AppDir with its folders 1 and 2, under a folder whose name can
@@ -344,6 +363,10 @@ void TestRunner::refusedScripts()
     QVERIFY(writeAll(install.base + QStringLiteral("/outside.txt"), "not the editor's"));
     QVERIFY(QDir().mkpath(install.base + QStringLiteral("/EDITOR/1")));
     QVERIFY(writeAll(install.base + QStringLiteral("/EDITOR/1/outside.txt"), "not the editor's"));
+    // Where names are taken without regard to case (Windows), "EDITOR" is AppDir itself and
+    // the line copies from AppDir\1, as it may.
+    if (scripts.join().contains("{BASE}\\EDITOR\\") && QFileInfo::exists(install.appDir + QStringLiteral("/1/outside.txt")))
+        QSKIP("this disk takes names without regard to case: EDITOR is AppDir, no other folder");
     const QString model = install.game->modelDir();
     const QByteArray ini = readAll(model + u'/' + stem + QStringLiteral(".ini"));
     const QByteArray xkm = readAll(model + u'/' + stem + QStringLiteral(".xkm"));
@@ -381,11 +404,12 @@ void TestRunner::refusedScripts()
 
 namespace {
 
-// The pid of a process that has ended: a runner that was killed.
+// The pid of a process that has ended: a runner that was killed. The runner itself, given
+// nothing to do, ends at once on every system.
 qint64 endedPid()
 {
     QProcess process;
-    process.start(QStringLiteral("sleep"), {QStringLiteral("0")});
+    process.start(QStringLiteral(EDITOR_RUNNER), QStringList());
     if (!process.waitForStarted())
         return 0;
     const qint64 pid = process.processId();
@@ -564,16 +588,22 @@ void TestRunner::sameFileIsNotCopied()
     const QString model = install.game->modelDir();
     const QString backupFolder = install.appDir + QStringLiteral("/1");
     QString link;
+    bool linked = false;
     if (backup) {
         QVERIFY(QDir(backupFolder).removeRecursively());
-        QVERIFY(QFile::link(model, backupFolder));
         link = backupFolder;
+        linked = symbolicLink(model, link);
     } else {
         QVERIFY(writeAll(backupFolder + u'/' + stem + QStringLiteral(".ini"), "backed-up ini"));
         link = install.game->modelFilePath(stem + QStringLiteral(".ini"));
         QVERIFY(QFile::remove(link));
-        QVERIFY(QFile::link(backupFolder + u'/' + stem + QStringLiteral(".ini"), link));
+        linked = symbolicLink(backupFolder + u'/' + stem + QStringLiteral(".ini"), link);
     }
+#ifdef Q_OS_WIN
+    if (!linked)
+        QSKIP("no symbolic link can be made here: Windows makes one only with a right this test runs without, Wine makes none");
+#endif
+    QVERIFY(linked);
     const QStringList before = filesIn(model);
     QByteArray contents;
     for (const QString &name : before)
@@ -672,8 +702,8 @@ Seen seen(const QString &path)
 bool makeLink(const QString &target, const QString &link)
 {
     if (QFileInfo(link).isDir() && !QFileInfo(link).isSymLink())
-        return QDir().rename(link, target) && QFile::link(target, link);
-    return (!QFileInfo::exists(link) || QFile::remove(link)) && QFile::link(target, link);
+        return QDir().rename(link, target) && symbolicLink(target, link);
+    return (!QFileInfo::exists(link) || QFile::remove(link)) && symbolicLink(target, link);
 }
 
 } // namespace
@@ -738,19 +768,20 @@ void TestRunner::linksAndModes()
         QVERIFY(writeAll(backup1 + stem + QLatin1String(ending), "costume 3 " + QByteArray(ending)));
     const QString copy = backup1 + stem + QStringLiteral(".xkm");
 
+    bool linked = true;
     if (fixture == u"target file link") {
-        QVERIFY(makeLink(secret, model + stem + QStringLiteral(".ini")));
+        linked = makeLink(secret, model + stem + QStringLiteral(".ini"));
     } else if (fixture == u"target folder link") {
-        QVERIFY(makeLink(base + QStringLiteral("outside/model"), install.game->modelDir()));
+        linked = makeLink(base + QStringLiteral("outside/model"), install.game->modelDir());
     } else if (fixture == u"target sibling link") {
         QVERIFY(writeAll(model + QStringLiteral("other.ini"), "another officer's file"));
-        QVERIFY(makeLink(model + QStringLiteral("other.ini"), model + stem + QStringLiteral(".ini")));
+        linked = makeLink(model + QStringLiteral("other.ini"), model + stem + QStringLiteral(".ini"));
     } else if (fixture == u"source file link") {
-        QVERIFY(makeLink(secret, backup1 + stem + QStringLiteral("1.ini")));
+        linked = makeLink(secret, backup1 + stem + QStringLiteral("1.ini"));
     } else if (fixture == u"source folder link") {
-        QVERIFY(makeLink(base + QStringLiteral("outside/one"), install.appDir + QStringLiteral("/1")));
+        linked = makeLink(base + QStringLiteral("outside/one"), install.appDir + QStringLiteral("/1"));
     } else if (fixture == u"model file link") {
-        QVERIFY(makeLink(secret, model + QStringLiteral("linked.ini")));
+        linked = makeLink(secret, model + QStringLiteral("linked.ini"));
     } else if (fixture == u"0600 source" || fixture == u"0600 over 0644") {
         QVERIFY(QFile::setPermissions(model + stem + QStringLiteral(".xkm"), QFile::ReadOwner | QFile::WriteOwner));
         if (fixture == u"0600 over 0644") {
@@ -758,6 +789,13 @@ void TestRunner::linksAndModes()
             QVERIFY(QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
         }
     }
+#ifdef Q_OS_WIN
+    if (!linked)
+        QSKIP("no symbolic link can be made here: Windows makes one only with a right this test runs without, Wine makes none");
+    if (mode != 0)
+        QSKIP("Windows keeps no POSIX permission bits");
+#endif
+    QVERIFY(linked);
     QMap<QString, Seen> before;
     for (const QString &path : unchanged)
         before.insert(path, seen(base + path));
