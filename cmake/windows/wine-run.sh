@@ -18,6 +18,14 @@ fi
 mkdir -p "$prefix"
 export WINEPREFIX="$(cd "$prefix" && pwd)"
 export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine keeps the host's QT_* variables from Windows programs (they are meant for the host's
+# Qt) and hands a WINE-prefixed one over under its plain name: QT_QPA_PLATFORM=offscreen,
+# which the tests set, reaches them so.
+for name in $(compgen -e); do
+    if [[ "$name" == QT_* ]]; then
+        export "WINE$name=${!name}"
+    fi
+done
 
 if [[ "${1:-}" == --prepare ]]; then
     if [[ ! -f "$WINEPREFIX/system.reg" ]]; then

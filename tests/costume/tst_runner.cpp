@@ -71,6 +71,9 @@ struct Install {
         return jobs.takeLast();
     }
     costume::RunnerJob *backup() { return run(CostumeBackup(appDir, game->executablePath(), paths::WinePrefixes(), launcher)); }
+    // What a backup would have left in AppDir for one stem, without the run: a swap needs no
+    // more, and a backup of the whole game costs seconds under an emulated system.
+    bool keepCostumes(int appearance = 5) const { return game->keepCostumesIn(appDir, stem(appearance)); }
     costume::RunnerJob *swap(int costume, int appearance = 5)
     {
         return run(CostumeSwap(appDir, game->executablePath(), paths::WinePrefixes(), appearance, stem(appearance), costume, launcher));
@@ -193,13 +196,13 @@ void TestRunner::swap()
     QFETCH(int, costume);
     Install install(folder);
     QVERIFY2(install.isValid(), qPrintable(install.game->errorString()));
-    costume::RunnerJob *backup = install.backup();
-    QVERIFY(backup && backup->succeeded());
+    QVERIFY(install.keepCostumes());
 
     // Costume 1 would put the backed-up files back unchanged: mark the live ones first.
     const QString stem = install.stem();
     for (const Expected &file : swapped(stem, costume))
         QVERIFY(writeAll(install.game->modelFilePath(file.target), "live " + file.target.toUtf8()));
+    const QStringList before = filesIn(install.game->modelDir());
 
     costume::RunnerJob *job = install.swap(costume);
     QVERIFY(job);
@@ -208,7 +211,7 @@ void TestRunner::swap()
     for (const Expected &file : swapped(stem, costume))
         QCOMPARE(readAll(install.game->modelFilePath(file.target)), FakeGame::modelFileContent(file.source));
     // No temporary file is left beside the targets.
-    QCOMPARE(filesIn(install.game->modelDir()), filesIn(install.appDir + QStringLiteral("/1")));
+    QCOMPARE(filesIn(install.game->modelDir()), before);
 }
 
 void TestRunner::wineDriveGamePath()
@@ -270,7 +273,7 @@ void TestRunner::unwritableTarget()
     QFETCH(QString, kind);
     Install install;
     QVERIFY(install.isValid());
-    QVERIFY(install.backup());
+    QVERIFY(install.keepCostumes());
     const QString stem = install.stem();
     const QString ini = install.game->modelFilePath(stem + QStringLiteral(".ini"));
     const QByteArray before = readAll(ini);
@@ -548,8 +551,10 @@ void TestRunner::keepsModificationTime()
                                           : install.game->modelFilePath(stem + QStringLiteral(".xkm"));
     const QString target = run == u"swap" ? install.game->modelFilePath(stem + QStringLiteral(".xkm"))
                                           : install.appDir + QStringLiteral("/1/") + stem + QStringLiteral(".xkm");
-    if (run != u"backup")
-        QVERIFY(install.backup());
+    if (run == u"backup again")
+        QVERIFY(writeAll(target, "an older copy"));
+    else if (run == u"swap")
+        QVERIFY(install.keepCostumes());
     const QDateTime then(QDate(2001, 2, 3), QTime(4, 5, 6, 789));
     QFile sourceFile(source);
     QVERIFY(sourceFile.open(QIODevice::ReadWrite) && sourceFile.setFileTime(then, QFileDevice::FileModificationTime));
