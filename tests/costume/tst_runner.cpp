@@ -257,6 +257,9 @@ void TestRunner::missingSourceLeavesTarget()
     QCOMPARE(job->failures().size(), 2);
     QVERIFY2(job->failures()[0].what.endsWith(stem + QStringLiteral(".xkm")), qPrintable(failuresOf(job)));
     QVERIFY2(job->failures()[0].why.contains(QStringLiteral("源文件不存在")), qPrintable(failuresOf(job)));
+    // The reason ends with the missing file's name, as the editor shows it: nothing of the
+    // report's line end is read into it.
+    QVERIFY2(job->failures()[0].why.endsWith(stem + QStringLiteral("1.xkm")), qPrintable(failuresOf(job)));
     QCOMPARE(readAll(install.game->modelFilePath(stem + QStringLiteral(".ini"))), QByteArray("costume 3 ini"));
     QCOMPARE(readAll(install.game->modelFilePath(stem + QStringLiteral(".xkm"))), xkm);
 }
@@ -747,6 +750,8 @@ void TestRunner::linksAndModes_data()
         << "editor/1/" + stem + ".ini" << 0;
     QTest::newRow("backup of a 0600 file") << "0600 source" << true << QStringList{} << "" << "" << 0600;
     QTest::newRow("backup of a 0600 file over a 0644 copy") << "0600 over 0644" << true << QStringList{} << "" << "" << 0600;
+    // What both systems keep of a file's protection: a new copy of a read-only file is read-only.
+    QTest::newRow("backup of a read-only file") << "read-only source" << true << QStringList{} << "" << "" << 0;
 }
 
 // A symbolic link in the game's folders or in AppDir\1 never leads a copy to or from a file
@@ -793,6 +798,8 @@ void TestRunner::linksAndModes()
             QVERIFY(writeAll(copy, "an older copy"));
             QVERIFY(QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
         }
+    } else if (fixture == u"read-only source") {
+        QVERIFY(QFile::setPermissions(model + stem + QStringLiteral(".xkm"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     }
 #ifdef Q_OS_WIN
     if (!linked)
@@ -822,6 +829,10 @@ void TestRunner::linksAndModes()
     if (mode != 0) {
         QCOMPARE(readAll(copy), readAll(model + stem + QStringLiteral(".xkm")));
         QCOMPARE(int(seen(copy).mode), mode);
+    }
+    if (fixture == u"read-only source") {
+        QCOMPARE(readAll(copy), readAll(model + stem + QStringLiteral(".xkm")));
+        QCOMPARE(QFile::permissions(copy) & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther), QFile::Permissions());
     }
     // The links are still links: nothing was renamed over them.
     if (fixture.endsWith(u"link") && fixture.startsWith(u"target file"))
