@@ -126,7 +126,7 @@ bool stopRequested();
 
 // Standard output carries the report's bytes as they are, on every system: in Windows' text
 // mode each line would end in CR LF, and the editor would read the CR into the line's last
-// field (a total that is no number, a reason or a path with a CR).
+// field (a reason, or the path of a file copied).
 void reportBytesAsTheyAre();
 
 // ---- Shared by both systems' sides ----
