@@ -254,6 +254,7 @@ int main(int argc, char *argv[])
     // Drive letters in the scripts name folders of the Wine prefixes the editor knows (on
     // Windows they are the system's own, and the paths are taken as they stand).
     const paths::WinePrefixes prefixes = paths::handedWinePrefixes(QProcessEnvironment::systemEnvironment());
+    runner::reportBytesAsTheyAre();
     runner::stopOnRequest();
 #ifdef SIGPIPE
     // An editor that went away must not cut a copy short: the reports are then only lost.

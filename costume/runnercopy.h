@@ -124,6 +124,11 @@ bool openScript(const QByteArray &fsPath, QFile &file);
 void stopOnRequest();
 bool stopRequested();
 
+// Standard output carries the report's bytes as they are, on every system: in Windows' text
+// mode each line would end in CR LF, and the editor would read the CR into the line's last
+// field (a reason, or the path of a file copied).
+void reportBytesAsTheyAre();
+
 // ---- Shared by both systems' sides ----
 
 // A temporary file of ours: "." NAME "." PID "-" N ".tmp", the pid of the runner that made it.

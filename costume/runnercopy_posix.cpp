@@ -524,6 +524,11 @@ qint64 readStandardInput(char *buffer, qint64 size)
     }
 }
 
+void reportBytesAsTheyAre()
+{
+    // A POSIX stream writes its bytes unchanged.
+}
+
 void stopOnRequest()
 {
     struct sigaction action {};

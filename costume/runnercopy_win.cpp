@@ -11,11 +11,14 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 #include <shellapi.h>
 
@@ -552,6 +555,12 @@ qint64 readStandardInput(char *buffer, qint64 size)
     if (input == nullptr || input == INVALID_HANDLE_VALUE || !ReadFile(input, buffer, DWORD(size), &got, nullptr))
         return 0;
     return qint64(got);
+}
+
+void reportBytesAsTheyAre()
+{
+    std::fflush(stdout);
+    _setmode(_fileno(stdout), _O_BINARY);
 }
 
 void stopOnRequest()

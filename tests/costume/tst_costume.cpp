@@ -197,6 +197,10 @@ void TestCostume::refusals()
     QFETCH(int, appearance);
     QFETCH(QString, expected);
 
+#ifdef Q_OS_WIN
+    if (appSub.contains(u'"'))
+        QSKIP("a Windows folder name cannot hold a double quote");
+#endif
     QTemporaryDir dir;
     const QString appDir = dir.path() + appSub;
     QVERIFY(QDir().mkpath(appDir));
@@ -332,6 +336,10 @@ void TestCostume::weaponFix()
     QFETCH(int, weapon);
     QFETCH(int, code);
     QFETCH(bool, throughDrive);
+#ifdef Q_OS_WIN
+    if (throughDrive)
+        QSKIP("drive letters are the platform's own");
+#endif
     QTemporaryDir root;
     const FakeGame game(root.path());
     QVERIFY2(game.isValid(), qPrintable(game.errorString()));

@@ -18,9 +18,28 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <sys/stat.h>
+#endif
 
 namespace {
+
+// A symbolic link at link that leads to target, a file or a folder. Windows makes one only
+// for a process that holds the right to (or in developer mode), and Wine makes none: false then.
+bool symbolicLink(const QString &target, const QString &link)
+{
+#ifdef Q_OS_WIN
+    const DWORD flags = (QFileInfo(target).isDir() ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0)
+                        | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
+    return ::CreateSymbolicLinkW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(link).utf16()),
+                                 reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(target).utf16()), flags)
+           && QFileInfo(link).isSymLink();
+#else
+    return QFile::link(target, link);
+#endif
+}
 
 
 // A game install and an AppDir with its folders 1 and 2, under a folder whose name can
@@ -52,6 +71,9 @@ struct Install {
         return jobs.takeLast();
     }
     costume::RunnerJob *backup() { return run(CostumeBackup(appDir, game->executablePath(), paths::WinePrefixes(), launcher)); }
+    // What a backup would have left in AppDir for one stem, without the run: a swap needs no
+    // more, and a backup of the whole game costs seconds under an emulated system.
+    bool keepCostumes(int appearance = 5) const { return game->keepCostumesIn(appDir, stem(appearance)); }
     costume::RunnerJob *swap(int costume, int appearance = 5)
     {
         return run(CostumeSwap(appDir, game->executablePath(), paths::WinePrefixes(), appearance, stem(appearance), costume, launcher));
@@ -174,13 +196,13 @@ void TestRunner::swap()
     QFETCH(int, costume);
     Install install(folder);
     QVERIFY2(install.isValid(), qPrintable(install.game->errorString()));
-    costume::RunnerJob *backup = install.backup();
-    QVERIFY(backup && backup->succeeded());
+    QVERIFY(install.keepCostumes());
 
     // Costume 1 would put the backed-up files back unchanged: mark the live ones first.
     const QString stem = install.stem();
     for (const Expected &file : swapped(stem, costume))
         QVERIFY(writeAll(install.game->modelFilePath(file.target), "live " + file.target.toUtf8()));
+    const QStringList before = filesIn(install.game->modelDir());
 
     costume::RunnerJob *job = install.swap(costume);
     QVERIFY(job);
@@ -189,7 +211,7 @@ void TestRunner::swap()
     for (const Expected &file : swapped(stem, costume))
         QCOMPARE(readAll(install.game->modelFilePath(file.target)), FakeGame::modelFileContent(file.source));
     // No temporary file is left beside the targets.
-    QCOMPARE(filesIn(install.game->modelDir()), filesIn(install.appDir + QStringLiteral("/1")));
+    QCOMPARE(filesIn(install.game->modelDir()), before);
 }
 
 void TestRunner::wineDriveGamePath()
@@ -235,6 +257,9 @@ void TestRunner::missingSourceLeavesTarget()
     QCOMPARE(job->failures().size(), 2);
     QVERIFY2(job->failures()[0].what.endsWith(stem + QStringLiteral(".xkm")), qPrintable(failuresOf(job)));
     QVERIFY2(job->failures()[0].why.contains(QStringLiteral("源文件不存在")), qPrintable(failuresOf(job)));
+    // The reason ends with the missing file's name, as the editor shows it: nothing of the
+    // report's line end is read into it.
+    QVERIFY2(job->failures()[0].why.endsWith(stem + QStringLiteral("1.xkm")), qPrintable(failuresOf(job)));
     QCOMPARE(readAll(install.game->modelFilePath(stem + QStringLiteral(".ini"))), QByteArray("costume 3 ini"));
     QCOMPARE(readAll(install.game->modelFilePath(stem + QStringLiteral(".xkm"))), xkm);
 }
@@ -251,7 +276,7 @@ void TestRunner::unwritableTarget()
     QFETCH(QString, kind);
     Install install;
     QVERIFY(install.isValid());
-    QVERIFY(install.backup());
+    QVERIFY(install.keepCostumes());
     const QString stem = install.stem();
     const QString ini = install.game->modelFilePath(stem + QStringLiteral(".ini"));
     const QByteArray before = readAll(ini);
@@ -344,6 +369,10 @@ void TestRunner::refusedScripts()
     QVERIFY(writeAll(install.base + QStringLiteral("/outside.txt"), "not the editor's"));
     QVERIFY(QDir().mkpath(install.base + QStringLiteral("/EDITOR/1")));
     QVERIFY(writeAll(install.base + QStringLiteral("/EDITOR/1/outside.txt"), "not the editor's"));
+    // Where names are taken without regard to case (Windows), "EDITOR" is AppDir itself and
+    // the line copies from AppDir\1, as it may.
+    if (scripts.join().contains("{BASE}\\EDITOR\\") && QFileInfo::exists(install.appDir + QStringLiteral("/1/outside.txt")))
+        QSKIP("this disk takes names without regard to case: EDITOR is AppDir, no other folder");
     const QString model = install.game->modelDir();
     const QByteArray ini = readAll(model + u'/' + stem + QStringLiteral(".ini"));
     const QByteArray xkm = readAll(model + u'/' + stem + QStringLiteral(".xkm"));
@@ -381,11 +410,12 @@ void TestRunner::refusedScripts()
 
 namespace {
 
-// The pid of a process that has ended: a runner that was killed.
+// The pid of a process that has ended: a runner that was killed. The runner itself, given
+// nothing to do, ends at once on every system.
 qint64 endedPid()
 {
     QProcess process;
-    process.start(QStringLiteral("sleep"), {QStringLiteral("0")});
+    process.start(QStringLiteral(EDITOR_RUNNER), QStringList());
     if (!process.waitForStarted())
         return 0;
     const qint64 pid = process.processId();
@@ -524,8 +554,10 @@ void TestRunner::keepsModificationTime()
                                           : install.game->modelFilePath(stem + QStringLiteral(".xkm"));
     const QString target = run == u"swap" ? install.game->modelFilePath(stem + QStringLiteral(".xkm"))
                                           : install.appDir + QStringLiteral("/1/") + stem + QStringLiteral(".xkm");
-    if (run != u"backup")
-        QVERIFY(install.backup());
+    if (run == u"backup again")
+        QVERIFY(writeAll(target, "an older copy"));
+    else if (run == u"swap")
+        QVERIFY(install.keepCostumes());
     const QDateTime then(QDate(2001, 2, 3), QTime(4, 5, 6, 789));
     QFile sourceFile(source);
     QVERIFY(sourceFile.open(QIODevice::ReadWrite) && sourceFile.setFileTime(then, QFileDevice::FileModificationTime));
@@ -564,16 +596,22 @@ void TestRunner::sameFileIsNotCopied()
     const QString model = install.game->modelDir();
     const QString backupFolder = install.appDir + QStringLiteral("/1");
     QString link;
+    bool linked = false;
     if (backup) {
         QVERIFY(QDir(backupFolder).removeRecursively());
-        QVERIFY(QFile::link(model, backupFolder));
         link = backupFolder;
+        linked = symbolicLink(model, link);
     } else {
         QVERIFY(writeAll(backupFolder + u'/' + stem + QStringLiteral(".ini"), "backed-up ini"));
         link = install.game->modelFilePath(stem + QStringLiteral(".ini"));
         QVERIFY(QFile::remove(link));
-        QVERIFY(QFile::link(backupFolder + u'/' + stem + QStringLiteral(".ini"), link));
+        linked = symbolicLink(backupFolder + u'/' + stem + QStringLiteral(".ini"), link);
     }
+#ifdef Q_OS_WIN
+    if (!linked)
+        QSKIP("no symbolic link can be made here: Windows makes one only with a right this test runs without, Wine makes none");
+#endif
+    QVERIFY(linked);
     const QStringList before = filesIn(model);
     QByteArray contents;
     for (const QString &name : before)
@@ -672,8 +710,8 @@ Seen seen(const QString &path)
 bool makeLink(const QString &target, const QString &link)
 {
     if (QFileInfo(link).isDir() && !QFileInfo(link).isSymLink())
-        return QDir().rename(link, target) && QFile::link(target, link);
-    return (!QFileInfo::exists(link) || QFile::remove(link)) && QFile::link(target, link);
+        return QDir().rename(link, target) && symbolicLink(target, link);
+    return (!QFileInfo::exists(link) || QFile::remove(link)) && symbolicLink(target, link);
 }
 
 } // namespace
@@ -712,6 +750,8 @@ void TestRunner::linksAndModes_data()
         << "editor/1/" + stem + ".ini" << 0;
     QTest::newRow("backup of a 0600 file") << "0600 source" << true << QStringList{} << "" << "" << 0600;
     QTest::newRow("backup of a 0600 file over a 0644 copy") << "0600 over 0644" << true << QStringList{} << "" << "" << 0600;
+    // What both systems keep of a file's protection: a new copy of a read-only file is read-only.
+    QTest::newRow("backup of a read-only file") << "read-only source" << true << QStringList{} << "" << "" << 0;
 }
 
 // A symbolic link in the game's folders or in AppDir\1 never leads a copy to or from a file
@@ -738,26 +778,36 @@ void TestRunner::linksAndModes()
         QVERIFY(writeAll(backup1 + stem + QLatin1String(ending), "costume 3 " + QByteArray(ending)));
     const QString copy = backup1 + stem + QStringLiteral(".xkm");
 
+    bool linked = true;
     if (fixture == u"target file link") {
-        QVERIFY(makeLink(secret, model + stem + QStringLiteral(".ini")));
+        linked = makeLink(secret, model + stem + QStringLiteral(".ini"));
     } else if (fixture == u"target folder link") {
-        QVERIFY(makeLink(base + QStringLiteral("outside/model"), install.game->modelDir()));
+        linked = makeLink(base + QStringLiteral("outside/model"), install.game->modelDir());
     } else if (fixture == u"target sibling link") {
         QVERIFY(writeAll(model + QStringLiteral("other.ini"), "another officer's file"));
-        QVERIFY(makeLink(model + QStringLiteral("other.ini"), model + stem + QStringLiteral(".ini")));
+        linked = makeLink(model + QStringLiteral("other.ini"), model + stem + QStringLiteral(".ini"));
     } else if (fixture == u"source file link") {
-        QVERIFY(makeLink(secret, backup1 + stem + QStringLiteral("1.ini")));
+        linked = makeLink(secret, backup1 + stem + QStringLiteral("1.ini"));
     } else if (fixture == u"source folder link") {
-        QVERIFY(makeLink(base + QStringLiteral("outside/one"), install.appDir + QStringLiteral("/1")));
+        linked = makeLink(base + QStringLiteral("outside/one"), install.appDir + QStringLiteral("/1"));
     } else if (fixture == u"model file link") {
-        QVERIFY(makeLink(secret, model + QStringLiteral("linked.ini")));
+        linked = makeLink(secret, model + QStringLiteral("linked.ini"));
     } else if (fixture == u"0600 source" || fixture == u"0600 over 0644") {
         QVERIFY(QFile::setPermissions(model + stem + QStringLiteral(".xkm"), QFile::ReadOwner | QFile::WriteOwner));
         if (fixture == u"0600 over 0644") {
             QVERIFY(writeAll(copy, "an older copy"));
             QVERIFY(QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
         }
+    } else if (fixture == u"read-only source") {
+        QVERIFY(QFile::setPermissions(model + stem + QStringLiteral(".xkm"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     }
+#ifdef Q_OS_WIN
+    if (!linked)
+        QSKIP("no symbolic link can be made here: Windows makes one only with a right this test runs without, Wine makes none");
+    if (mode != 0)
+        QSKIP("Windows keeps no POSIX permission bits");
+#endif
+    QVERIFY(linked);
     QMap<QString, Seen> before;
     for (const QString &path : unchanged)
         before.insert(path, seen(base + path));
@@ -779,6 +829,10 @@ void TestRunner::linksAndModes()
     if (mode != 0) {
         QCOMPARE(readAll(copy), readAll(model + stem + QStringLiteral(".xkm")));
         QCOMPARE(int(seen(copy).mode), mode);
+    }
+    if (fixture == u"read-only source") {
+        QCOMPARE(readAll(copy), readAll(model + stem + QStringLiteral(".xkm")));
+        QCOMPARE(QFile::permissions(copy) & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther), QFile::Permissions());
     }
     // The links are still links: nothing was renamed over them.
     if (fixture.endsWith(u"link") && fixture.startsWith(u"target file"))
