@@ -1,4 +1,5 @@
 #include "atomicwriter.h"
+#include "atomicwriter_p.h"
 
 #include "fileaccess.h"
 
@@ -13,17 +14,7 @@
 
 namespace {
 
-std::function<void(const char *)> &stepHook()
-{
-    static std::function<void(const char *)> hook;
-    return hook;
-}
-
-void stepDone(const char *step)
-{
-    if (const auto &hook = stepHook())
-        hook(step);
-}
+using atomicwriter::stepDone;
 
 // The whole file, read through the handle that was opened and checked; nothing when a read
 // fails or the file holds more than replaceLimit bytes (it may have grown since its fstat).
@@ -81,18 +72,6 @@ void flushFolder(const QByteArray &folder)
 }
 
 } // namespace
-
-void setWriteStepHook(std::function<void(const char *step)> hook)
-{
-    stepHook() = std::move(hook);
-}
-
-WriteStatus writeAllOrNothing(const QString &programPath, const QList<ByteRun> &runs, const paths::WinePrefixes &prefixes)
-{
-    // Opened for writing, as an in-place write would be: a read-only or immutable file, a
-    // folder, a pipe or a device is refused before anything is made beside it.
-    return writeAllOrNothing(programPath, fileaccess::openRegular(programPath, fileaccess::Access::ReadWrite, prefixes), runs, prefixes);
-}
 
 WriteStatus writeAllOrNothing(const QString &programPath, fileaccess::OpenFile file, const QList<ByteRun> &runs,
                               const paths::WinePrefixes &prefixes)

@@ -1,4 +1,5 @@
 #include "atomicwriter.h"
+#include "atomicwriter_p.h"
 
 #include "fileaccess.h"
 
@@ -12,17 +13,7 @@
 
 namespace {
 
-std::function<void(const char *)> &stepHook()
-{
-    static std::function<void(const char *)> hook;
-    return hook;
-}
-
-void stepDone(const char *step)
-{
-    if (const auto &hook = stepHook())
-        hook(step);
-}
+using atomicwriter::stepDone;
 
 HANDLE handleOf(const fileaccess::OpenFile &file)
 {
@@ -113,18 +104,6 @@ HANDLE createCopy(const QFileInfo &target, quint32 attributes, QString *copyPath
 }
 
 } // namespace
-
-void setWriteStepHook(std::function<void(const char *step)> hook)
-{
-    stepHook() = std::move(hook);
-}
-
-WriteStatus writeAllOrNothing(const QString &programPath, const QList<ByteRun> &runs, const paths::WinePrefixes &prefixes)
-{
-    // Opened for writing, as an in-place write would be: a read-only file, a folder, a device
-    // or a file another program holds is refused before anything is made beside it.
-    return writeAllOrNothing(programPath, fileaccess::openRegular(programPath, fileaccess::Access::ReadWrite, prefixes), runs, prefixes);
-}
 
 // As on other systems: a complete new copy beside the save, flushed, then put in the save's
 // place by one rename (MoveFileExW, written through), which either happened or did not. The
