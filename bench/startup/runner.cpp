@@ -123,7 +123,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     QByteArray expectedSlot;
-    for (int e = 0; e < savelayout::EntryCount; ++e)
+    for (std::size_t e = 0; e < savelayout::EntryCount; ++e)
         expectedSlot += (e ? "," : "") + QByteArray::number(FakeGame::slotValues(1)[e]);
 
     const QString dir = QCoreApplication::applicationDirPath();
