@@ -15,6 +15,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 
 #include <chrono>
 #include <future>
@@ -354,6 +355,12 @@ void TestWinFiles::longPaths()
         QCOMPARE(fileaccess::sameFileByName(opened).isEmpty(), false);
         return;
     }
+    // A kept copy carries the save's own time, which the game wrote.
+    const QDateTime written(QDate(2020, 1, 2), QTime(3, 4, 5), QTimeZone::utc());
+    if (operation == "keep a save backup") {
+        QFile save(path);
+        QVERIFY(save.open(QIODevice::ReadWrite) && save.setFileTime(written, QFileDevice::FileModificationTime));
+    }
     QVERIFY2(!refused(operation, path, appDir), "the path was refused");
     if (operation == "read whole file")
         return;
@@ -361,6 +368,7 @@ void TestWinFiles::longPaths()
         const QList<SaveBackups::Kept> copies = SaveBackups(appDir).copiesOf(path, none);
         QCOMPARE(copies.size(), 1);
         QCOMPARE(readAll(copies.first().path), before);
+        QCOMPARE(QFileInfo(copies.first().path).lastModified().toUTC(), written);
         return;
     }
     QCOMPARE(readAll(path).first(7), QByteArray("written"));
