@@ -79,6 +79,24 @@ struct Install {
         return run(CostumeSwap(appDir, game->executablePath(), paths::WinePrefixes(), appearance, stem(appearance), costume, launcher));
     }
 
+    // The folders the editor lets the runner copy between, as the runner's arguments.
+    QStringList allowArguments() const
+    {
+        QStringList arguments;
+        for (const QString &folder : costume::copyFolders(appDir, game->gameDir()))
+            arguments << costume::runnerAllowOption() << folder;
+        return arguments;
+    }
+    // For a test that starts the runner itself: its arguments for the game's backup script,
+    // written as the editor writes it; none when the script could not be written.
+    QStringList backupArguments() const
+    {
+        const QString script = appDir + QStringLiteral("/fuzhuang.bat");
+        if (!writeAll(script, costume::backupScript(appDir, game->gameDir()).join(QStringLiteral("\r\n")).toUtf8()))
+            return {};
+        return allowArguments() << QStringLiteral("--") << script;
+    }
+
     QTemporaryDir dir;
     QString base;
     QString appDir;
@@ -377,11 +395,7 @@ void TestRunner::refusedScripts()
     const QByteArray ini = readAll(model + u'/' + stem + QStringLiteral(".ini"));
     const QByteArray xkm = readAll(model + u'/' + stem + QStringLiteral(".xkm"));
 
-    QStringList arguments;
-    if (folders) {
-        for (const QString &folder : costume::copyFolders(install.appDir, install.game->gameDir()))
-            arguments << costume::runnerAllowOption() << folder;
-    }
+    QStringList arguments = folders ? install.allowArguments() : QStringList();
     arguments << QStringLiteral("--");
     for (qsizetype i = 0; i < scripts.size(); ++i) {
         QByteArray text = scripts[i];
@@ -506,14 +520,8 @@ void TestRunner::stopThroughInput()
     const QString model = install.game->modelDir();
     for (int i = 0; i < 200; ++i)
         QVERIFY(writeAll(model + QStringLiteral("/big%1.xkm").arg(i, 3, 10, QLatin1Char('0')), QByteArray(256 * 1024, 'b')));
-    QStringList arguments;
-    for (const QString &folder : costume::copyFolders(install.appDir, install.game->gameDir()))
-        arguments << costume::runnerAllowOption() << folder;
-    const QString script = install.appDir + QStringLiteral("/fuzhuang.bat");
-    QVERIFY(writeAll(script, costume::backupScript(install.appDir, install.game->gameDir())
-                                 .join(QStringLiteral("\r\n"))
-                                 .toUtf8()));
-    arguments << QStringLiteral("--") << script;
+    const QStringList arguments = install.backupArguments();
+    QVERIFY(!arguments.isEmpty());
 
     // Written before the runner has read its scripts, so the stop comes before the first copy.
     QProcess runner;
@@ -640,14 +648,8 @@ void TestRunner::stoppedRunLeavesWholeFiles()
     const QByteArray big(2 * 1024 * 1024, 'b');
     for (int i = 0; i < 20; ++i)
         QVERIFY(writeAll(model + QStringLiteral("/big%1.xkm").arg(i, 2, 10, QLatin1Char('0')), big));
-    QStringList arguments;
-    for (const QString &folder : costume::copyFolders(install.appDir, install.game->gameDir()))
-        arguments << costume::runnerAllowOption() << folder;
-    const QString script = install.appDir + QStringLiteral("/fuzhuang.bat");
-    QVERIFY(writeAll(script, costume::backupScript(install.appDir, install.game->gameDir())
-                                 .join(QStringLiteral("\r\n"))
-                                 .toUtf8()));
-    arguments << QStringLiteral("--") << script;
+    const QStringList arguments = install.backupArguments();
+    QVERIFY(!arguments.isEmpty());
 
     QProcess runner;
     runner.start(QStringLiteral(EDITOR_RUNNER), arguments);
