@@ -20,15 +20,19 @@
 //   so reading it whole is no way to change a few bytes;
 // - the copy cannot be given the old file's owner (another user's file that the player may
 //   write to): the file stays that user's.
-// Missing, NoAccess and Failed mean what they mean for writeInPlace; a file that stopped being
-// the one read before its copy could take its place is left alone and reported as Failed.
+// Missing, NoAccess and Failed mean what they mean for writeInPlace. The game may save while
+// the copy is made: a file changed in place since it was read (its size, modification or
+// change time differ), or a name that leads to another file by then, is left alone, the copy
+// is removed and ChangedMeanwhile tells it; the game's write is kept, this one never happened.
 WriteStatus writeAllOrNothing(const QString &programPath, const QList<ByteRun> &runs, const paths::WinePrefixes &prefixes);
 
 // The same through the save opened already for ReadWrite (openRegular of programPath), so the
 // file checked and copied before is the one written; the path is opened again only for an
-// in-place write. A file that did not open is reported as the open failed.
+// in-place write. A file that did not open is reported as the open failed. On Ok, `written`
+// (when given) is the file the name leads to now: the copy that took the old file's place,
+// or the old file itself when it was written in place.
 WriteStatus writeAllOrNothing(const QString &programPath, fileaccess::OpenFile file, const QList<ByteRun> &runs,
-                              const paths::WinePrefixes &prefixes);
+                              const paths::WinePrefixes &prefixes, fileaccess::FileIdentity *written = nullptr);
 
 // Above this the file is written in place. Far beyond any save the game writes.
 constexpr qint64 replaceLimit = 64 * 1024 * 1024;

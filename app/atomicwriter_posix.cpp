@@ -61,6 +61,14 @@ bool namesFile(const QByteArray &path, const struct stat &opened)
     return ::stat(path.constData(), &now) == 0 && now.st_dev == opened.st_dev && now.st_ino == opened.st_ino;
 }
 
+// What changes when a file is written in place: its length, its modification time and its
+// change time (which no program can set back).
+bool sameContentStamp(const struct stat &a, const struct stat &b)
+{
+    return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec
+           && a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
 // The folder entry is made durable too: a rename that is lost with the power is no commit.
 void flushFolder(const QByteArray &folder)
 {
@@ -74,14 +82,17 @@ void flushFolder(const QByteArray &folder)
 } // namespace
 
 WriteStatus writeAllOrNothing(const QString &programPath, fileaccess::OpenFile file, const QList<ByteRun> &runs,
-                              const paths::WinePrefixes &prefixes)
+                              const paths::WinePrefixes &prefixes, fileaccess::FileIdentity *written)
 {
     if (const std::optional<WriteStatus> refused = writeRefusal(file.status()))
         return *refused;
     const struct stat info = file.info();
     const auto inPlace = [&] {
         file.close();
-        return writeInPlace(programPath, runs, prefixes);
+        const WriteStatus status = writeInPlace(programPath, runs, prefixes);
+        if (status == WriteStatus::Ok && written)
+            *written = {quint64(info.st_dev), quint64(info.st_ino)};
+        return status;
     };
 
     qint64 end = file.size();
@@ -92,6 +103,10 @@ WriteStatus writeAllOrNothing(const QString &programPath, fileaccess::OpenFile f
     }
     if (info.st_nlink != 1 || end > replaceLimit)
         return inPlace();
+    // The file as it is read: a write of the game's after this shows in its stamp.
+    struct stat read;
+    if (::fstat(file.handle(), &read) != 0)
+        return WriteStatus::Failed;
     bool tooLong = false;
     std::optional<QByteArray> bytes = readWhole(file.handle(), &tooLong);
     if (!bytes)
@@ -108,7 +123,7 @@ WriteStatus writeAllOrNothing(const QString &programPath, fileaccess::OpenFile f
     const QFileInfo target(QFileInfo(file.path()).canonicalFilePath());
     const QByteArray targetPath = QFile::encodeName(target.filePath());
     if (target.filePath().isEmpty() || !namesFile(targetPath, info))
-        return WriteStatus::Failed;
+        return WriteStatus::ChangedMeanwhile;
     const QByteArray folder = QFile::encodeName(target.path());
     // A hidden name of the save's own, unique in the folder (created with O_EXCL). A copy
     // that a kill leaves behind is never read by the game or by this program.
@@ -132,7 +147,8 @@ WriteStatus writeAllOrNothing(const QString &programPath, fileaccess::OpenFile f
     stepDone("copy written");
     // On the disk before it takes the old file's place: otherwise a crash after the rename
     // could leave an empty file under the save's name.
-    if (::fsync(copy) != 0)
+    struct stat copied;
+    if (::fsync(copy) != 0 || ::fstat(copy, &copied) != 0)
         return discard();
     if (::close(copy) != 0) {
         ::unlink(copyPath.constData());
@@ -140,11 +156,13 @@ WriteStatus writeAllOrNothing(const QString &programPath, fileaccess::OpenFile f
     }
     stepDone("copy flushed");
 
-    // The name must still lead to the file that was read: a file put in its place since
-    // (the game saving anew, a player's copy) is not replaced by the copy of another.
-    if (!namesFile(targetPath, info)) {
+    // The name must still lead to the file that was read, unchanged: a file put in its place
+    // since (the game saving anew, a player's copy) is not replaced by the copy of another,
+    // and bytes the game wrote into it meanwhile are not thrown away with it.
+    struct stat now;
+    if (!namesFile(targetPath, info) || ::fstat(file.handle(), &now) != 0 || !sameContentStamp(read, now)) {
         ::unlink(copyPath.constData());
-        return WriteStatus::Failed;
+        return WriteStatus::ChangedMeanwhile;
     }
     if (::rename(copyPath.constData(), targetPath.constData()) != 0) {
         ::unlink(copyPath.constData());
@@ -152,5 +170,7 @@ WriteStatus writeAllOrNothing(const QString &programPath, fileaccess::OpenFile f
     }
     stepDone("renamed");
     flushFolder(folder);
+    if (written)
+        *written = {quint64(copied.st_dev), quint64(copied.st_ino)};
     return WriteStatus::Ok;
 }

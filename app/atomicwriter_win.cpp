@@ -68,6 +68,32 @@ std::wstring native(const QString &path)
     return text.toStdWString();
 }
 
+// What changes when a file is written in place: its length, its last write time and its
+// change time (which no program sets back). Nothing when the system does not say.
+struct ContentStamp {
+    qint64 size = 0;
+    qint64 written = 0;
+    qint64 changed = 0;
+    friend bool operator==(const ContentStamp &, const ContentStamp &) = default;
+};
+
+std::optional<ContentStamp> contentStamp(HANDLE handle)
+{
+    FILE_BASIC_INFO basic {};
+    LARGE_INTEGER size {};
+    if (!::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) || !::GetFileSizeEx(handle, &size))
+        return std::nullopt;
+    return ContentStamp{size.QuadPart, basic.LastWriteTime.QuadPart, basic.ChangeTime.QuadPart};
+}
+
+fileaccess::FileIdentity identityOf(HANDLE handle)
+{
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(handle, &info))
+        return {};
+    return {quint64(info.dwVolumeSerialNumber), (quint64(info.nFileIndexHigh) << 32) | quint64(info.nFileIndexLow)};
+}
+
 // What the path names now (links followed): its volume and file index.
 fileaccess::FileIdentity identityAt(const QString &path)
 {
@@ -76,10 +102,7 @@ fileaccess::FileIdentity identityAt(const QString &path)
                                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return {};
-    BY_HANDLE_FILE_INFORMATION info;
-    fileaccess::FileIdentity identity;
-    if (::GetFileInformationByHandle(handle, &info))
-        identity = {quint64(info.dwVolumeSerialNumber), (quint64(info.nFileIndexHigh) << 32) | quint64(info.nFileIndexLow)};
+    const fileaccess::FileIdentity identity = identityOf(handle);
     ::CloseHandle(handle);
     return identity;
 }
@@ -110,13 +133,17 @@ HANDLE createCopy(const QFileInfo &target, quint32 attributes, QString *copyPath
 // copy is a new file: it takes the folder's permissions, which on a game's folder are the
 // save's own; a save with other permissions than its folder's is rare enough to accept that.
 WriteStatus writeAllOrNothing(const QString &programPath, fileaccess::OpenFile file, const QList<ByteRun> &runs,
-                              const paths::WinePrefixes &prefixes)
+                              const paths::WinePrefixes &prefixes, fileaccess::FileIdentity *written)
 {
     if (const std::optional<WriteStatus> refused = writeRefusal(file.status()))
         return *refused;
+    const fileaccess::FileIdentity opened = file.identity();
     const auto inPlace = [&] {
         file.close();
-        return writeInPlace(programPath, runs, prefixes);
+        const WriteStatus status = writeInPlace(programPath, runs, prefixes);
+        if (status == WriteStatus::Ok && written)
+            *written = opened;
+        return status;
     };
 
     qint64 end = file.size();
@@ -128,6 +155,10 @@ WriteStatus writeAllOrNothing(const QString &programPath, fileaccess::OpenFile f
     // A file with several names would be parted from the others by a copy.
     if (file.linkCount() != 1 || end > replaceLimit)
         return inPlace();
+    // The file as it is read: a write of the game's after this shows in its stamp.
+    const std::optional<ContentStamp> read = contentStamp(handleOf(file));
+    if (!read)
+        return WriteStatus::Failed;
     bool tooLong = false;
     std::optional<QByteArray> bytes = readWhole(handleOf(file), &tooLong);
     if (!bytes)
@@ -141,7 +172,7 @@ WriteStatus writeAllOrNothing(const QString &programPath, fileaccess::OpenFile f
     // The copy goes beside the file itself, not beside a link to it.
     const QString targetPath = fileaccess::sameFileByName(file);
     if (targetPath.isEmpty())
-        return WriteStatus::Failed;
+        return WriteStatus::ChangedMeanwhile;
     const QFileInfo target(targetPath);
     QString copyPath;
     const HANDLE copy = createCopy(target, file.attributes(), &copyPath);
@@ -157,6 +188,7 @@ WriteStatus writeAllOrNothing(const QString &programPath, fileaccess::OpenFile f
         return discard();
     stepDone("copy written");
     // On the disk before it takes the old file's place.
+    const fileaccess::FileIdentity copied = identityOf(copy);
     if (!::FlushFileBuffers(copy))
         return discard();
     if (!::CloseHandle(copy)) {
@@ -165,11 +197,12 @@ WriteStatus writeAllOrNothing(const QString &programPath, fileaccess::OpenFile f
     }
     stepDone("copy flushed");
 
-    // The name must still lead to the file that was read: a file put in its place since is not
-    // replaced by the copy of another.
-    if (identityAt(targetPath) != file.identity()) {
+    // The name must still lead to the file that was read, unchanged: a file put in its place
+    // since is not replaced by the copy of another, and bytes the game wrote into it meanwhile
+    // are not thrown away with it.
+    if (identityAt(targetPath) != opened || contentStamp(handleOf(file)) != read) {
         ::DeleteFileW(native(copyPath).c_str());
-        return WriteStatus::Failed;
+        return WriteStatus::ChangedMeanwhile;
     }
     // The editor's own handle goes first; a game that holds the save without sharing its
     // deletion makes the rename fail, and the runs are then written in place.
@@ -180,5 +213,7 @@ WriteStatus writeAllOrNothing(const QString &programPath, fileaccess::OpenFile f
         return inPlace();
     }
     stepDone("renamed");
+    if (written)
+        *written = copied;
     return WriteStatus::Ok;
 }

@@ -85,6 +85,10 @@ std::optional<Message> saveWriteMessage(WriteStatus status)
         return messages::error(QStringLiteral("存档文件无法写入（只读、是文件夹或被其他程序占用），没有写入任何内容！"));
     case WriteStatus::InUse:
         return messages::error(fileaccess::inUseSentence + QStringLiteral("（存档文件），没有写入任何内容！请先关闭游戏的存档界面或占用它的程序再试。"));
+    case WriteStatus::ChangedMeanwhile:
+        // The kept copy is older than the game's write: restoring it would lose that write.
+        return messages::error(QStringLiteral("写入期间游戏改写了存档文件，为了保留游戏写入的内容，修改器没有写入任何内容。"
+                                              "请重新读出存档（再选择一次自建武将，或在存档路径框中按回车）后再修改。"));
     case WriteStatus::Failed:
         break;
     }

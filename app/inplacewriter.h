@@ -24,6 +24,9 @@ enum class WriteStatus {
     NoAccess,   // exists but cannot be opened for writing (read-only, a folder, device or pipe)
     InUse,      // another program holds it open without sharing it; nothing written
     Failed,     // opened, but a seek or write failed part-way
+    // Another program (the game saving) changed or replaced the file while it was being
+    // written whole: its write is kept, nothing of this one was written.
+    ChangedMeanwhile,
 };
 
 WriteStatus writeInPlace(const QString &programPath, const QList<ByteRun> &runs, const paths::WinePrefixes &prefixes);

@@ -171,6 +171,7 @@ std::optional<Message> WeaponFix(const QString &gameExecutableText, const paths:
     case WriteStatus::InUse:
         return messages::error(fileaccess::inUseSentence + QStringLiteral("（模型文件），没有修改：\n%1").arg(model));
     case WriteStatus::Failed:
+    case WriteStatus::ChangedMeanwhile:   // only a whole-file write tells it; model files are written in place
         break;
     }
     return messages::error(texts::modelWriteFailed.arg(model));

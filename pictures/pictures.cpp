@@ -175,6 +175,7 @@ Message writeProblem(WriteStatus status, const QString &archivePath, bool restor
         return messages::error(fileaccess::inUseSentence + QStringLiteral("（游戏的图片文件）：%1\n%2").arg(archivePath, nothingWritten));
     case WriteStatus::Ok:
     case WriteStatus::Failed:
+    case WriteStatus::ChangedMeanwhile:   // only a whole-file write tells it; archives are written in place
         break;
     }
     QString text = QStringLiteral("写入游戏的图片文件时出错（磁盘已满？），图片可能只写入了一部分：%1").arg(archivePath);

@@ -84,6 +84,7 @@ bool EditingSession::checkAndReadSave()
     if (!buffer)
         return false;
     m_saveBuffer = std::move(*buffer);
+    m_bufferSource = {m_savePath, save.identity()};
     return true;
 }
 
@@ -161,6 +162,7 @@ std::optional<SlotShow> EditingSession::takeSlot(int slot)
         return blankSlot(slot);
     m_values = *values;
     m_readSlot = slot;
+    m_slotSource = m_bufferSource;
     m_blank = false;
     takeName(slot);
 
@@ -216,15 +218,28 @@ QString EditingSession::characterTable() const
     return chartable::readTable(m_appDir);
 }
 
-std::optional<Message> EditingSession::unreadSlotProblem(const QString &notWritten) const
+std::optional<Message> EditingSession::unreadSlotProblem(const fileaccess::OpenFile &save, const QString &notWritten) const
 {
-    if (m_slot == 0 || m_readSlot == m_slot)
+    if (m_slot == 0)
         return std::nullopt;
     if (m_savePath.isEmpty())
         return messages::emptySavePath;
     // The values held are those of no slot of this file (zeros, or another slot's): written,
     // they would replace the slot's own values, which the file may hold by now.
-    return messages::error(sessiontexts::unreadSlot.arg(m_slot).arg(notWritten));
+    if (m_readSlot != m_slot)
+        return messages::error(sessiontexts::unreadSlot.arg(m_slot).arg(notWritten));
+    // A save that did not open is not written either: the write says why.
+    if (!save.isOpen())
+        return std::nullopt;
+    // The values shown came from another save (the box named another file that could not be
+    // read, and the window kept showing the slot), or from a file the game has put in the
+    // save's place since: written, they would bring that file's officer into this one.
+    if (m_savePath != m_slotSource.path)
+        return messages::error(sessiontexts::slotOfOtherSave.arg(m_slot).arg(notWritten));
+    const fileaccess::FileIdentity now = save.identity();
+    if (now.known() && m_slotSource.file.known() && now != m_slotSource.file)
+        return messages::error(sessiontexts::saveReplacedSinceRead.arg(m_slot).arg(notWritten));
+    return std::nullopt;
 }
 
 std::optional<Message> EditingSession::shownOfficerProblem(bool weaponToo, const QString &notDone) const
@@ -315,7 +330,7 @@ WriteOutcome EditingSession::commit()
     fileaccess::OpenFile save = fileaccess::openRegular(m_savePath, fileaccess::Access::ReadWrite, m_prefixes);
     if ((outcome.message = saveWriteProblem(save, m_slot)))
         return outcome;
-    if ((outcome.message = unreadSlotProblem(sessiontexts::commitNotWritten)))
+    if ((outcome.message = unreadSlotProblem(save, sessiontexts::commitNotWritten)))
         return outcome;
     // A swap cannot follow now: nothing is written, so the commit can simply be repeated.
     if (costume && (outcome.message = costume::busyMessage(m_runs.launcher(), sessiontexts::commitNorSwap)))
@@ -326,10 +341,13 @@ WriteOutcome EditingSession::commit()
         && (outcome.message = CostumeSwapSourceProblem(m_appDir, position(selectors::Appearance), m_modelStem, costume,
                                                        sessiontexts::commitNorSwap)))
         return outcome;
-    outcome.message = CommitSlot(m_savePath, m_prefixes, std::move(save), m_slot, m_values, m_backups);
+    fileaccess::FileIdentity committed;
+    outcome.message = CommitSlot(m_savePath, m_prefixes, std::move(save), m_slot, m_values, m_backups, &committed);
     // Without a chosen slot nothing was written, and no costume follows.
     if (outcome.message || m_slot == 0)
         return outcome;
+    // The commit put a new file in the save's place: the slot's next write goes into it.
+    m_slotSource.file = committed;
     QString written = sessiontexts::slotWritten.arg(m_slot);
     if (costume) {
         // The values go in as the window shows them (a kept value unchanged); the swap needs
@@ -356,19 +374,57 @@ WriteOutcome EditingSession::editByte(const QString &offsetText, const QString &
     fileaccess::OpenFile save = fileaccess::openRegular(m_savePath, fileaccess::Access::ReadWrite, m_prefixes);
     if ((outcome.message = saveWriteProblem(save, 0)))
         return outcome;
+    // Whether the byte goes into the file the shown slot was read from.
+    const bool intoShownSlot = m_slot && m_readSlot == m_slot && !unreadSlotProblem(save, QString());
     ByteEdit written;
     outcome.message = EditSaveByte(m_savePath, std::move(save), offsetText, valueText, m_backups, &written);
     if (outcome.message)
         return outcome;
     // The note names what was written (and how the file grew), not what the boxes hold.
     outcome.note = noteOfWrite(byteEditNote(written));
-    // A byte of the slot shown is read back at once, as a load would read it: the selectors
-    // then show what the file holds, and the next commit keeps the edit instead of writing
-    // the old value over it. A slot not read yet is tried again when the edit lengthened the file.
+    // A byte of the slot shown moves what shows it, so the next commit or name write keeps
+    // the edit instead of writing the old value over it; the player's other changes are not
+    // yet written and stay. A slot not read yet is tried again when the edit lengthened the
+    // file (there is nothing of it on screen to keep).
     const bool grew = written.lengthAfter > written.lengthBefore;
-    if (m_slot && (savelayout::ownsByte(m_slot, written.offset) || (m_readSlot != m_slot && grew)))
+    if (intoShownSlot)
+        outcome.slot = showEditedByte(written.offset, written.value);
+    else if (m_slot && m_readSlot != m_slot && (grew || savelayout::ownsByte(m_slot, written.offset)))
         outcome.slot = chooseSlot(m_slot);
     return outcome;
+}
+
+std::optional<SlotShow> EditingSession::showEditedByte(qint64 offset, quint8 value)
+{
+    for (int e = 0; e < savelayout::EntryCount; ++e) {
+        if (savelayout::offsetOf(m_slot, savelayout::valueFields[std::size_t(e)]) != offset)
+            continue;
+        m_values[std::size_t(e)] = qint16(value);
+        const int selector = selectors::selectorOf(savelayout::Entry(e));
+        SlotShow shown;
+        // A value beyond the selector's range is kept and marked, as a load keeps it.
+        if (value > selectors::maximum(selector)) {
+            m_keptBeyondRange[std::size_t(e)] = true;
+            shown.selectors.append({selector, std::nullopt, label(selector)});
+            shown.outOfRange = selectors::outOfRangeMessage(m_slot, {{selector, int(value)}});
+        } else {
+            shown.selectors.append({selector, int(value), select(selector, value)});
+        }
+        return shown;
+    }
+    const qint64 name = savelayout::offsetOf(m_slot, savelayout::nameField);
+    if (offset < name || offset >= name + savelayout::nameLength)
+        return std::nullopt;
+    // One name character: its position takes the code with the byte written, read back as
+    // a load reads it; the other boxes keep what they hold.
+    QByteArray bytes = namewrite::nameBytes(m_nameCodes);
+    bytes[offset - name] = char(value);
+    const namecodes::ReadName read = namecodes::readName(bytes, characterTable());
+    const std::size_t position = std::size_t((offset - name) / 2);
+    m_nameCodes[position] = read.codes[position];
+    m_nameTexts[position] = read.texts[position];
+    m_nameNotes[position] = read.notes[position];
+    return SlotShow{};
 }
 
 std::optional<Message> EditingSession::byteEditQuestion(const QString &offsetText, const QString &valueText) const
@@ -381,8 +437,13 @@ std::optional<Message> EditingSession::byteEditQuestion(const QString &offsetTex
 
 const namecodes::BoxNote &EditingSession::changeNameBox(int position, const QString &text)
 {
-    const std::optional<QString> own = namecodes::boxChanged(m_nameCodes, position, text, m_appDir);
     const std::size_t i = std::size_t(position - 1);
+    const std::optional<QString> own = namecodes::boxChanged(m_nameCodes, position, text, m_appDir);
+    // A box the player empties writes an empty position (00 00): what the boxes show is what
+    // is written. A box that was empty already keeps its code (one no character stands for,
+    // shown by its placeholder, goes back as it was read).
+    if (text.isEmpty() && !m_nameTexts[i].isEmpty())
+        m_nameCodes[i].clear();
     m_nameTexts[i] = text;
     m_nameNotes[i] = namecodes::noteForBox(position, text, own, m_nameCodes[i], characterTable());
     return m_nameNotes[i];
@@ -418,7 +479,7 @@ WriteOutcome EditingSession::writeName()
     fileaccess::OpenFile save = fileaccess::openRegular(m_savePath, fileaccess::Access::ReadWrite, m_prefixes);
     if ((outcome.message = saveWriteProblem(save, m_slot, savelayout::SlotPart::Name)))
         return outcome;
-    if ((outcome.message = unreadSlotProblem(sessiontexts::nameNotWritten)))
+    if ((outcome.message = unreadSlotProblem(save, sessiontexts::nameNotWritten)))
         return outcome;
     outcome.message = namewrite::writeName(m_savePath, std::move(save), slot, m_nameCodes, m_backups);
     if (!outcome.message && slot)

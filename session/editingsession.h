@@ -1,6 +1,7 @@
 #pragma once
 
 #include "copyruns.h"
+#include "fileaccess.h"
 #include "finding.h"
 #include "message.h"
 #include "namecodes.h"
@@ -131,9 +132,9 @@ public:
     // The layout the game path must name, for a hint beside the box.
     static QString expectedGameLayout();
 
-    // The player chose slot 1..4: reads the save afresh and takes the slot's values. Nothing
-    // changes but the chosen slot when the file cannot be read; a file too short for the slot
-    // sets its values and selectors to 0.
+    // The player chose slot 1..4 (or the slot shown again): reads the save afresh and takes
+    // the slot's values. Nothing changes but the chosen slot when the file cannot be read; a
+    // file too short for the slot sets its values and selectors to 0.
     std::optional<SlotShow> chooseSlot(int slot);
     int chosenSlot() const { return m_slot; }
 
@@ -151,10 +152,14 @@ public:
 
     // The slot's values into the save, then, for a costume 1..6, the costume swap: the swap
     // follows only a slot write that succeeded, for an appearance the window shows. A slot
-    // that was not read (the file was missing or too short for it) is not written.
+    // that was not read (the file was missing or too short for it) is not written, nor one
+    // read from another file than the save box names now (another path, or a file put in
+    // the save's place since the read).
     WriteOutcome commit();
-    // One byte at any offset of the save, both as hex text. An edit of a byte of the chosen
-    // slot's blocks reads the slot again (the outcome's slot).
+    // One byte at any offset of the save, both as hex text. An edit of a byte the shown slot
+    // loads (a value or a name character) moves only what shows that byte (the outcome's
+    // slot lists that selector); every other change on screen stays as the player left it.
+    // A slot not read yet is read when the edit made the file long enough for it.
     WriteOutcome editByte(const QString &offsetText, const QString &valueText);
     // The question to ask before a byte edit that would lengthen the save; nothing when the
     // edit stays inside the file or would be refused anyway.
@@ -176,7 +181,7 @@ public:
     // The question to ask before the name write, when a box holds a character without a code
     // and the write would happen.
     std::optional<Message> nameWriteQuestion() const;
-    // Refused, like the commit, for a slot that was not read.
+    // Refused, like the commit, for a slot that was not read or was read from another file.
     WriteOutcome writeName();
 
     // The question to ask before a costume backup that would replace the backup in AppDir\1
@@ -214,8 +219,11 @@ private:
     // for slot 0).
     void takeName(int slot);
     SlotShow blankSlot(int slot);
-    // Why the chosen slot may not be written: its values were never read from the save.
-    std::optional<Message> unreadSlotProblem(const QString &notWritten) const;
+    // Why the chosen slot may not be written into the save opened for it: its values were
+    // never read from the save, or were read from another file.
+    std::optional<Message> unreadSlotProblem(const fileaccess::OpenFile &save, const QString &notWritten) const;
+    // What a byte edit at `offset` of the file the shown slot came from changes on screen.
+    std::optional<SlotShow> showEditedByte(qint64 offset, quint8 value);
     // Why an operation on the model files cannot follow what the window shows.
     std::optional<Message> shownOfficerProblem(bool weaponToo, const QString &notDone) const;
     // What a write that succeeded tells the player; prunes the save's older copies.
@@ -233,9 +241,16 @@ private:
     QString m_gamePath;
     SaveBackups m_backups;
 
+    // Where a read came from: the save box's text and the file it opened.
+    struct ReadSource {
+        QString path;
+        fileaccess::FileIdentity file;
+    };
     SaveBuffer m_saveBuffer;
+    ReadSource m_bufferSource;   // the file m_saveBuffer was read from
     int m_slot = 0;   // 0 until a slot is chosen
     int m_readSlot = 0;   // the slot whose values were last read from a save (0: none)
+    ReadSource m_slotSource;   // the file m_readSlot's values were read from: the one its writes go into
     bool m_blank = false;   // the selectors are blank: the file was too short for the slot
     SlotValues m_values{};
     std::array<bool, savelayout::EntryCount> m_keptBeyondRange{};

@@ -21,6 +21,10 @@ inline const QString saveKeptBeforeRestore = QStringLiteral("\n还原前的存�
 inline const QString missingSave = QStringLiteral("存档文件不存在！");
 inline const QString unreadSlot = QStringLiteral("自建武将%1还没有从存档中读出（读取时存档文件无法读取或太短），%2。"
                                                  "请重新选择自建武将%1，读出它现在的数值后再修改。");
+inline const QString slotOfOtherSave = QStringLiteral("窗口上的自建武将%1是从另一个存档文件读出的，不是存档路径框现在的文件，%2。"
+                                                      "请再选择一次自建武将%1（或在存档路径框中按回车），读出这个存档里的武将后再修改。");
+inline const QString saveReplacedSinceRead = QStringLiteral("读出自建武将%1之后，存档文件被换成了另一个文件（游戏重新存档了？），%2。"
+                                                            "请再选择一次自建武将%1（或在存档路径框中按回车），读出现在的存档后再修改。");
 inline const QString noOfficerShown = QStringLiteral("自建武将%1没有读出，窗口上没有显示武将，%2。");
 inline const QString noModelFiles = QStringLiteral("%1 超出范围，没有对应的模型文件，%2。");
 // A restore of a kept copy that failed: the save is as it was.

@@ -123,6 +123,10 @@ std::optional<Message> checkSavePath(const QString &savePathText, const paths::W
     // looking for a file that is there.
     if (opened.status() == fileaccess::OpenStatus::NotRegular)
         return messages::error(notASave(info.isDir() ? QStringLiteral("一个文件夹") : QStringLiteral("一个管道或设备（不是普通文件）")));
+    // A save the game holds without sharing is there: "not found" would be untrue.
+    if (opened.status() == fileaccess::OpenStatus::InUse)
+        return messages::error(fileaccess::inUseSentence + QStringLiteral("（存档文件），修改器现在无法读写它，没有读出也没有写入任何内容。"
+                                                                           "请先关闭游戏的存档界面或占用它的程序，再在存档路径框中按回车。"));
     return checkOpenedSave(opened);
 }
 

@@ -27,9 +27,9 @@ constexpr qint64 headLength = 4096;
 std::optional<QString> otherFormat(QByteArrayView head, QStringView fileName);
 
 // The check when the save path is set and before every write into the save: a folder, a
-// pipe or a device, a file of another format, or a path on a drive letter that no Wine
-// prefix has. Nothing when the file may be a save, and when it is otherwise missing or
-// unreadable (loading reports that).
+// pipe or a device, a file another program holds without sharing, a file of another format,
+// or a path on a drive letter that no Wine prefix has. Nothing when the file may be a save,
+// and when it is otherwise missing or unreadable (loading reports that).
 std::optional<Message> checkSavePath(const QString &savePathText, const paths::WinePrefixes &prefixes);
 
 // The same for the save the path text was opened as already (openRegular, for reading or

@@ -84,7 +84,7 @@ std::optional<Message> CommitSlot(const QString &savePathText, const paths::Wine
 }
 
 std::optional<Message> CommitSlot(const QString &savePathText, const paths::WinePrefixes &prefixes, fileaccess::OpenFile save, int slot,
-                                  const SlotValues &values, SaveBackups &backups)
+                                  const SlotValues &values, SaveBackups &backups, fileaccess::FileIdentity *written)
 {
     if (savePathText.isEmpty())
         return messages::emptySavePath;
@@ -95,7 +95,7 @@ std::optional<Message> CommitSlot(const QString &savePathText, const paths::Wine
 
     // The slot's bytes lie in two blocks apart: a commit cut off between them would leave a
     // slot whose two weapon bytes disagree, so the save takes all of them or none.
-    const WriteStatus status = writeAllOrNothing(savePathText, std::move(save), commitRuns(slot, values), prefixes);
+    const WriteStatus status = writeAllOrNothing(savePathText, std::move(save), commitRuns(slot, values), prefixes, written);
     // The writer never creates a file. Only a missing one is "not found"; a read-only file,
     // a folder or a pipe is told in the words of the other writes of the save.
     if (status == WriteStatus::Missing)

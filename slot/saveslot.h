@@ -12,6 +12,7 @@ class SaveBackups;
 
 namespace fileaccess {
 class OpenFile;
+struct FileIdentity;
 }
 
 // What a slot load keeps of the save file: its size and its bytes up to the end of the
@@ -47,9 +48,11 @@ std::optional<Message> CommitSlot(const QString &savePathText, const paths::Wine
                                   SaveBackups &backups);
 
 // The same through the save opened already for ReadWrite (openRegular of the path text): the
-// kept copy and the write go through that one file, whatever the path names by then.
+// kept copy and the write go through that one file, whatever the path names by then. On
+// success `written` (when given) is the file the save's name leads to afterwards: the commit
+// puts a new file in the old one's place.
 std::optional<Message> CommitSlot(const QString &savePathText, const paths::WinePrefixes &prefixes, fileaccess::OpenFile save, int slot,
-                                  const SlotValues &values, SaveBackups &backups);
+                                  const SlotValues &values, SaveBackups &backups, fileaccess::FileIdentity *written = nullptr);
 
 // What a byte edit wrote, as numbers, for the note that follows it.
 struct ByteEdit {

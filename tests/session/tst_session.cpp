@@ -142,6 +142,10 @@ private slots:
     void modelFilesFollowTheShownOfficer();
     void byteEditIntoShownSlotIsKept_data();
     void byteEditIntoShownSlotIsKept();
+    void byteEditKeepsPendingChanges_data();
+    void byteEditKeepsPendingChanges();
+    void writesGoOnlyIntoTheFileTheSlotCameFrom_data();
+    void writesGoOnlyIntoTheFileTheSlotCameFrom();
     void writesNameWhatStandsInTheSavesPlace_data();
     void writesNameWhatStandsInTheSavesPlace();
 
@@ -499,7 +503,12 @@ void TestSession::nameCodes_data()
                                            << "第1个字“#”没有编码，将写入 0000（空）";
     QTest::newRow("no code keeps the earlier one") << QStringList{"1:A", "2:B", "2:#"}
                                                    << QStringList{"8260", "8261", "", ""} << "第2个字“#”没有编码，将写入上一个字的编码 8261";
-    QTest::newRow("emptied box keeps its code") << QStringList{"1:A", "1:"} << QStringList{"8260", "", "", ""} << "";
+    // What the boxes show is what is written: a box the player empties writes 00 00.
+    QTest::newRow("emptied box writes an empty position") << QStringList{"1:A", "2:B", "2:"} << QStringList{"8260", "", "", ""}
+                                                         << "";
+    QTest::newRow("emptied, then a character without code") << QStringList{"1:A", "2:B", "2:", "2:#"}
+                                                             << QStringList{"8260", "", "", ""}
+                                                             << "第2个字“#”没有编码，将写入 0000（空）";
     QTest::newRow("a later character mends it") << QStringList{"1:#", "1:C"} << QStringList{"8262", "", "", ""} << "";
 }
 
@@ -1278,6 +1287,134 @@ void TestSession::byteEditIntoShownSlotIsKept()
     expected[offsetOf(1, weaponStatCopy)] = char(held[Weapon]);
     QCOMPARE(differences(expected, f.save()), QList<qint64>());
     QCOMPARE(f.save()[offset], '\1');
+}
+
+void TestSession::byteEditKeepsPendingChanges_data()
+{
+    QTest::addColumn<QString>("edited");   // what the byte edit writes into the shown slot
+    QTest::newRow("the moveset") << "moveset";
+    QTest::newRow("the life, beyond its range") << "life beyond range";
+    QTest::newRow("a name character") << "name";
+}
+
+// Changes not yet written stay on screen through a byte edit into the shown slot: only what
+// shows the edited byte moves, and the next commit and name write write both.
+void TestSession::byteEditKeepsPendingChanges()
+{
+    QFETCH(QString, edited);
+    Fixture f;
+    QVERIFY(f.session.chooseSlot(1));
+    f.session.select(selectors::Life, 200);
+    f.session.select(selectors::Attack, 150);
+    f.session.changeNameBox(1, QStringLiteral("X"));
+    f.session.changeNameBox(2, QStringLiteral("Y"));
+
+    const qint64 nameBase = offsetOf(1, nameField);
+    qint64 offset = offsetOf(1, valueFields[Moveset]);
+    quint8 value = 7;
+    if (edited == "life beyond range") {
+        offset = offsetOf(1, valueFields[Life]);
+        value = quint8(selectors::maximum(selectors::Life) + 5);
+    } else if (edited == "name") {
+        offset = nameBase + 5;   // the second byte of the third character
+        value = 0x62;
+    }
+    const WriteOutcome edit = f.session.editByte(QString::number(offset, 16), QString::number(value, 16));
+    QCOMPARE(edit.message, std::nullopt);
+    QVERIFY(edit.slot);
+    SlotValues expected = FakeGame::slotValues(1);
+    expected[Life] = 200;
+    expected[Attack] = 150;
+    if (edited == "moveset") {
+        expected[Moveset] = qint16(value);
+        QCOMPARE(edit.slot->selectors.size(), 1);
+        QCOMPARE(edit.slot->selectors.first().selector, int(selectors::Moveset));
+        QCOMPARE(edit.slot->selectors.first().moveTo, std::optional<int>(value));
+    } else if (edited == "life beyond range") {
+        expected[Life] = qint16(value);   // the file's value is kept, as a load keeps it
+        QCOMPARE(edit.slot->selectors.size(), 1);
+        QCOMPARE(edit.slot->selectors.first().moveTo, std::nullopt);
+        QVERIFY(edit.slot->outOfRange);
+        QVERIFY(f.session.keepsLoadedValue(selectors::Life));
+    } else {
+        QVERIFY(edit.slot->selectors.isEmpty());
+    }
+    QCOMPARE(f.session.slotValues(), expected);
+    QCOMPARE(f.session.nameTexts()[0], QStringLiteral("X"));
+    QCOMPARE(f.session.nameTexts()[1], QStringLiteral("Y"));
+
+    f.useLauncher<RecordingLauncher>();
+    const WriteOutcome committed = f.session.commit();
+    QCOMPARE(committed.message, std::nullopt);
+    QCOMPARE(*saveslot::values(*saveslot::read(f.game.savePath(), paths::WinePrefixes()), 1), expected);
+    const QByteArray nameBefore = f.save().mid(nameBase, nameLength);
+    QCOMPARE(f.session.writeName().message, std::nullopt);
+    QByteArray name = QByteArray("\x82\x77\x82\x78") + nameBefore.mid(4);
+    QCOMPARE(f.save().mid(nameBase, nameLength), name);
+    if (edited == "name")
+        QCOMPARE(name.at(5), char(0x62));
+}
+
+void TestSession::writesGoOnlyIntoTheFileTheSlotCameFrom_data()
+{
+    QTest::addColumn<QString>("how");   // how the save box came to name another file than the slot's
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("refusal");
+    const QString otherSave = QStringLiteral("窗口上的自建武将1是从另一个存档文件读出的");
+    const QString replaced = QStringLiteral("读出自建武将1之后，存档文件被换成了另一个文件");
+    for (const char *operation : {"commit", "name write"}) {
+        QTest::addRow("another save, missing when named: %s", operation) << "missing" << operation << otherSave;
+        QTest::addRow("another save, a picture when named: %s", operation) << "picture" << operation << otherSave;
+        QTest::addRow("the save replaced since the read: %s", operation) << "replaced" << operation << replaced;
+    }
+}
+
+// Slot 1 of one save is shown and changed; the save box then names a file that gives no slot
+// at that moment (missing, a picture), or the game puts a new save in the old one's place.
+// Once the file is a save, neither the commit nor the name write takes the shown officer into
+// it: they say to read the slot again, and reading it again shows that file's officer, which
+// the writes then go into.
+void TestSession::writesGoOnlyIntoTheFileTheSlotCameFrom()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, operation);
+    QFETCH(QString, refusal);
+    Fixture f;
+    QVERIFY(f.session.chooseSlot(1));
+    f.session.select(selectors::Life, 200);
+    f.session.changeNameBox(1, QStringLiteral("Z"));
+
+    // Another save: its slot 1 holds another officer.
+    QByteArray other = FakeGame::defaultSaveBytes();
+    other[offsetOf(1, valueFields[Life])] = char(33);
+    other[offsetOf(1, valueFields[Attack])] = char(44);
+    QString target = f.game.savePath();
+    if (how == "replaced") {
+        const QString written = f.gameRoot.filePath("new.sav");
+        QVERIFY(writeAll(written, other));
+        QVERIFY(::rename(QFile::encodeName(written).constData(), QFile::encodeName(target).constData()) == 0);
+    } else {
+        target = f.gameRoot.filePath("other.sav");
+        if (how == "picture")
+            QVERIFY(writeAll(target, FakeGame::pictureBytes(pictures::Region::NewMaleBackground)));
+        QCOMPARE(f.session.changeSavePath(target).readable, false);
+        QVERIFY(writeAll(target, other));
+    }
+    f.useLauncher<RecordingLauncher>();
+    const auto run = [&] { return operation == "commit" ? f.session.commit() : f.session.writeName(); };
+
+    const WriteOutcome refused = run();
+    QVERIFY(refused.message);
+    QVERIFY2(refused.message->text.contains(refusal), qPrintable(refused.message->text));
+    QVERIFY(refused.note.isEmpty());
+    QCOMPARE(differences(other, readAll(target)), QList<qint64>());
+
+    // Read again, the slot shows that file's officer, and the writes go into it, one after another.
+    QVERIFY(f.session.chooseSlot(1));
+    QCOMPARE(f.session.slotValues()[Attack], 44);
+    QCOMPARE(run().message, std::nullopt);
+    QCOMPARE(run().message, std::nullopt);
+    QCOMPARE(saveslot::values(*saveslot::read(target, paths::WinePrefixes()), 1), std::optional(f.session.slotValues()));
 }
 
 void TestSession::writesNameWhatStandsInTheSavesPlace_data()

@@ -375,6 +375,7 @@ void TestSaveSlot::commitReplacesOrWritesInPlace_data()
     QTest::newRow("a folder that refuses new files: in place") << "immutable folder" << false;
     QTest::newRow("a sparse gigabyte is written in place") << "huge" << false;
     QTest::newRow("a file put in the save's place meanwhile is left alone") << "swapped" << false;
+    QTest::newRow("bytes the game writes into the save meanwhile are kept") << "written meanwhile" << false;
 }
 
 // Where no copy can take the save's place, the commit still writes its twelve bytes, in place;
@@ -402,6 +403,17 @@ void TestSaveSlot::commitReplacesOrWritesInPlace()
             }
         });
     }
+    // The game saves in place while the copy is made: the copy would put the old bytes back.
+    QByteArray gameWrote = f.before;
+    gameWrote.replace(0x10, 4, "GAME");
+    if (place == "written meanwhile") {
+        setWriteStepHook([&](const char *step) {
+            if (QByteArray(step) == "copy flushed") {
+                QFile game(f.save);
+                QVERIFY(game.open(QIODevice::ReadWrite) && game.seek(0x10) && game.write("GAME") == 4);
+            }
+        });
+    }
     const struct stat old = statOf(f.save);
     const std::optional<Message> result = CommitSlot(f.save, paths::WinePrefixes(), 2, committed, f.backups);
     setWriteStepHook({});
@@ -409,11 +421,20 @@ void TestSaveSlot::commitReplacesOrWritesInPlace()
         setImmutable(f.game.path(), false);
 
     const struct stat now = statOf(f.save);
-    if (place == "swapped") {
+    if (place == "swapped" || place == "written meanwhile") {
+        // Nothing was written, and the player is told why, not sent to the backup, which is
+        // older than what the game wrote.
         QVERIFY(result);
-        QCOMPARE(readAll(f.save), otherBytes);
-        QCOMPARE(readAll(f.game.filePath("moved.dat")), f.before);
-        QCOMPARE(QDir(f.game.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"moved.dat", "save.dat"}));
+        QVERIFY2(result->text.contains(QStringLiteral("写入期间游戏改写了存档文件")), qPrintable(result->text));
+        QVERIFY(!result->text.contains(QStringLiteral("备份")));
+        if (place == "swapped") {
+            QCOMPARE(readAll(f.save), otherBytes);
+            QCOMPARE(readAll(f.game.filePath("moved.dat")), f.before);
+            QCOMPARE(QDir(f.game.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"moved.dat", "save.dat"}));
+        } else {
+            QCOMPARE(differences(readAll(f.save), gameWrote), QList<qint64>());
+            QCOMPARE(QDir(f.game.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"save.dat"}));
+        }
         return;
     }
     QCOMPARE(result, std::nullopt);

@@ -722,12 +722,14 @@ void TestMainWindow::nameTypedIntoBoxesIsWritten()
     expected.replace(base, nameLength, QByteArray("\x88\x9F\x82\x60\x82\x82\x82\x52"));
     QCOMPARE(readAll(e.game.savePath()), expected);
 
-    // Emptying box 1 closes box 2 without clearing it; the codes stay.
+    // Emptying box 1 closes box 2 without clearing it: box 1 writes an empty position, the
+    // others what they show.
     e.nameBox(1)->clear();
     QVERIFY(!e.nameBox(2)->isEnabled());
     QCOMPARE(e.nameBox(2)->text(), QStringLiteral("A"));
     QVERIFY(e.nameBox(3)->isEnabled());
     e.click(ButtonRole::NameWrite);
+    expected.replace(base, 2, QByteArray(2, '\0'));
     QCOMPARE(readAll(e.game.savePath()), expected);
 
     // Another slot shows its own name: written straight away, it stays as it was.
@@ -788,14 +790,16 @@ void TestMainWindow::nameBoxesShowTheirCodes()
     QTest::keyClicks(e.nameBox(2), "A");
     QCOMPARE(e.nameBox(2)->toolTip(), QStringLiteral("“A”的编码 8260"));
     QVERIFY(e.nameBox(2)->palette().color(QPalette::Base) != NameBoxMarks::markColour);
-    e.nameBox(2)->clear();
+    // "A" replaced by a character without code: the position still writes A's code, and says so.
+    e.nameBox(2)->selectAll();
     QTest::keyClicks(e.nameBox(2), "!");
     QCOMPARE(e.nameBox(2)->toolTip(), QStringLiteral("没有编码，将写入上一个字的编码 8260\n第2～4个字只能用字母、数字和“亚”。"));
     QCOMPARE(e.nameBox(2)->palette().color(QPalette::Base), NameBoxMarks::markColour);
 
-    // Emptied, box 3 shows the character its kept code 8260 writes.
+    // Emptied, the box writes an empty position and shows no character.
     e.nameBox(2)->clear();
-    QCOMPARE(e.nameBox(2)->placeholderText(), QStringLiteral("A"));
+    QCOMPARE(e.nameBox(2)->placeholderText(), QString());
+    QCOMPARE(e.nameBox(2)->toolTip(), QStringLiteral("空：将写入编码 0000"));
     // Back on slot 1, the boxes show its name again, not what was typed for slot 3.
     e.chooseSlot(1);
     for (int position = 1; position <= 4; ++position) {
@@ -874,7 +878,7 @@ void TestMainWindow::nameWithoutCodeAsksFirst()
     clearNameBoxes(e);
     QTest::keyClicks(e.nameBox(1), "A");
     QTest::keyClicks(e.nameBox(2), "B");
-    e.nameBox(2)->clear();
+    e.nameBox(2)->selectAll();
     QTest::keyClicks(e.nameBox(2), "#");   // no code: the write would store B's code again
 
     e.sink.answer = false;
