@@ -74,10 +74,10 @@ MainWindow::~MainWindow() = default;
 void MainWindow::connectControls()
 {
     for (int slot = 1; slot <= savelayout::slotCount; ++slot) {
-        connect(m_slotButtons[std::size_t(slot - 1)], &QRadioButton::toggled, this, [this, slot](bool chosen) {
-            if (chosen)
-                chooseSlot(slot);
-        });
+        // A click (the mouse, space, or an arrow key moving through the group) reads the slot,
+        // the shown one too: choosing it again is how the player reads a save the game has
+        // written since.
+        connect(m_slotButtons[std::size_t(slot - 1)], &QRadioButton::clicked, this, [this, slot] { chooseSlot(slot); });
     }
     m_savePathWatch = new SavePathWatch(m_savePathBox, [this] { return savePathChanged(); },
                                         [this] { showProblem(m_session.missingSaveMessage()); });
@@ -138,6 +138,7 @@ void MainWindow::startUp(const std::optional<finding::Places> &places)
     for (int s = 1; s <= selectors::count; ++s)
         showSelection(s);
     m_slotButtons[0]->setChecked(true);
+    chooseSlot(1);
     m_commitButton->setFocus();   // the first control of the tab order
     if (places) {
         afterFirstFrame(this, [this, places = *places] {

@@ -14,7 +14,7 @@ SavePathWatch::SavePathWatch(QLineEdit *box, std::function<bool()> react, std::f
     // textChanged.
     connect(box, &QLineEdit::textEdited, this, &SavePathWatch::edited);
     connect(box, &QLineEdit::textChanged, this, &SavePathWatch::changed);
-    connect(box, &QLineEdit::returnPressed, this, &SavePathWatch::checkNow);
+    connect(box, &QLineEdit::returnPressed, this, &SavePathWatch::reload);
     box->installEventFilter(this);
 }
 
@@ -33,6 +33,7 @@ void SavePathWatch::changed(const QString &text)
     m_previous = text;
 
     const bool readable = m_react();
+    m_readable = readable;
     m_pending = !readable && typed;
     if (!readable && !typed)
         m_report();
@@ -45,6 +46,23 @@ void SavePathWatch::checkNow()
     m_pending = false;
     // The last reaction already found the file missing; the box still holds that text.
     m_report();
+}
+
+void SavePathWatch::reload()
+{
+    // Enter reads the file again even when the text did not change: the game may have written
+    // the save since it was read.
+    // A path already reported as naming no save is not reported twice.
+    if (m_pending) {
+        checkNow();
+        return;
+    }
+    if (m_box->text().isEmpty())
+        return;
+    const bool wasReadable = m_readable;
+    m_readable = m_react();
+    if (wasReadable && !m_readable)
+        m_report();
 }
 
 bool SavePathWatch::eventFilter(QObject *watched, QEvent *event)

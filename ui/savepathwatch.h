@@ -11,7 +11,8 @@ class QLineEdit;
 // reported at once for a change that does not come from typing (start-up, the file chooser, a
 // drop, a paste), but for typed characters only once the player has finished: the box loses
 // the focus, or Enter. Until then the box's mark says it; a modal box while the player types
-// would eat the next keystrokes, and a pause is no sign of being done.
+// would eat the next keystrokes, and a pause is no sign of being done. Enter also reads the
+// file again when the text is unchanged.
 class SavePathWatch : public QObject {
     Q_OBJECT
 public:
@@ -26,6 +27,7 @@ private:
     void edited(const QString &text);
     void changed(const QString &text);
     void checkNow();
+    void reload();
 
     QLineEdit *m_box;
     std::function<bool()> m_react;
@@ -34,4 +36,5 @@ private:
     QString m_typed;          // the text of the last keyboard edit
     bool m_typedPending = false;
     bool m_pending = false;   // a typed change that named no readable file waits for its check
+    bool m_readable = false;  // the last reaction read the file
 };

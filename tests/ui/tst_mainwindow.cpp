@@ -90,6 +90,8 @@ private slots:
     void hugeSettingsLineStartsOnce();
     void valueBeyondRangeIsMarkedAndKept();
     void shortFileLeavesValues();
+    void choosingTheShownSlotAgainReadsIt_data();
+    void choosingTheShownSlotAgainReadsIt();
     void appearanceSelectorFollowsPreviewAndStem();
     void byteEditThroughWindow_data();
     void byteEditThroughWindow();
@@ -533,6 +535,60 @@ void TestMainWindow::shortFileLeavesValues()
         QVERIFY(e.selector(selectors::Selector(s))->isEnabled());
     QCOMPARE(e.selector(selectors::Life)->value(), FakeGame::slotValues(3)[Life]);
     QCOMPARE(e.visibleImages(), QList<int>{FakeGame::slotValues(3)[Appearance]});
+}
+
+void TestMainWindow::choosingTheShownSlotAgainReadsIt_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("click on the chosen slot") << "click";
+    QTest::newRow("space on the chosen slot") << "space";
+    QTest::newRow("Enter in the save box") << "enter";
+    QTest::newRow("arrow key to the slot") << "arrow";
+}
+
+void TestMainWindow::choosingTheShownSlotAgainReadsIt()
+{
+    // The save was too short for slot 4 when it was chosen; the game has finished writing it
+    // since. Following the refusal's advice reads the slot, and the commit then writes it.
+    QFETCH(QString, how);
+    Editor e;
+    e.openOnGame();
+    QVERIFY(writeAll(e.game.savePath(), FakeGame::defaultSaveBytes().left(1909)));
+    e.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(e.window.get()));
+    e.chooseSlot(how == "arrow" ? 3 : 4);
+    QVERIFY(writeAll(e.game.savePath(), FakeGame::defaultSaveBytes()));
+    if (how != "arrow") {
+        QVERIFY(!e.selector(selectors::Life)->isEnabled());
+        e.sink.messages.clear();
+        e.click(ButtonRole::Commit);
+        QVERIFY2(e.sink.texts().join('\n').contains(QStringLiteral("请重新选择自建武将4")), qPrintable(e.sink.texts().join('\n')));
+    }
+    e.sink.messages.clear();
+
+    if (how == "click") {
+        e.chooseSlot(4);
+    } else if (how == "space") {
+        e.slotButton(4)->setFocus();
+        QTest::keyClick(e.slotButton(4), Qt::Key_Space);
+    } else if (how == "enter") {
+        e.box(BoxRole::SavePath)->setFocus();
+        QTest::keyClick(e.box(BoxRole::SavePath), Qt::Key_Return);
+    } else {
+        e.slotButton(3)->setFocus();
+        QTest::keyClick(e.slotButton(3), Qt::Key_Down);
+        QVERIFY(e.slotButton(4)->isChecked());
+    }
+    QVERIFY2(e.sink.messages.isEmpty(), qPrintable(e.sink.texts().join('\n')));
+    QCOMPARE(e.window->session().slotValues(), FakeGame::slotValues(4));
+    QVERIFY(e.selector(selectors::Life)->isEnabled());
+    QCOMPARE(e.selector(selectors::Life)->value(), FakeGame::slotValues(4)[Life]);
+
+    e.selector(selectors::Life)->setValue(FakeGame::slotValues(4)[Life] - 1);
+    e.click(ButtonRole::Commit);
+    QVERIFY2(e.sink.messages.isEmpty(), qPrintable(e.sink.texts().join('\n')));
+    QVERIFY(e.get<WriteNote>("WriteNote")->text().contains(QStringLiteral("自建武将4")));
+    QCOMPARE(quint8(readAll(e.game.savePath())[offsetOf(4, valueFields[Life])]), quint8(FakeGame::slotValues(4)[Life] - 1));
 }
 
 void TestMainWindow::appearanceSelectorFollowsPreviewAndStem()
