@@ -12,17 +12,19 @@ namespace programfolder {
 
 namespace {
 
-// The program's settings and backups belong in its own folder and nowhere else.
+// The program's settings and backups belong in its own folder and nowhere else. The words
+// name the folder as the system does and speak of the backslash in a folder's name: they
+// are shown as written, where messages::error would turn every backslash into a "/".
 Message cannotStart(const QString &why, const QString &whatToDo = QString())
 {
-    return messages::error(why + QStringLiteral("修改器的设置和备份要保存在它所在的文件夹里，所以没有启动。") + whatToDo);
+    return Message{why + QStringLiteral("修改器的设置和备份要保存在它所在的文件夹里，所以没有启动。") + whatToDo, messages::errorTitle};
 }
 
 // A backslash is a character of a folder's name here, but a separator in the program's paths.
 Message backslashInName(const QString &folder)
 {
     return cannotStart(QStringLiteral("修改器所在文件夹的路径中有反斜杠“\\”，在修改器的路径里它是分隔符，会指向别的文件夹：\n%1\n")
-                           .arg(folder),
+                           .arg(QDir::toNativeSeparators(folder)),
                        QStringLiteral("请把路径中文件夹名里的“\\”去掉后再启动。"));
 }
 
@@ -76,7 +78,7 @@ Found programFolder()
         return {{}, backslashInName(QFile::decodeName(folder))};
     return {{},
             cannotStart(QStringLiteral("修改器所在文件夹的名字不是本系统的文字编码（常见于解压中文压缩包后）：\n%1\n")
-                            .arg(QFile::decodeName(folder)),
+                            .arg(QDir::toNativeSeparators(QFile::decodeName(folder))),
                         QStringLiteral("请把这个文件夹改成只含中文、字母和数字的名字后再启动。"))};
 #else
     // Elsewhere Qt asks the system for the program's path in Unicode.

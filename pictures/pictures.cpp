@@ -268,16 +268,23 @@ std::optional<KeptFiles> keptFilesOfArchive(Region which, const QString &archive
     return files;
 }
 
-// The folder of the archive the plan opened: its full path without links, from the path that was opened.
-std::optional<KeptFiles> keptFilesOfOpened(Region which, const fileaccess::OpenFile &archive, const QString &appDir)
+// The archives' folders of AppDir\3, in name order.
+QStringList archiveFolders(const QString &appDir)
 {
-    return keptFilesOfArchive(which, QFileInfo(archive.path()).canonicalFilePath(), appDir);
+    const QString kept = paths::appFile(appDir, toQString(keptFolder));
+    QStringList folders;
+    for (const QString &name : QDir(paths::fsPath(kept, ownFiles)).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+        folders.append(kept + u'\\' + name);
+    return folders;
 }
 
 // The note is UTF-8: a Linux path may hold characters that code page 936 lacks. A folder
-// whose note names another archive (two paths with the same short hash) is not this one's.
+// whose note names another archive (two paths with the same short hash) is not this one's;
+// one found by the archive file names the path the file had then.
 bool noteNamesAnother(const KeptFiles &files)
 {
+    if (files.foundByFile)
+        return false;
     const std::optional<QByteArray> note = textfile::readAll(files.note, 64 * 1024);
     return note && QString::fromUtf8(*note).trimmed() != files.archive;
 }
@@ -418,6 +425,70 @@ std::optional<UndoRecord> unnamedRecordFitting(Region which, const fileaccess::O
     return record;
 }
 
+// A record of the folder, for any region of the archive, made for the open file (its device
+// and file number) that the file still agrees with: it holds what the record's last import
+// wrote, or the game's bytes again. The number of a deleted archive that the system has
+// given to another file does not make that file the archive.
+bool recordsFile(const QString &folder, const PictureRegion &region, const fileaccess::OpenFile &archive)
+{
+    const fileaccess::FileIdentity identity = archive.identity();
+    if (!identity.known())
+        return false;
+    for (const PictureRegion &other : regions) {
+        UndoRecord record;
+        if (other.archive == region.archive
+            && readUndoRecord(filesIn(folder, other.region).undoRecord, other, &record) == RecordState::Read
+            && record.archive == identity && changeSinceImport(record, archive) == Change::None)
+            return true;
+    }
+    return false;
+}
+
+// The folder of the archive the plan opened: the one named from the path that was opened,
+// without links, once it exists. Before that, the folder whose records name the opened file:
+// the file was imported into under another path (the game's folder has been moved since, or
+// it was reached through a hard link or a bind mount), and what was kept then is its own.
+// A folder made for this path would take the editor's import for the game's picture.
+std::optional<KeptFiles> keptFilesOfOpened(Region which, const fileaccess::OpenFile &archive, const QString &appDir)
+{
+    const std::optional<KeptFiles> byPath = keptFilesOfArchive(which, QFileInfo(archive.path()).canonicalFilePath(), appDir);
+    if (!byPath || QFileInfo::exists(paths::fsPath(byPath->folder, ownFiles)))
+        return byPath;
+    for (const QString &folder : archiveFolders(appDir)) {
+        if (recordsFile(folder, regionOf(which), archive)) {
+            KeptFiles files = filesIn(folder, which);
+            files.archive = byPath->archive;
+            files.foundByFile = true;
+            return files;
+        }
+    }
+    return byPath;
+}
+
+// A region's record, in any archive's folder, whose last import the archive holds at the
+// region: the archive is another file with the editor's import in it, most likely a copy
+// of the game made after that import. The record's runs are the game's own bytes; the
+// archive's bytes there are not.
+struct HeldImport {
+    UndoRecord record;
+    KeptFiles files;
+};
+
+std::optional<HeldImport> importHeldBy(Region which, const fileaccess::OpenFile &archive, const QString &appDir)
+{
+    const PictureRegion &region = regionOf(which);
+    for (const QString &folder : archiveFolders(appDir)) {
+        const KeptFiles files = filesIn(folder, which);
+        UndoRecord record;
+        if (readUndoRecord(files.undoRecord, region, &record) != RecordState::Read || record.lastWrittenHash.isEmpty())
+            continue;
+        const QByteArray there = readArchive(archive, region.base, record.lastWrittenLength);
+        if (there.size() == record.lastWrittenLength && undorecord::hashOfWritten(there) == record.lastWrittenHash)
+            return HeldImport{record, files};
+    }
+    return std::nullopt;
+}
+
 // Before the archive changes, every byte of the game's archive that the picture is about to
 // overwrite and that the region's record does not hold yet is added to the record, which is
 // written whole before the archive is touched. Bytes past the archive's original end are not
@@ -437,9 +508,9 @@ std::optional<Message> keepOverwrittenBytes(const ImportPlan &plan)
         record = *plan.undoRecord;
     } else {
         record = UndoRecord{region.base, length, length, {}, {}, 0, {}};
-        if (plan.unnamedRecord) {
-            record.originalLength = plan.unnamedRecord->originalLength;
-            record.runs = plan.unnamedRecord->runs;
+        if (plan.earlierRecord) {
+            record.originalLength = plan.earlierRecord->originalLength;
+            record.runs = plan.earlierRecord->runs;
         } else if (const std::optional<QByteArray> kept = validKeptCopy(region, plan.keptCopyPath)) {
             undorecord::keep(record, {region.base, kept->left(std::max<qint64>(0, length - region.base))});
         }
@@ -531,10 +602,16 @@ std::optional<Message> planUndo(ImportPlan &plan, const QString &appDir)
             return messages::error(QStringLiteral("原图备份不是普通文件：%1\n%2").arg(plan.keptCopyPath, nothingWritten));
         return std::nullopt;
     }
-    // After the first import the archive holds the player's picture, not the game's.
+    // After the first import the archive holds the player's picture, not the game's; so
+    // does an archive that holds an import the editor recorded for another file.
     if (state == RecordState::Read)
         return std::nullopt;
-    if ((plan.unnamedRecord = unnamedRecordFitting(plan.region, plan.archive->file, appDir))) {
+    if (const std::optional<HeldImport> held = importHeldBy(plan.region, plan.archive->file, appDir)) {
+        plan.earlierRecord = held->record;
+        plan.keptCopy = validKeptCopy(region, held->files.keptCopy);
+        return std::nullopt;
+    }
+    if ((plan.earlierRecord = unnamedRecordFitting(plan.region, plan.archive->file, appDir))) {
         plan.keptCopy = validKeptCopy(region, unnamedKeptFiles(plan.region, appDir).keptCopy);
         return std::nullopt;
     }
@@ -631,16 +708,26 @@ std::optional<Message> planFromKeptCopy(RestorePlan &plan, const QString &keptPa
     return std::nullopt;
 }
 
-// Nothing in the archive's folder: what an older version kept directly in AppDir\3 is
-// offered, after a question and never with a cut, only where it fits the archive (see
-// unnamedRecordFitting); a kept copy there without a record only where the archive holds
-// something else at the region.
+// Nothing in the archive's folder: a record kept for another file whose import the archive
+// holds, or what an older version kept directly in AppDir\3, is offered after a question and
+// never with a cut, the latter only where it fits the archive (see unnamedRecordFitting);
+// a kept copy there without a record only where the archive holds something else at the
+// region.
 std::optional<Message> planFromUnnamed(RestorePlan &plan, const QString &appDir)
 {
     const PictureRegion &region = regionOf(plan.region);
     const KeptFiles unnamed = unnamedKeptFiles(plan.region, appDir);
     plan.archiveLength = archiveLength(plan.archive->file);
     const QString noGame = QStringLiteral("\n它没有记下是哪个游戏的。");
+    if (const std::optional<HeldImport> held = importHeldBy(plan.region, plan.archive->file, appDir)) {
+        plan.runs = held->record.runs;
+        plan.confirmation = Message{
+            QStringLiteral("找到编辑器为另一个图片文件保存的导入记录：%1\n这个游戏的图片文件在这个位置正是那次导入的图片"
+                           "（也许游戏是在导入以后复制过来的）。\n要把那次导入以前的原样写回去吗？文件长度不变。")
+                .arg(held->files.undoRecord),
+            texts::questionTitle};
+        return std::nullopt;
+    }
     if (const std::optional<UndoRecord> record = unnamedRecordFitting(plan.region, plan.archive->file, appDir)) {
         plan.runs = record->runs;
         plan.confirmation = Message{

@@ -30,15 +30,22 @@ WriteStatus PatchArchive(const QString &archivePathText, qint64 base, const QByt
 // that has no room for its archive's name, and both must belong to the same archive. The
 // folder is named from the archive's path without links: its stem and a short hash of it
 // (face-0123456789ab), so a second game, or the demo, never finds the first one's files.
+// The records in it name the archive file itself (device and file number): an archive
+// reached by another path than its folder's (the game's folder moved, a hard link, a bind
+// mount) still finds its folder by them.
 struct KeptFiles {
     QString folder;
     QString note;          // holds the archive's full path
     QString keptCopy;      // the region's
     QString undoRecord;    // the region's
     QString archive;       // the archive's full path, without links
+    // Found by the archive file under another path than the folder was made for: its note
+    // names that path.
+    bool foundByFile = false;
 };
 
-// The folder of an archive that exists; nothing when its path cannot be resolved.
+// The folder named from an archive's path (the archive must exist); nothing when its path
+// cannot be resolved.
 std::optional<KeptFiles> keptFilesOf(Region region, const QString &archivePathText, const QString &appDir,
                                      const paths::WinePrefixes &prefixes);
 
@@ -78,9 +85,11 @@ struct ImportPlan {
     std::optional<UndoRecord> undoRecord;
     QString notePath;
     QString archiveName;   // written into the note
-    // The record an older version kept directly in AppDir\3 when it fits this archive: the
-    // region's new record starts from it, since the archive already holds that import.
-    std::optional<UndoRecord> unnamedRecord;
+    // A record kept for another archive file whose import this archive holds (the game was
+    // copied after the import), or the record an older version kept directly in AppDir\3
+    // when it fits this archive: the region's new record starts from it, since the archive
+    // already holds that import.
+    std::optional<UndoRecord> earlierRecord;
 };
 
 ImportPlan planImport(Region region, const QString &sourceText, const QString &gameText, const QString &appDir,

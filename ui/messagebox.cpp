@@ -1,17 +1,53 @@
 #include "messagebox.h"
 
+#include <QFontMetricsF>
+#include <QLabel>
 #include <QMessageBox>
+
+#include <cmath>
+
+namespace {
+
+// The box's text often ends in a path ("...\charasel_dds.pd2"). The Song faces the editor
+// picks draw "_" lower than the descent they declare, and the label is exactly as high as
+// its lines. On Windows the lines are laid out at the font's whole-pixel ascent and descent
+// (AR PL SungtiL GB at 9 points: 11 and 1 pixels) while the underscore's ink lies in the
+// second row below the baseline: outside the label on the last line, so it vanishes.
+// (FreeType rounds both up and happens to leave that row.) Lines above the last draw theirs
+// into the next line's empty top and need nothing.
+void giveTheLastLineItsDescent(QMessageBox &box)
+{
+    QLabel *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    if (!label)
+        return;
+    const QFontMetricsF metrics(label->font());
+    const qreal inkBelow = metrics.tightBoundingRect(QStringLiteral("_gjpqy")).bottom();
+    const int room = int(std::ceil(inkBelow - metrics.descent()));
+    if (room > 0) {
+        const QMargins margins = label->contentsMargins();
+        label->setContentsMargins(margins.left(), margins.top(), margins.right(), margins.bottom() + room);
+    }
+}
+
+int exec(const Message &message, QMessageBox::StandardButtons buttons, QWidget *parent)
+{
+    QMessageBox box(QMessageBox::NoIcon, message.title, message.text, buttons, parent);
+    giveTheLastLineItsDescent(box);
+    if (buttons.testFlag(QMessageBox::No)) {
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
+    }
+    return box.exec();
+}
+
+} // namespace
 
 void MessageBoxSink::show(const Message &message)
 {
-    QMessageBox box(QMessageBox::NoIcon, message.title, message.text, QMessageBox::Ok, m_parent);
-    box.exec();
+    exec(message, QMessageBox::Ok, m_parent);
 }
 
 bool MessageBoxSink::ask(const Message &question)
 {
-    QMessageBox box(QMessageBox::NoIcon, question.title, question.text, QMessageBox::Yes | QMessageBox::No, m_parent);
-    box.setDefaultButton(QMessageBox::No);
-    box.setEscapeButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    return exec(question, QMessageBox::Yes | QMessageBox::No, m_parent) == QMessageBox::Yes;
 }

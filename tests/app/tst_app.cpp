@@ -526,8 +526,8 @@ void TestApp::appDirOpensTheProgramsOwnFolder_data()
     QTest::newRow("UTF-8 修改器") << QStringLiteral("修改器").toUtf8() << "" << QByteArray();
     QTest::newRow("blanks and % & ^ !") << QByteArray("a b %x&^!") << "" << QByteArray();
     QTest::newRow("GBK 修改器") << gbkEditorName << "文字编码" << QByteArray();
-    QTest::newRow("backslash") << QByteArray("x\\y") << "反斜杠" << QByteArray("x/y");
-    QTest::newRow("trailing backslash") << QByteArray("editor\\") << "反斜杠" << QByteArray("editor");
+    QTest::newRow("backslash") << QByteArray("x\\y") << "反斜杠“\\”" << QByteArray("x/y");
+    QTest::newRow("trailing backslash") << QByteArray("editor\\") << "反斜杠“\\”" << QByteArray("editor");
 }
 
 // A copy of a small program that finds its folder as the editor does, started from a folder
@@ -560,6 +560,8 @@ void TestApp::appDirOpensTheProgramsOwnFolder()
     } else {
         QVERIFY2(probe.exitCode() == 2, qPrintable(output));
         QVERIFY2(output.contains(QStringLiteral("文件夹")) && output.contains(refusal), qPrintable(output));
+        // The folder as the system names it, every character of its name kept.
+        QVERIFY2(output.contains(QDir::toNativeSeparators(QFile::decodeName(folder.path))), qPrintable(output));
         QCOMPARE(folder.entries(), QList<QByteArray>{"probe"});
     }
     // Nothing beside the folder: no lu.dat or backup under a wrong or relative AppDir.

@@ -11,6 +11,7 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -25,6 +26,7 @@
 
 #include <limits>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -203,6 +205,8 @@ private slots:
     void olderImportWithoutRecord();
     void picturesStayWithTheirGame_data();
     void picturesStayWithTheirGame();
+    void keptFilesFollowTheArchive_data();
+    void keptFilesFollowTheArchive();
     void restoreAsksWhenTheArchiveIsNotAsImported_data();
     void restoreAsksWhenTheArchiveIsNotAsImported();
     void filesOfOlderVersions_data();
@@ -935,6 +939,137 @@ void TestPictures::picturesStayWithTheirGame()
         }
     }
     QCOMPARE(firstDifferences(readAll(ownArchive), ownBefore), QList<qint64>());
+}
+
+namespace {
+
+// How the archive comes to be reached by a second path after an import through the first.
+enum class SecondPath { Moved, HardLinked, BindMounted, Copied };
+enum class Through { ImportFirst, Reach, ImportSecond, RestoreSecond, RestoreSecondAsked };
+
+} // namespace
+
+void TestPictures::keptFilesFollowTheArchive_data()
+{
+    QTest::addColumn<Region>("region");
+    QTest::addColumn<SecondPath>("secondPath");
+    QTest::addColumn<QList<Through>>("steps");
+    const QList<Through> restore{Through::ImportFirst, Through::Reach, Through::RestoreSecond};
+    const QList<Through> importAgain{Through::ImportFirst, Through::Reach, Through::ImportSecond, Through::RestoreSecond};
+    QTest::newRow("game folder moved: restore") << Region::NewFemaleBackground << SecondPath::Moved << restore;
+    QTest::newRow("game folder moved: import again") << Region::NewMalePortrait << SecondPath::Moved << importAgain;
+    QTest::newRow("game folder moved after two imports: import again")
+        << Region::NewFemalePortrait << SecondPath::Moved
+        << QList<Through>{Through::ImportFirst, Through::ImportFirst, Through::Reach, Through::ImportSecond,
+                          Through::ImportSecond, Through::RestoreSecond};
+    QTest::newRow("hard-linked archive: restore") << Region::NewMaleBackground << SecondPath::HardLinked << restore;
+    QTest::newRow("hard-linked archive: import again") << Region::NewFemaleBackground << SecondPath::HardLinked << importAgain;
+    QTest::newRow("bind-mounted game: restore") << Region::NewFemalePortrait << SecondPath::BindMounted << restore;
+    QTest::newRow("bind-mounted game: import again") << Region::NewMaleBackground << SecondPath::BindMounted << importAgain;
+    QTest::newRow("copied game: import again") << Region::NewFemaleBackground << SecondPath::Copied << importAgain;
+    // Another file: its bytes go back after a question, and the archive keeps its length.
+    QTest::newRow("copied game: restore") << Region::NewMalePortrait << SecondPath::Copied
+                                          << QList<Through>{Through::ImportFirst, Through::Reach, Through::RestoreSecondAsked};
+}
+
+// The editor's files for an archive belong to the archive file, not to the path it was
+// reached by: after the game's folder is moved, or through a hard link or a bind mount, a
+// restore puts back the game's own bytes, and an import never keeps a picture the editor
+// imported as the game's. A copy of an imported archive is a file of its own, but it holds
+// the editor's import: its kept copy is still the game's picture.
+void TestPictures::keptFilesFollowTheArchive()
+{
+    QFETCH(Region, region);
+    QFETCH(SecondPath, secondPath);
+    QFETCH(QList<Through>, steps);
+    QTemporaryDir dir;
+    const FakeGame first(dir.filePath("game"));
+    QVERIFY(first.isValid());
+    const FakeAppDir appDir;
+    const qint64 base = regionOf(region).base;
+    const QByteArray gamePicture = FakeGame::pictureBytes(region);
+    // A new-female picture ends the archive: its imports lengthen it, and the restore cuts.
+    const bool lengthens = regionOf(region).room == 0;
+    if (lengthens)
+        QVERIFY(QFile::resize(first.regionArchivePath(region), base + gamePicture.size()));
+    const QByteArray before = readAll(first.regionArchivePath(region));
+
+    QString secondRoot = dir.filePath("second");
+    bool mounted = false;
+    const auto unmount = qScopeGuard([&] {
+        if (mounted)
+            QCOMPARE(::umount2(QFile::encodeName(secondRoot).constData(), MNT_DETACH), 0);
+    });
+    const auto reach = [&]() -> bool {
+        switch (secondPath) {
+        case SecondPath::Moved:
+            return QDir().rename(first.root(), secondRoot);
+        case SecondPath::BindMounted:
+            if (!QDir().mkpath(secondRoot))
+                return false;
+            mounted = ::mount(QFile::encodeName(first.root()).constData(), QFile::encodeName(secondRoot).constData(),
+                              nullptr, MS_BIND, nullptr) == 0;
+            return mounted;
+        case SecondPath::HardLinked:
+        case SecondPath::Copied: {
+            const FakeGame second(secondRoot);
+            const QString from = first.regionArchivePath(region);
+            const QString to = second.regionArchivePath(region);
+            if (!second.isValid() || !QFile::remove(to))
+                return false;
+            if (secondPath == SecondPath::Copied)
+                return QFile::copy(from, to);
+            return ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+        }
+        }
+        return false;
+    };
+    const QString firstText = QDir::toNativeSeparators(first.executablePath());
+    const QString secondText = QDir::toNativeSeparators(secondRoot + u'/' + FakeGame::executableName);
+    const QString secondArchive = secondRoot + first.regionArchivePath(region).mid(first.root().size());
+
+    QTemporaryDir sources;
+    quint32 seed = 60;
+    for (const Through step : steps) {
+        const QString source = sources.filePath(QString::number(++seed));
+        QVERIFY(writeAll(source, noise(lengthens ? gamePicture.size() + 3000 : 2000, seed)));
+        switch (step) {
+        case Through::ImportFirst:
+        case Through::ImportSecond: {
+            const pictures::ImportPlan plan =
+                pictures::planImport(region, source, step == Through::ImportFirst ? firstText : secondText, appDir.path(), {});
+            QVERIFY2(!plan.refusal, qPrintable(plan.refusal ? plan.refusal->text : QString()));
+            QCOMPARE(importAnswer(plan), importedMessage);
+            break;
+        }
+        case Through::Reach:
+            if (secondPath == SecondPath::BindMounted && !reach())
+                QSKIP("bind mounts are not allowed here");
+            QVERIFY(secondPath == SecondPath::BindMounted || reach());
+            break;
+        case Through::RestoreSecond: {
+            const pictures::RestorePlan plan = pictures::planRestore(region, secondText, appDir.path(), {});
+            QVERIFY2(!plan.question && !plan.confirmation,
+                     qPrintable(plan.question ? plan.question->text : plan.confirmation ? plan.confirmation->text : QString()));
+            QCOMPARE(restoreAnswer(plan), restoredMessage);
+            break;
+        }
+        case Through::RestoreSecondAsked: {
+            const pictures::RestorePlan plan = pictures::planRestore(region, secondText, appDir.path(), {});
+            QVERIFY(plan.confirmation && !plan.question && !plan.cutTo);
+            QCOMPARE(restoreAnswer(plan), restoredMessage);
+            break;
+        }
+        }
+    }
+    QCOMPARE(firstDifferences(readAll(secondArchive), before), QList<qint64>());
+    // Every kept copy of the region that the editor holds is the game's own picture.
+    const QString keptName = QString::fromLatin1(regionOf(region).keptCopy.data(), qsizetype(regionOf(region).keptCopy.size()));
+    QDirIterator kept(appDir.path(), {keptName}, QDir::Files, QDirIterator::Subdirectories);
+    while (kept.hasNext()) {
+        const QString path = kept.next();
+        QVERIFY2(readAll(path) == gamePicture, qPrintable(path));
+    }
 }
 
 namespace {

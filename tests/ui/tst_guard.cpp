@@ -1,6 +1,7 @@
 // The keys and words of the main window and its helper windows, on the real widgets.
 
 #include "editorwindow.h"
+#include "fonts.h"
 #include "messagebox.h"
 #include "qttranslation.h"
 #include "savebackupwindow.h"
@@ -10,10 +11,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -25,6 +28,8 @@ private slots:
     void escapeClosesHelperWindows_data();
     void escapeClosesHelperWindows();
     void standardButtonsAreChinese();
+    void messageBoxShowsTheWholeText_data();
+    void messageBoxShowsTheWholeText();
     void gamePathIsMarkedWhenSet_data();
     void gamePathIsMarkedWhenSet();
     void otherFileNamedOnceAndNotWritten();
@@ -141,6 +146,91 @@ void TestGuard::standardButtonsAreChinese()
     for (const QString &word : expected)
         QVERIFY2(std::any_of(seen.begin(), seen.end(), [&](const QString &s) { return s.startsWith(word); }),
                  qPrintable(seen.join(u',')));
+}
+
+namespace {
+
+// Pixels of text in a picture of a widget: darker than halfway between the window's
+// background and the text.
+qsizetype inkOf(const QImage &image)
+{
+    qsizetype ink = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            ink += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+    }
+    return ink;
+}
+
+} // namespace
+
+void TestGuard::messageBoxShowsTheWholeText_data()
+{
+    QTest::addColumn<QFont::HintingPreference>("hinting");
+    QTest::addColumn<QString>("text");
+    const QString path = QStringLiteral("C:\\Games\\Varnow\\media\\data\\charasel_dds.pd2");
+    const QList<std::pair<const char *, QString>> texts{
+        {"a path alone", path},
+        {"a path last of three lines", QStringLiteral("游戏的图片文件无法写入：\n%1\ngjpqy_").arg(path)},
+        {"a wrapped sentence, then a path",
+         QStringLiteral("编辑器为这个游戏的图片文件保存备份的文件夹记着另一个文件，没有写入任何内容。请检查游戏执行文件的路径：\n%1").arg(path)},
+    };
+    const QList<std::pair<const char *, QFont::HintingPreference>> hintings{
+        {"system's hinting", QFont::PreferDefaultHinting},
+        {"no hinting", QFont::PreferNoHinting},
+        {"vertical hinting", QFont::PreferVerticalHinting},
+        {"full hinting", QFont::PreferFullHinting},
+    };
+    for (const auto &[hintingName, hinting] : hintings) {
+        for (const auto &[textName, text] : texts)
+            QTest::addRow("%s, %s", textName, hintingName) << hinting << text;
+    }
+}
+
+// The editor's message box shows every pixel of its text with the fonts the editor picks:
+// the underscore of a path on its last line is drawn below the descent the Song faces
+// declare, and must not be cut off by the label. The same text on a label with room to
+// spare is the measure.
+void TestGuard::messageBoxShowsTheWholeText()
+{
+    QFETCH(QFont::HintingPreference, hinting);
+    QFETCH(QString, text);
+    const QFont before = QApplication::font();
+    const auto restoreFont = qScopeGuard([&] { QApplication::setFont(before); });
+    fonts::install();
+    QFont font = QApplication::font();
+    font.setHintingPreference(hinting);
+    QApplication::setFont(font);
+
+    qsizetype shown = -1;
+    qsizetype whole = -2;
+    const auto measure = [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QLabel *label = nullptr;
+        if (box) {
+            for (QLabel *candidate : box->findChildren<QLabel *>()) {
+                if (candidate->text() == text)
+                    label = candidate;
+            }
+        }
+        if (label) {
+            shown = inkOf(label->grab().toImage());
+            QLabel roomy(text);
+            roomy.setFont(label->font());
+            roomy.setWordWrap(label->wordWrap());
+            roomy.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            roomy.setContentsMargins(label->contentsMargins().left(), 0, label->contentsMargins().right(), 0);
+            roomy.resize(label->width(), 2 * label->height() + 40);
+            whole = inkOf(roomy.grab().toImage());
+        }
+        if (box)
+            box->accept();
+    };
+    MessageBoxSink sink;
+    QTimer::singleShot(0, measure);
+    sink.show(Message{text, messages::errorTitle});
+    QVERIFY(whole > 0);
+    QCOMPARE(shown, whole);
 }
 
 void TestGuard::gamePathIsMarkedWhenSet_data()
