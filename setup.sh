@@ -6,6 +6,9 @@
 #   bash setup.sh windows  cross-builds the editor for 64-bit Windows (into build-windows/),
 #                          packs its zip and runs every test under Wine (the exit code is the
 #                          tests' result). Qt for Windows is built once per machine and kept.
+#   bash setup.sh linux-portable
+#                          packs the portable Linux folder from the player's build (build/):
+#                          varnow-editor-<version>-linux-x86_64.tar.gz.
 # Safe to run again: installed packages are skipped and the build is incremental.
 #
 # The test run builds the project twice, once per compiler, so that each one's warnings are
@@ -18,8 +21,8 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 
 mode="${1:-}"
-if [[ "$mode" != run && "$mode" != test && "$mode" != windows ]]; then
-    echo "usage: bash setup.sh run|test|windows" >&2
+if [[ "$mode" != run && "$mode" != test && "$mode" != windows && "$mode" != linux-portable ]]; then
+    echo "usage: bash setup.sh run|test|windows|linux-portable" >&2
     exit 2
 fi
 
@@ -38,6 +41,10 @@ fi
 # package, and Wine (on a virtual display) to run what was built.
 if [[ "$mode" == windows ]]; then
     build_packages+=(g++-mingw-w64-x86-64-posix dpkg-dev wine wine64 xvfb xauth)
+fi
+# The portable folder carries Qt's Wayland plugins and gets relative run paths (patchelf).
+if [[ "$mode" == linux-portable ]]; then
+    build_packages+=(qt6-wayland patchelf)
 fi
 # The CJK fonts give the editor's Chinese text its faces: needed to run, not to build.
 font_packages=(fonts-noto-cjk fonts-arphic-ukai fonts-arphic-uming fonts-arphic-gbsn00lp fonts-arphic-gkai00mp)
@@ -131,6 +138,11 @@ else
 fi
 
 case "$mode" in
+linux-portable)
+    folder="$(bash cmake/linux/portable.sh build | tail -n 1)"
+    ls -l "$folder"
+    wait_for_fonts
+    ;;
 run)
     build/tools/varnow-demo build/editor
     if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
