@@ -8,7 +8,11 @@
 #                          tests' result). Qt for Windows is built once per machine and kept.
 #   bash setup.sh linux-portable
 #                          packs the portable Linux folder from the player's build (build/):
-#                          varnow-editor-<version>-linux-x86_64.tar.gz.
+#                          varnow-editor-<version>-linux-x86_64.tar.gz, or
+#   bash setup.sh bare-check
+#                          packs it and tries it on a bare Debian root (cmake/linux/
+#                          bare-check.sh: needs root and the Debian mirror; exit code 3 when
+#                          it cannot run there).
 # Safe to run again: installed packages are skipped and the build is incremental.
 #
 # The test run builds the project twice, once per compiler, so that each one's warnings are
@@ -21,8 +25,8 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 
 mode="${1:-}"
-if [[ "$mode" != run && "$mode" != test && "$mode" != windows && "$mode" != linux-portable ]]; then
-    echo "usage: bash setup.sh run|test|windows|linux-portable" >&2
+if [[ "$mode" != run && "$mode" != test && "$mode" != windows && "$mode" != linux-portable && "$mode" != bare-check ]]; then
+    echo "usage: bash setup.sh run|test|windows|linux-portable|bare-check" >&2
     exit 2
 fi
 
@@ -43,8 +47,12 @@ if [[ "$mode" == windows ]]; then
     build_packages+=(g++-mingw-w64-x86-64-posix dpkg-dev wine wine64 xvfb xauth)
 fi
 # The portable folder carries Qt's Wayland plugins and gets relative run paths (patchelf).
-if [[ "$mode" == linux-portable ]]; then
+# The bare check builds a Debian root and drives the editor on a virtual display.
+if [[ "$mode" == linux-portable || "$mode" == bare-check ]]; then
     build_packages+=(qt6-wayland patchelf)
+fi
+if [[ "$mode" == bare-check ]]; then
+    build_packages+=(debootstrap xvfb xdotool imagemagick)
 fi
 # The CJK fonts give the editor's Chinese text its faces: needed to run, not to build.
 font_packages=(fonts-noto-cjk fonts-arphic-ukai fonts-arphic-uming fonts-arphic-gbsn00lp fonts-arphic-gkai00mp)
@@ -138,10 +146,13 @@ else
 fi
 
 case "$mode" in
-linux-portable)
+linux-portable | bare-check)
     folder="$(bash cmake/linux/portable.sh build | tail -n 1)"
     ls -l "$folder"
     wait_for_fonts
+    if [[ "$mode" == bare-check ]]; then
+        bash cmake/linux/bare-check.sh --demo build/tools/varnow-demo "$folder" build/bare-check
+    fi
     ;;
 run)
     build/tools/varnow-demo build/editor
