@@ -7,10 +7,11 @@
 #                          packs its zip and runs every test under Wine (the exit code is the
 #                          tests' result). Qt for Windows is built once per machine and kept.
 #   bash setup.sh linux-portable
-#                          packs the portable Linux folder from the player's build (build/):
-#                          varnow-editor-<version>-linux-x86_64.tar.gz, or
+#                          packs the Linux downloads from the player's build (build/): the
+#                          portable folder varnow-editor-<version>-linux-x86_64.tar.gz and the
+#                          Debian package varnow-editor_<version>_amd64.deb, or
 #   bash setup.sh bare-check
-#                          packs it and tries it on a bare Debian root (cmake/linux/
+#                          packs both and tries them on a bare Debian root (cmake/linux/
 #                          bare-check.sh: needs root and the Debian mirror; exit code 3 when
 #                          it cannot run there).
 # Safe to run again: installed packages are skipped and the build is incremental.
@@ -46,10 +47,11 @@ fi
 if [[ "$mode" == windows ]]; then
     build_packages+=(g++-mingw-w64-x86-64-posix dpkg-dev wine wine64 xvfb xauth)
 fi
-# The portable folder carries Qt's Wayland plugins and gets relative run paths (patchelf).
-# The bare check builds a Debian root and drives the editor on a virtual display.
+# The Linux downloads carry Qt's Wayland plugins and get relative run paths (patchelf);
+# dpkg-shlibdeps names the package's dependencies. The bare check builds a Debian root and
+# drives the editor on a virtual display.
 if [[ "$mode" == linux-portable || "$mode" == bare-check ]]; then
-    build_packages+=(qt6-wayland patchelf)
+    build_packages+=(qt6-wayland patchelf dpkg-dev)
 fi
 if [[ "$mode" == bare-check ]]; then
     build_packages+=(debootstrap xvfb xdotool imagemagick)
@@ -148,10 +150,11 @@ fi
 case "$mode" in
 linux-portable | bare-check)
     folder="$(bash cmake/linux/portable.sh build | tail -n 1)"
-    ls -l "$folder"
+    package="$(bash cmake/linux/deb.sh build | tail -n 1)"
+    ls -l "$folder" "$package"
     wait_for_fonts
     if [[ "$mode" == bare-check ]]; then
-        bash cmake/linux/bare-check.sh --demo build/tools/varnow-demo "$folder" build/bare-check
+        bash cmake/linux/bare-check.sh --demo build/tools/varnow-demo --deb "$package" "$folder" build/bare-check
     fi
     ;;
 run)
