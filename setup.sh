@@ -45,7 +45,7 @@ fi
 # The Windows build: the MinGW-w64 compilers, the tools to fetch and unpack Qt's source
 # package, and Wine (on a virtual display) to run what was built.
 if [[ "$mode" == windows ]]; then
-    build_packages+=(g++-mingw-w64-x86-64-posix dpkg-dev wine wine64 xvfb xauth)
+    build_packages+=(g++-mingw-w64-x86-64-posix dpkg-dev wine wine64 xvfb xauth nsis xdotool imagemagick)
 fi
 # The Linux downloads carry Qt's Wayland plugins and get relative run paths (patchelf);
 # dpkg-shlibdeps names the package's dependencies. The bare check builds a Debian root and
@@ -194,10 +194,13 @@ windows)
         -DCMAKE_CROSSCOMPILING_EMULATOR="$PWD/cmake/windows/wine-run.sh;--prefix;$PWD/build-windows/wine"
     cmake --build build-windows -j"$jobs"
     (cd build-windows && cpack -G ZIP >/dev/null)
-    ls -l build-windows/varnow-editor-*-windows-x64.zip
+    setup_exe="$(bash cmake/windows/installer.sh build-windows | tail -n 1)"
+    ls -l build-windows/varnow-editor-*-windows-x64.zip "$setup_exe"
     wait_for_fonts
     echo "== Test suite under Wine (build-windows/)"
     cmake/windows/wine-run.sh --prefix build-windows/wine --prepare
     ctest --test-dir build-windows --output-on-failure -j"$jobs"
+    echo "== The installer under Wine: install, start, update keeping the player's files, uninstall"
+    DEMO=build-windows/editor/varnow-demo.exe SHOT_DIR=build-windows bash cmake/windows/installer-check.sh "$setup_exe"
     ;;
 esac
