@@ -81,7 +81,12 @@ cp "$here/qt.conf" "$folder/qt.conf"
 # from Debian's package without installing it.
 fontdir="$(mktemp -d)"
 trap 'rm -rf "$fontdir"' EXIT
-(cd "$fontdir" && apt-get download fonts-wqy-microhei 2>/dev/null >/dev/null && dpkg -x fonts-wqy-microhei_*.deb root)
+# A machine whose package lists were never fetched knows no package yet: they are fetched once.
+if ! (cd "$fontdir" && apt-get download fonts-wqy-microhei >/dev/null 2>&1); then
+    apt-get update >/dev/null
+    (cd "$fontdir" && apt-get download fonts-wqy-microhei >/dev/null 2>&1)
+fi
+dpkg -x "$fontdir"/fonts-wqy-microhei_*.deb "$fontdir/root"
 cp "$fontdir/root/usr/share/fonts/truetype/wqy/wqy-microhei.ttc" "$folder/fonts/"
 cp "$fontdir/root/usr/share/doc/fonts-wqy-microhei/copyright" "$folder/fonts/wqy-microhei.copyright"
 cp /usr/share/common-licenses/Apache-2.0 "$folder/fonts/Apache-2.0.txt"
