@@ -5,7 +5,8 @@
 # Windows demo generator), the installed editor started on a demo save and a commit of slot 1;
 # the player's files written beside it; an update by NEWER_SETUP.EXE (or the same installer
 # again) that replaces the program and keeps the player's files; a silent uninstall that keeps
-# them; an uninstall whose question is answered "yes" that removes them. Screenshots go to SHOT_DIR when it is set.
+# them; an interactive install over them; an uninstall whose question is answered "yes" that
+# removes them. Screenshots go to SHOT_DIR when it is set.
 # Exit code 0 when every step held.
 set -euo pipefail
 
@@ -106,8 +107,26 @@ check "the Start-menu entry is gone" test ! -e "$menu"
 check "the backups are kept" test -f "$folder/backup/VARNOW00.SAV" -a -f "$folder/1/a.bat"
 check "lu.dat and mingzi.txt are kept" test -f "$folder/lu.dat" -a -f "$folder/mingzi.txt"
 
+echo "== Interactive install over the kept files: Next, Install, Finish (which starts the editor)"
+wine "$newer" &
+for _ in $(seq 60); do
+    sleep 1
+    window="$(xdotool search --onlyvisible --name . 2>/dev/null | tail -n1)" || true
+    [[ -n "$window" ]] && break
+done
+for page in welcome directory; do
+    sleep 2
+    xdotool key --window "$window" Return
+done
+sleep 8
+if [[ -n "${SHOT_DIR:-}" ]]; then import -window root "$SHOT_DIR/installer-finish.png" || true; fi
+xdotool key --window "$window" Return
+sleep 5
+wineserver -k 2>/dev/null || true
+check "the interactive install put the editor back" test -f "$folder/varnow-editor.exe"
+check "and kept the player's backups" test -f "$folder/backup/VARNOW00.SAV"
+
 echo "== Uninstall answering yes: the player's files go too"
-install_silently "$newer"
 wine "$folder/uninstall.exe" &
 # The confirmation page, then the question: Return starts the uninstall, "y" answers yes.
 for _ in $(seq 60); do
