@@ -201,6 +201,6 @@ windows)
     cmake/windows/wine-run.sh --prefix build-windows/wine --prepare
     ctest --test-dir build-windows --output-on-failure -j"$jobs"
     echo "== The installer under Wine: install, start, update keeping the player's files, uninstall"
-    DEMO=build-windows/editor/varnow-demo.exe SHOT_DIR=build-windows bash cmake/windows/installer-check.sh "$setup_exe"
+    DEMO=build-windows/tools/varnow-demo.exe SHOT_DIR=build-windows bash cmake/windows/installer-check.sh "$setup_exe"
     ;;
 esac

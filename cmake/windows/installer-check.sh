@@ -59,10 +59,15 @@ check "an entry among the installed programs" bash -c "wine reg query '$key' /v 
 
 if [[ -n "${DEMO:-}" ]]; then
     echo "== The installed editor on the demo save: slot 1's life one lower, committed"
-    # The demo generator (DEMO, with the Windows runtime beside it) makes a demo game beside
-    # the installed folder and a lu.dat that names it.
-    wine "$DEMO" "$(winepath -w "$folder")" >/dev/null 2>&1
-    save="$(find "$folder/../demo-game" -name VARNOW00.SAV -print -quit)"
+    # The demo generator (DEMO), run beside the installed Qt and MinGW runtime, makes a demo
+    # game beside the installed folder and a lu.dat that names it; it leaves nothing else there.
+    cp "$DEMO" "$folder/varnow-demo.exe"
+    wine "$folder/varnow-demo.exe" "$(winepath -w "$folder")" >/dev/null 2>&1
+    rm -f "$folder/varnow-demo.exe"
+    save="$(find "$folder/../demo-game" -name VARNOW00.SAV -print -quit 2>/dev/null)" || true
+    check "the demo generator made a demo save" test -n "$save"
+fi
+if [[ -n "${DEMO:-}" && -n "${save:-}" ]]; then
     cp "$save" "$work/save-before"
     wine "$folder/varnow-editor.exe" >"$work/editor.log" 2>&1 &
     editor=$!
