@@ -6,6 +6,14 @@
 #   bash setup.sh windows  cross-builds the editor for 64-bit Windows (into build-windows/),
 #                          packs its zip and runs every test under Wine (the exit code is the
 #                          tests' result). Qt for Windows is built once per machine and kept.
+#   bash setup.sh linux-portable
+#                          packs the Linux downloads from the player's build (build/): the
+#                          portable folder varnow-editor-<version>-linux-x86_64.tar.gz and the
+#                          Debian package varnow-editor_<version>_amd64.deb, or
+#   bash setup.sh bare-check
+#                          packs both and tries them on a bare Debian root (cmake/linux/
+#                          bare-check.sh: needs root and the Debian mirror; exit code 3 when
+#                          it cannot run there).
 # Safe to run again: installed packages are skipped and the build is incremental.
 #
 # The test run builds the project twice, once per compiler, so that each one's warnings are
@@ -18,8 +26,8 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 
 mode="${1:-}"
-if [[ "$mode" != run && "$mode" != test && "$mode" != windows ]]; then
-    echo "usage: bash setup.sh run|test|windows" >&2
+if [[ "$mode" != run && "$mode" != test && "$mode" != windows && "$mode" != linux-portable && "$mode" != bare-check ]]; then
+    echo "usage: bash setup.sh run|test|windows|linux-portable|bare-check" >&2
     exit 2
 fi
 
@@ -37,7 +45,16 @@ fi
 # The Windows build: the MinGW-w64 compilers, the tools to fetch and unpack Qt's source
 # package, and Wine (on a virtual display) to run what was built.
 if [[ "$mode" == windows ]]; then
-    build_packages+=(g++-mingw-w64-x86-64-posix dpkg-dev wine wine64 xvfb xauth)
+    build_packages+=(g++-mingw-w64-x86-64-posix dpkg-dev wine wine64 xvfb xauth nsis xdotool imagemagick)
+fi
+# The Linux downloads carry Qt's Wayland plugins and get relative run paths (patchelf);
+# dpkg-shlibdeps names the package's dependencies. The bare check builds a Debian root and
+# drives the editor on a virtual display.
+if [[ "$mode" == linux-portable || "$mode" == bare-check ]]; then
+    build_packages+=(qt6-wayland patchelf dpkg-dev)
+fi
+if [[ "$mode" == bare-check ]]; then
+    build_packages+=(debootstrap xvfb xdotool imagemagick)
 fi
 # The CJK fonts give the editor's Chinese text its faces: needed to run, not to build.
 font_packages=(fonts-noto-cjk fonts-arphic-ukai fonts-arphic-uming fonts-arphic-gbsn00lp fonts-arphic-gkai00mp)
@@ -131,6 +148,15 @@ else
 fi
 
 case "$mode" in
+linux-portable | bare-check)
+    folder="$(bash cmake/linux/portable.sh build | tail -n 1)"
+    package="$(bash cmake/linux/deb.sh build | tail -n 1)"
+    ls -l "$folder" "$package"
+    wait_for_fonts
+    if [[ "$mode" == bare-check ]]; then
+        bash cmake/linux/bare-check.sh --demo build/tools/varnow-demo --deb "$package" "$folder" build/bare-check
+    fi
+    ;;
 run)
     build/tools/varnow-demo build/editor
     if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
@@ -168,10 +194,13 @@ windows)
         -DCMAKE_CROSSCOMPILING_EMULATOR="$PWD/cmake/windows/wine-run.sh;--prefix;$PWD/build-windows/wine"
     cmake --build build-windows -j"$jobs"
     (cd build-windows && cpack -G ZIP >/dev/null)
-    ls -l build-windows/varnow-editor-*-windows-x64.zip
+    setup_exe="$(bash cmake/windows/installer.sh build-windows | tail -n 1)"
+    ls -l build-windows/varnow-editor-*-windows-x64.zip "$setup_exe"
     wait_for_fonts
     echo "== Test suite under Wine (build-windows/)"
     cmake/windows/wine-run.sh --prefix build-windows/wine --prepare
     ctest --test-dir build-windows --output-on-failure -j"$jobs"
+    echo "== The installer under Wine: install, start, update keeping the player's files, uninstall"
+    DEMO=build-windows/tools/varnow-demo.exe SHOT_DIR=build-windows bash cmake/windows/installer-check.sh "$setup_exe"
     ;;
 esac

@@ -2,7 +2,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryFile>
 
 #ifdef Q_OS_LINUX
 #include <unistd.h>
@@ -89,6 +92,74 @@ Found programFolder()
         return {{}, backslashInName(appDir)};
     return {QDir::toNativeSeparators(appDir), std::nullopt};
 #endif
+}
+
+namespace {
+
+// The files a program folder delivers for the program's own use.
+const QString deliveredFile = QStringLiteral("mingzi.txt");
+const QStringList deliveredFolders = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
+
+// Whether the player may make files in the folder: asked of the folder itself by making one,
+// since permission bits say nothing of a read-only mount, an immutable folder or the access
+// lists of another system.
+bool canWriteIn(const QString &folder)
+{
+    QTemporaryFile probe(folder + QStringLiteral("/.write-probe-XXXXXX"));
+    return probe.open();
+}
+
+// Copies `from` to `to` unless `to` exists; says whether `to` is there afterwards.
+bool deliver(const QString &from, const QString &to)
+{
+    return QFileInfo::exists(to) || QFile::copy(from, to);
+}
+
+} // namespace
+
+Found stateFolder(const QString &programDir, const QString &dataFolder)
+{
+    const QString program = QDir::fromNativeSeparators(programDir);
+    if (canWriteIn(program))
+        return {programDir, std::nullopt};
+    const QString data = QDir::fromNativeSeparators(dataFolder);
+    if (QDir::separator() == u'/' && dataFolder.contains(u'\\'))
+        return {{}, backslashInName(dataFolder)};
+    const auto cannotDeliver = [&](const QString &why) {
+        return Found{{}, messages::error(QStringLiteral("修改器所在的文件夹不能写入，它的设置和备份要保存在：\n%1\n但无法在那里建立修改器的文件（%2）。")
+                                             .arg(QDir::toNativeSeparators(data), why))};
+    };
+    if (!QDir().mkpath(data))
+        return cannotDeliver(QStringLiteral("建立文件夹失败"));
+    bool delivered = QFileInfo::exists(program + u'/' + deliveredFile)
+                         ? deliver(program + u'/' + deliveredFile, data + u'/' + deliveredFile)
+                         : true;
+    for (const QString &folder : deliveredFolders) {
+        const QString source = program + u'/' + folder;
+        delivered = QDir().mkpath(data + u'/' + folder) && delivered;
+        QDirIterator files(source, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString file = files.next();
+            const QString target = data + u'/' + folder + u'/' + QDir(source).relativeFilePath(file);
+            delivered = QDir().mkpath(QFileInfo(target).path()) && deliver(file, target) && delivered;
+        }
+    }
+    if (!delivered)
+        return cannotDeliver(QStringLiteral("复制文件失败"));
+    return {QDir::toNativeSeparators(data), std::nullopt};
+}
+
+QString playerDataFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/varnow-editor");
+}
+
+Found appDir()
+{
+    const Found program = programFolder();
+    if (program.problem)
+        return program;
+    return stateFolder(program.appDir, playerDataFolder());
 }
 
 } // namespace programfolder

@@ -28,4 +28,19 @@ struct Found {
 };
 Found programFolder();
 
+// The folder the program keeps its files in. That is the program's own folder wherever the
+// player may write in it (an unpacked folder, an install in the player's own folders).
+// An installed system package sits in a folder the player cannot write: its files then go to
+// `dataFolder`, the player's data folder, which the first start fills with what the program
+// folder delivers (mingzi.txt and the folders 1, 2, 3 with their files). What the data folder
+// already holds is kept: the player's lu.dat, mingzi.txt, kept copies and backups.
+Found stateFolder(const QString &programDir, const QString &dataFolder);
+
+// The player's data folder for the program's files (~/.local/share/varnow-editor on Linux).
+QString playerDataFolder();
+
+// AppDir of this process: the program folder, or the player's data folder where the program
+// folder cannot be written.
+Found appDir();
+
 } // namespace programfolder

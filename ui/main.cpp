@@ -12,7 +12,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     // Before the first window or box: their standard buttons read 是/否/确定/取消.
     qttranslation::install(app);
-    fonts::install();
+    // A portable folder carries a CJK face for systems that have none.
+    fonts::install(QCoreApplication::applicationDirPath() + QStringLiteral("/fonts"));
     QApplication::setWindowIcon(appIcon());
 
     // The program keeps its own files beside itself, addressed as AppDir + "\name".

@@ -125,6 +125,8 @@ private slots:
     void appDirOf();
     void appDirOpensTheProgramsOwnFolder_data();
     void appDirOpensTheProgramsOwnFolder();
+    void stateFolderWhereProgramFolderIsReadOnly_data();
+    void stateFolderWhereProgramFolderIsReadOnly();
     void gamePathProblem_data();
     void gamePathProblem();
     void fsPathFindsOtherCase();
@@ -573,6 +575,90 @@ void TestApp::appDirOpensTheProgramsOwnFolder()
     std::sort(expected.begin(), expected.end());
     expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
     QCOMPARE(rawEntries(QFile::encodeName(root.path())), expected);
+}
+
+// The files of a folder as "path=content" lines, sorted; folders end in "/".
+static QStringList folderContents(const QString &root)
+{
+    QStringList lines;
+    QDirIterator entries(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const QString path = entries.next();
+        const QString name = QDir(root).relativeFilePath(path);
+        lines << (QFileInfo(path).isDir() ? name + u'/' : name + u'=' + QString::fromUtf8(readAll(path)));
+    }
+    lines.sort();
+    return lines;
+}
+
+void TestApp::stateFolderWhereProgramFolderIsReadOnly_data()
+{
+    QTest::addColumn<bool>("programWritable");
+    QTest::addColumn<QStringList>("dataBefore");    // the player's data folder before the start ("-": cannot be made)
+    QTest::addColumn<QString>("chosen");            // "program", "data", or a part of the refusal
+    QTest::addColumn<QStringList>("dataAfter");
+    const QStringList delivered = {"1/", "1/a.bat=copy", "2/", "3/", "3/a.bmp=BM game", "3/x/", "3/x/b.jpg=jpg",
+                                   "mingzi.txt=table"};
+    QTest::newRow("writable program folder") << true << QStringList() << "program" << QStringList();
+    QTest::newRow("first start") << false << QStringList() << "data" << delivered;
+    QTest::newRow("player's files kept")
+        << false << QStringList{"mingzi.txt=player's table", "lu.dat=paths", "3/a.bmp=BM player", "backup/s.dat=save"}
+        << "data"
+        << QStringList{"1/", "1/a.bat=copy", "2/", "3/", "3/a.bmp=BM player", "3/x/", "3/x/b.jpg=jpg", "backup/",
+                       "backup/s.dat=save", "lu.dat=paths", "mingzi.txt=player's table"};
+    QTest::newRow("data folder cannot be made") << false << QStringList{"-"} << "建立文件夹失败" << QStringList();
+    QTest::newRow("a delivered file cannot be written")
+        << false << QStringList{"3/x=a file where a folder goes"} << "复制文件失败"
+        << QStringList{"1/", "1/a.bat=copy", "2/", "3/", "3/a.bmp=BM game", "3/x=a file where a folder goes",
+                       "mingzi.txt=table"};
+}
+
+// An installed program sits in a folder the player cannot write (made immutable here): its
+// files go to the player's data folder, which gets the delivered files once and keeps the
+// player's own.
+void TestApp::stateFolderWhereProgramFolderIsReadOnly()
+{
+    QFETCH(bool, programWritable);
+    QFETCH(QStringList, dataBefore);
+    QFETCH(QString, chosen);
+    QFETCH(QStringList, dataAfter);
+    QTemporaryDir root;
+    const QString program = root.filePath("program");
+    const QString home = root.filePath("home");
+    const QString data = home + "/varnow-editor";
+    for (const auto &[name, content] : {std::pair{"mingzi.txt", "table"}, {"1/a.bat", "copy"}, {"3/a.bmp", "BM game"},
+                                        {"3/x/b.jpg", "jpg"}}) {
+        QVERIFY(QDir().mkpath(QFileInfo(program + '/' + name).path()));
+        QVERIFY(writeAll(program + '/' + name, content));
+    }
+    QVERIFY(QDir().mkpath(program + "/2"));
+    QVERIFY(QDir().mkpath(home));
+    for (const QString &line : dataBefore) {
+        if (line == "-")
+            continue;
+        const QString path = data + '/' + line.section('=', 0, 0);
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QVERIFY(writeAll(path, line.section('=', 1).toUtf8()));
+    }
+    const QStringList programBefore = folderContents(program);
+    if (!programWritable && !setImmutable(program, true))
+        QSKIP("cannot make a folder immutable here (chattr, root)");
+    const auto undoProgram = qScopeGuard([&] { setImmutable(program, false); });
+    const bool dataRefused = dataBefore == QStringList{"-"};
+    if (dataRefused && !setImmutable(home, true))
+        QSKIP("cannot make a folder immutable here (chattr, root)");
+    const auto undoHome = qScopeGuard([&] { setImmutable(home, false); });
+
+    const programfolder::Found found = programfolder::stateFolder(program, data);
+    if (chosen == "program" || chosen == "data") {
+        QVERIFY2(!found.problem, qPrintable(found.problem ? found.problem->text : QString()));
+        QCOMPARE(found.appDir, chosen == "program" ? program : data);
+    } else {
+        QVERIFY(found.problem);
+        QVERIFY2(found.problem->text.contains(chosen) && found.problem->text.contains(data), qPrintable(found.problem->text));
+    }
+    QCOMPARE(folderContents(data), dataAfter);
+    QCOMPARE(folderContents(program), programBefore);   // no probe or other file left behind
 }
 
 void TestApp::gamePathProblem_data()
