@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QScopeGuard>
 #include <QSet>
 #include <cstring>
@@ -60,6 +61,40 @@ struct OncePerFolder {
         return true;
     }
 };
+
+// Steam's key-value text (libraryfolders.vdf, appmanifest_*.acf): quoted keys and values,
+// blocks in braces, "//" comments, a backslash escaping the next character. `take` gets each
+// key that has a quoted value, with the level of braces it lies in, until it returns false.
+// Any text is read to its end or to that point: a broken file gives what it holds so far.
+void readKeyValues(const QString &text, const std::function<bool(int level, const QString &key, const QString &value)> &take)
+{
+    int level = 0;
+    std::optional<QString> key;   // a quoted text that may be the key of the next one
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'{' || c == u'}') {
+            level += c == u'{' ? 1 : -1;
+            key.reset();   // the key was a block's name
+        } else if (c == u'/' && i + 1 < text.size() && text[i + 1] == u'/') {
+            while (i < text.size() && text[i] != u'\n')
+                ++i;
+        } else if (c == u'"') {
+            QString quoted;
+            for (++i; i < text.size() && text[i] != u'"'; ++i) {
+                if (text[i] == u'\\' && i + 1 < text.size())
+                    ++i;   // Steam escapes a backslash and a quote with a backslash
+                quoted += text[i];
+            }
+            if (!key) {
+                key = std::move(quoted);
+                continue;
+            }
+            if (!take(level, *key, quoted))
+                return;
+            key.reset();
+        }
+    }
+}
 
 struct Prefix {
     QString path;
@@ -177,7 +212,7 @@ public:
     // The saves, once the games are known: first in the games' folders, then in the
     // Documents folders of every prefix, then in the player's own Documents folder (on
     // Windows), each folder reached once however it is reached.
-    void findSaves(const QString &playersDocuments)
+    void findSaves(const QString &playersDocuments, const QStringList &libraries)
     {
         if (!m_limits.isSave)
             return;
@@ -191,10 +226,23 @@ public:
         if (!playersDocuments.isEmpty())
             readSaves(playersDocuments, toQString(documentsLauncher), QString(), QString());
         // A save of a prefix belongs to the first game found in it; one in the player's own
-        // Documents to the first game found outside a prefix.
+        // Documents to the first game found outside a prefix. Proton runs a game of a
+        // library's common folder in a prefix of its own, which holds no game: the save of
+        // such a prefix belongs to the game Steam records for the prefix's number.
+        QHash<QString, QString> protonGames;   // by prefix
         for (Save &save : m_result.saves) {
             for (const Game &game : std::as_const(m_result.games)) {
                 if (save.gameFolder.isEmpty() && game.prefix == save.prefix)
+                    save.gameFolder = game.folder;
+            }
+            if (!save.gameFolder.isEmpty() || save.prefix.isEmpty() || mustEnd())
+                continue;
+            if (!protonGames.contains(save.prefix))
+                protonGames.insert(save.prefix, protonGameFolder(save.prefix, libraries, [this] { return mustEnd(); }));
+            const QString recorded = protonGames.value(save.prefix);
+            for (const Game &game : std::as_const(m_result.games)) {
+                if (save.gameFolder.isEmpty() && !recorded.isEmpty()
+                    && QFileInfo(QDir::fromNativeSeparators(game.folder)).canonicalFilePath() == recorded)
                     save.gameFolder = game.folder;
             }
         }
@@ -357,39 +405,34 @@ QString gameExecutable(const QString &folder)
 
 QStringList libraryFolders(const QString &vdfText)
 {
-    // The text is a tree of quoted keys and values in braces: "path" "/mnt/games" inside
-    // one numbered block per library; the older form has "1" "/mnt/games" at the top. Read
-    // in one pass that ends at the last library taken.
+    // "path" "/mnt/games" inside one numbered block per library; the older form has
+    // "1" "/mnt/games" at the top. Read in one pass that ends at the last library taken.
     QStringList folders;
-    int level = 0;
-    std::optional<QString> key;   // a quoted text that may be the key of the next one
-    for (qsizetype i = 0; i < vdfText.size() && folders.size() < librariesPerList; ++i) {
-        const QChar c = vdfText[i];
-        if (c == u'{' || c == u'}') {
-            level += c == u'{' ? 1 : -1;
-            key.reset();   // the key was a block's name
-        } else if (c == u'/' && i + 1 < vdfText.size() && vdfText[i + 1] == u'/') {
-            while (i < vdfText.size() && vdfText[i] != u'\n')
-                ++i;
-        } else if (c == u'"') {
-            QString text;
-            for (++i; i < vdfText.size() && vdfText[i] != u'"'; ++i) {
-                if (vdfText[i] == u'\\' && i + 1 < vdfText.size())
-                    ++i;   // Steam escapes a backslash and a quote with a backslash
-                text += vdfText[i];
-            }
-            if (!key) {
-                key = std::move(text);
-                continue;
-            }
-            bool numbered = false;
-            key->toUInt(&numbered);
-            if (key->compare(QLatin1String("path"), Qt::CaseInsensitive) == 0 || (numbered && level == 1))
-                folders.append(text);
-            key.reset();
-        }
-    }
+    readKeyValues(vdfText, [&folders](int level, const QString &key, const QString &value) {
+        bool numbered = false;
+        key.toUInt(&numbered);
+        if (key.compare(QLatin1String("path"), Qt::CaseInsensitive) == 0 || (numbered && level == 1))
+            folders.append(value);
+        return folders.size() < librariesPerList;
+    });
     return folders;
+}
+
+QString installDir(const QString &acfText)
+{
+    // "AppState" { "appid" "…" "name" "…" "installdir" "Varnow" … }: the key at the first level.
+    QString folder;
+    readKeyValues(acfText, [&folder](int level, const QString &key, const QString &value) {
+        if (level != 1 || key.compare(QLatin1String("installdir"), Qt::CaseInsensitive) != 0)
+            return true;
+        folder = value;
+        return false;
+    });
+    // One folder's name, the only thing Steam writes there: anything that could name another
+    // place (a separator, a drive, a step up) is no game folder of this library.
+    const bool plainName = !folder.isEmpty() && folder != u"." && folder != u".."
+        && !folder.contains(u'/') && !folder.contains(u'\\') && !folder.contains(u':') && !folder.contains(QChar(0));
+    return plainName ? folder : QString();
 }
 
 QStringList readLibraryList(const QString &path)
@@ -400,6 +443,48 @@ QStringList readLibraryList(const QString &path)
     if (!opened.isOpen() || !opened.handTo(file))
         return {};
     return libraryFolders(QString::fromUtf8(file.read(libraryListBytes)));
+}
+
+QString protonGameFolder(const QString &prefix, const QStringList &libraries, const std::function<bool()> &mustEnd)
+{
+    // <library>/steamapps/compatdata/<id>/pfx: the id is the game's number in Steam.
+    const QFileInfo pfx(QDir::fromNativeSeparators(prefix));
+    const QFileInfo idFolder(pfx.path());
+    const QFileInfo compatdata(idFolder.path());
+    const QFileInfo steamapps(compatdata.path());
+    const QString id = idFolder.fileName();
+    bool numbered = false;
+    id.toULongLong(&numbered);
+    if (pfx.fileName() != u"pfx" || !numbered || compatdata.fileName() != u"compatdata" || steamapps.fileName() != u"steamapps")
+        return QString();
+    // Steam keeps the prefix in the game's own library as a rule, but a game moved to another
+    // library leaves it behind: the prefix's library first, then every other.
+    QStringList searched{steamapps.path()};
+    for (const QString &library : libraries) {
+        if (!searched.contains(library))
+            searched.append(library);
+    }
+    for (const QString &library : std::as_const(searched)) {
+        if (mustEnd && mustEnd())
+            return QString();
+        const QString apps = joined(library, QStringLiteral("steamapps"));
+        // Opened without waiting, and read only so far: a pipe or a huge file in its place
+        // holds nothing the search needs.
+        QFile file;
+        fileaccess::OpenFile opened = fileaccess::openRegular(joined(apps, QStringLiteral("appmanifest_%1.acf").arg(id)),
+                                                              fileaccess::Access::Read, paths::WinePrefixes());
+        if (!opened.isOpen() || !opened.handTo(file))
+            continue;
+        const QString name = installDir(QString::fromUtf8(file.read(manifestBytes)));
+        if (name.isEmpty())
+            continue;
+        // The game folder itself, never a link out of the library's common folder.
+        const QString common = QFileInfo(joined(apps, QStringLiteral("common"))).canonicalFilePath();
+        const QString folder = QFileInfo(joined(apps, QStringLiteral("common/") + name)).canonicalFilePath();
+        if (!common.isEmpty() && QFileInfo(folder).isDir() && QFileInfo(folder).path() == common)
+            return folder;
+    }
+    return QString();
 }
 
 QStringList steamLibraries(const Places &places, const std::function<bool()> &mustEnd)
@@ -466,7 +551,7 @@ Result find(const Places &places, const Limits &limits)
         for (const QString &folder : places.programFolders)
             walk.addRoot(folder, limits.depth, QFileInfo(folder).fileName());
         walk.run();
-        walk.findSaves(places.documents);
+        walk.findSaves(places.documents, steam());
     }
     return walk.finish();
 }

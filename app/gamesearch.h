@@ -69,7 +69,8 @@ struct Game {
 };
 
 // A save file found, with the game it belongs to: the game it lies in, else the first game
-// found in its prefix (a game keeps its saves in the Documents folder of the prefix it runs in).
+// found in its prefix (a game keeps its saves in the Documents folder of the prefix it runs in),
+// else, for a Proton prefix, the game Steam records for the prefix's number.
 struct Save {
     QString path;         // native separators
     QString launcher;
@@ -121,6 +122,19 @@ QStringList libraryFolders(const QString &vdfText);
 // The libraries a libraryfolders.vdf names, from its first libraryListBytes; none when it is
 // missing or no regular file.
 QStringList readLibraryList(const QString &path);
+
+// Steam records each game of a library in its steamapps/appmanifest_<id>.acf, a few hundred
+// bytes; a manifest is read only so far.
+inline constexpr qint64 manifestBytes = 64 * 1024;
+// The "installdir" of an appmanifest_*.acf text: the game's folder in the library's
+// steamapps/common. Empty when there is none, or when it is more than one folder's name.
+QString installDir(const QString &acfText);
+// The game a Proton prefix (<library>/steamapps/compatdata/<id>/pfx) was made for: the
+// folder the manifest of that id names, looked for in the prefix's own library, then in
+// `libraries`; its real path, which lies directly in that library's steamapps/common.
+// Empty for any other prefix, or when no manifest names a folder there. `mustEnd` is asked
+// before each library.
+QString protonGameFolder(const QString &prefix, const QStringList &libraries, const std::function<bool()> &mustEnd = {});
 
 Result find(const Places &places, const Limits &limits = {});
 

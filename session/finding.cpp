@@ -74,8 +74,12 @@ std::optional<Offer> offer(const Result &found, const QString &savePath, const Q
     return Offer{{QStringLiteral("找到了下面这些游戏和存档，请选择要使用的一个（也可以都不选）："), QStringLiteral("找到游戏")}, choices};
 }
 
-QString chooserFolder(const QString &boxText, const paths::WinePrefixes &prefixes, const Result &found, bool saveBox)
+QString chooserFolder(const QString &boxText, const ChooserVisit &last, const paths::WinePrefixes &prefixes,
+                      const Result &found, bool saveBox)
 {
+    // A player who looked for a picture in a folder of their own looks there for the next one.
+    if (!last.folder.isEmpty() && last.boxText == boxText && QFileInfo(last.folder).isDir())
+        return last.folder;
     if (!boxText.isEmpty()) {
         QString path = QFileInfo(paths::fsPath(boxText, prefixes)).absoluteFilePath();
         while (!QFileInfo(path).isDir()) {

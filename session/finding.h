@@ -39,11 +39,19 @@ struct Offer {
 // empty, a game while the game box is. Nothing when there is nothing to fill.
 std::optional<Offer> offer(const Result &found, const QString &savePath, const QString &gamePath);
 
-// The folder the file chooser opens in for a box: the folder of the path the box holds (the
-// nearest folder of that path that exists; a drive letter is taken through the Wine
-// prefixes given, "~" is the home folder), else for the save box the folder of the first save
-// found, else the first game found, else the process's current folder.
-QString chooserFolder(const QString &boxText, const paths::WinePrefixes &prefixes, const Result &found, bool saveBox);
+// Where the file chooser was last for a box in this run, and what the box held then.
+struct ChooserVisit {
+    QString boxText;
+    QString folder;
+};
+
+// The folder the file chooser opens in for a box: where it was last for this box, as long as
+// the box holds what it held then and the folder is there; else the folder of the path the
+// box holds (the nearest folder of that path that exists; a drive letter is taken through the
+// Wine prefixes given, "~" is the home folder), else for the save box the folder of the first
+// save found, else the first game found, else the process's current folder.
+QString chooserFolder(const QString &boxText, const ChooserVisit &last, const paths::WinePrefixes &prefixes,
+                      const Result &found, bool saveBox);
 
 // A choice as one line of the list.
 QString choiceText(const Choice &choice);

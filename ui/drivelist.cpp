@@ -2,20 +2,58 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QStorageInfo>
+#include <algorithm>
 
 namespace drivelist {
 
 namespace {
 
-void add(QList<Drive> &list, const QString &label, const QString &path, const QString &shortLabel = QString())
+void add(QList<Drive> &list, Drive drive)
 {
-    const QString native = QDir::toNativeSeparators(QDir::cleanPath(path));
+    drive.path = QDir::toNativeSeparators(QDir::cleanPath(drive.path));
     for (const Drive &d : list) {
-        if (d.path == native)
+        if (d.path == drive.path)
             return;
     }
-    list.append({label, native, shortLabel});
+    list.append(std::move(drive));
+}
+
+void add(QList<Drive> &list, const QString &label, const QString &path, const QString &shortLabel = QString())
+{
+    add(list, Drive{label, path, shortLabel});
+}
+
+QString folderName(const finding::Game &game)
+{
+    return QFileInfo(QDir::fromNativeSeparators(game.folder)).fileName();
+}
+
+// The player's own places, as the system names them (on Windows, and under Wine, its user
+// folders), each only where it is a folder. The home folder is shown as "~".
+void addPlayersPlaces(QList<Drive> &list)
+{
+    const struct {
+        QStandardPaths::StandardLocation location;
+        const char16_t *name;
+    } places[] = {{QStandardPaths::DesktopLocation, u"桌面"},
+                  {QStandardPaths::DocumentsLocation, u"文档"},
+                  {QStandardPaths::PicturesLocation, u"图片"},
+                  {QStandardPaths::DownloadLocation, u"下载"}};
+    const QString home = QDir::homePath();
+    for (const auto &place : places) {
+        const QString folder = QStandardPaths::writableLocation(place.location);
+        if (folder.isEmpty() || !QFileInfo(folder).isDir() || QDir::cleanPath(folder) == QDir::cleanPath(home))
+            continue;
+        QString shown = QDir::cleanPath(folder);
+#ifndef Q_OS_WIN
+        if (shown.startsWith(home + u'/'))
+            shown = u'~' + shown.mid(home.size());
+#endif
+        const QString name = QString::fromUtf16(place.name);
+        add(list, name + QStringLiteral("：") + QDir::toNativeSeparators(shown), folder, name);
+    }
 }
 
 // Windows' file system ignores case: "c:\games" is on the drive "C:\".
@@ -38,7 +76,19 @@ bool isUnder(const QString &folder, const QString &root)
 
 QString gameLabel(const finding::Game &game)
 {
-    return QStringLiteral("游戏：%1（%2）").arg(QFileInfo(QDir::fromNativeSeparators(game.folder)).fileName(), game.launcher);
+    return QStringLiteral("游戏：%1（%2）").arg(folderName(game), game.launcher);
+}
+
+Drive gameDrive(const finding::Game &game, const QList<finding::Game> &found)
+{
+    // A launcher's name is short, but a Program Files folder's ("Program Files (x86)") is too
+    // long for the list's face: the folder's name tells the games apart unless two share it.
+    // The face holds "游戏：" and four letters, or a name of about seven alone.
+    const QString name = folderName(game);
+    const bool shared = std::any_of(found.cbegin(), found.cend(), [&](const finding::Game &other) {
+        return other.folder != game.folder && folderName(other).compare(name, Qt::CaseInsensitive) == 0;
+    });
+    return {gameLabel(game), game.folder, shared ? QStringLiteral("游戏：") + game.launcher : name, game.saveFolder};
 }
 
 Drive prefixDrive(const QString &prefix)
@@ -58,15 +108,16 @@ QList<Drive> drives(const QList<finding::Game> &games, const QStringList &winePr
 {
     QList<Drive> list;
     for (const finding::Game &game : games)
-        add(list, gameLabel(game), game.saveFolder.isEmpty() ? game.folder : game.saveFolder,
-            QStringLiteral("游戏：") + game.launcher);
+        add(list, gameDrive(game, games));
 #ifdef Q_OS_WIN
     Q_UNUSED(winePrefixes);
     for (const QFileInfo &drive : QDir::drives())
         add(list, QDir::toNativeSeparators(drive.absolutePath()), drive.absolutePath());
+    addPlayersPlaces(list);
 #else
     add(list, QStringLiteral("/"), QStringLiteral("/"));
     add(list, QStringLiteral("~ ") + QDir::homePath(), QDir::homePath());
+    addPlayersPlaces(list);
     for (const QStorageInfo &volume : QStorageInfo::mountedVolumes()) {
         if (!volume.isValid() || !volume.isReady())
             continue;
@@ -95,9 +146,14 @@ int driveOf(const QList<Drive> &list, const QString &folder)
 {
     const QString native = QDir::toNativeSeparators(folder);
     int best = -1;
+    qsizetype bestLength = 0;
     for (int i = 0; i < list.size(); ++i) {
-        if (isUnder(native, list[i].path) && (best < 0 || list[i].path.size() > list[best].path.size()))
-            best = i;
+        for (const QString &path : {list[i].path, QDir::toNativeSeparators(QDir::cleanPath(list[i].saveFolder))}) {
+            if (!path.isEmpty() && isUnder(native, path) && (best < 0 || path.size() > bestLength)) {
+                best = i;
+                bestLength = path.size();
+            }
+        }
     }
     return best;
 }

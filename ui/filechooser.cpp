@@ -58,9 +58,9 @@ void FileChooser::buildControls()
     m_driveList = make::placed(new chooser::ElidedComboBox(this), filechooserdesign::driveList);
     for (const drivelist::Drive &d : m_drives) {
         m_driveList->addItem(style()->standardIcon(QStyle::SP_DriveHDIcon), d.label, d.path);
-        m_driveList->setItemData(m_driveList->count() - 1, d.path, Qt::ToolTipRole);
         m_driveList->setItemData(m_driveList->count() - 1, d.shortLabel, chooser::shortLabelRole);
     }
+    showDriveFolders();
     m_folderList = make::placed(new QListWidget(this), filechooserdesign::folderList);
     m_fileList = make::placed(new QListWidget(this), filechooserdesign::fileList);
     m_pathBox = make::box(this, filechooserdesign::pathBox);
@@ -78,6 +78,12 @@ void FileChooser::buildControls()
     connect(m_fileList, &QListWidget::itemClicked, this, &FileChooser::fileClicked);
     connect(m_fileList, &QListWidget::itemActivated, this, &FileChooser::fileActivated);
     connect(m_okButton, &QPushButton::clicked, this, &FileChooser::handOver);
+}
+
+void FileChooser::showDriveFolders()
+{
+    for (int i = 0; i < m_drives.size(); ++i)
+        m_driveList->setItemData(i, m_drives[i].folderFor(m_target), Qt::ToolTipRole);
 }
 
 bool FileChooser::setFolder(const QString &path)
@@ -119,6 +125,7 @@ bool FileChooser::setFolder(const QString &path)
     // The file list: every file of the folder, no name filter.
     m_fileList->clear();
     m_fileList->addItems(dir.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase));
+    emit folderShown(m_target, m_folder);
     return true;
 }
 
@@ -128,7 +135,7 @@ void FileChooser::driveChosen(int index)
         return;
     // An unplugged volume or a removed Wine drive: the lists keep their folder, the drive
     // list keeps showing the chosen drive.
-    if (!setFolder(m_drives[index].path))
+    if (!setFolder(m_drives[index].folderFor(m_target)))
         m_sink.show(messages::error(QStringLiteral("该驱动器无效!")));
 }
 
@@ -164,6 +171,10 @@ FileChooser *FileChooser::showSingle(QPointer<FileChooser> &current, ChooserTarg
 {
     FileChooser *chooser =
         showSingleWindow(current, [&] { return new FileChooser(target, mainWindow, sink, startFolder, drives); });
-    chooser->m_target = target;
+    if (chooser->m_target != target) {
+        chooser->m_target = target;
+        chooser->showDriveFolders();
+        emit chooser->folderShown(target, chooser->m_folder);
+    }
     return chooser;
 }

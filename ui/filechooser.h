@@ -42,9 +42,14 @@ public:
 signals:
     // "确定" with a path: the path, exactly as the chooser's box holds it, for the target's box.
     void fileChosen(ChooserTarget target, const QString &path);
+    // The lists moved to `folder` while serving the target's box, or an open chooser in
+    // `folder` began to serve it.
+    void folderShown(ChooserTarget target, const QString &folder);
 
 private:
     void buildControls();
+    // Each drive list entry's tool tip: the folder it opens for the box served.
+    void showDriveFolders();
     void driveChosen(int index);
     void folderActivated(QListWidgetItem *item);
     void fileClicked(QListWidgetItem *item);

@@ -316,13 +316,23 @@ void MainWindow::recordAdded(const QString &record)
 void MainWindow::openChooser(ChooserTarget target)
 {
     // An open chooser keeps its folder and its path and serves this box from now on.
-    // A new one opens in the folder of the path the box holds, or in the game found.
+    // A new one opens where the chooser was last for this box, else in the folder of the path
+    // the box holds, or in the game found.
     const finding::Result &found = m_session.found();
     FileChooser *chooser = FileChooser::showSingle(
         m_chooser, target, this, m_messages,
-        finding::chooserFolder(pathBox(target)->text(), m_session.winePrefixes(), found, target == ChooserTarget::Save),
+        finding::chooserFolder(pathBox(target)->text(), m_chooserVisits[std::size_t(target)], m_session.winePrefixes(),
+                               found, target == ChooserTarget::Save),
         drivelist::drives(found.games, m_session.winePrefixes().folders));
     connect(chooser, &FileChooser::fileChosen, this, &MainWindow::putChosenFile, Qt::UniqueConnection);
+    // Where the player moves it is kept for the box it serves; where it opens is not, so a
+    // game found later still leads an empty box's next chooser there.
+    connect(chooser, &FileChooser::folderShown, this, &MainWindow::chooserFolderShown, Qt::UniqueConnection);
+}
+
+void MainWindow::chooserFolderShown(ChooserTarget target, const QString &folder)
+{
+    m_chooserVisits[std::size_t(target)] = {pathBox(target)->text(), folder};
 }
 
 void MainWindow::putChosenFile(ChooserTarget target, const QString &path)

@@ -2,6 +2,7 @@
 
 #include "choosertargets.h"
 #include "editingsession.h"
+#include "finding.h"
 #include "sessiontables.h"
 
 #include <QPointer>
@@ -94,6 +95,7 @@ private:
     void offerFound();
     void showRecentSaves();
     void putChosenFile(ChooserTarget target, const QString &path);
+    void chooserFolderShown(ChooserTarget target, const QString &folder);
     QLineEdit *pathBox(ChooserTarget target) const;
     void openAbout();
     void openSaveBackups();
@@ -132,6 +134,7 @@ private:
 
     QPointer<CharacterTable> m_characterTable;
     QPointer<FileChooser> m_chooser;
+    std::array<finding::ChooserVisit, chooser::targets.size()> m_chooserVisits{};   // by ChooserTarget
     QAction *m_recentSaves = nullptr;   // the save box's drop-down of the saves used last
     QPointer<AboutWindow> m_aboutWindow;
     QPointer<SaveBackupWindow> m_saveBackupWindow;

@@ -75,3 +75,21 @@ function(editor_install_windows_runtime)
                           \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${file}\" COMMAND_ERROR_IS_FATAL ANY)")
     endforeach()
 endfunction()
+
+# A word for the player in the program folder: where to unzip, what the files are, where the
+# backups go, how to undo. Written for Windows' Notepad, which reads a file without a byte
+# order mark in the system's code page and older ones join lines without CR: UTF-8 with its
+# mark, CR LF. Made from the plain text at configure time, so the repository keeps one form.
+function(editor_install_windows_readme zip_name)
+    set(source "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/使用说明.txt")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${source}")
+    file(READ "${source}" text)
+    set(EDITOR_ZIP_NAME "${zip_name}")
+    string(CONFIGURE "${text}" text @ONLY)
+    string(REPLACE "\r\n" "\n" text "${text}")
+    string(REPLACE "\n" "\r\n" text "${text}")
+    string(ASCII 239 187 191 bom)
+    set(made "${CMAKE_BINARY_DIR}/使用说明.txt")
+    file(WRITE "${made}" "${bom}${text}")
+    install(FILES "${made}" DESTINATION .)
+endfunction()

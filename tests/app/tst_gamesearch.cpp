@@ -78,6 +78,10 @@ private slots:
     void recognisesGameFolders();
     void libraryFolders_data();
     void libraryFolders();
+    void installDir_data();
+    void installDir();
+    void protonGameFolder_data();
+    void protonGameFolder();
     void findsExactlyTheGames();
     void stopsAtItsBounds();
     void searchesOffTheWindowThread();
@@ -148,6 +152,87 @@ void TestGameSearch::libraryFolders()
     QFETCH(QString, vdf);
     QFETCH(QStringList, folders);
     QCOMPARE(gamesearch::libraryFolders(vdf), folders);
+}
+
+void TestGameSearch::installDir_data()
+{
+    QTest::addColumn<QString>("acf");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("as Steam writes it") << FakeHome::appManifest("1938270", "Varnow Deluxe") << "Varnow Deluxe";
+    QTest::newRow("only in a block of its own") << "\"AppState\" { \"UserConfig\" { \"installdir\" \"Varnow\" } }" << "";
+    QTest::newRow("none") << "\"AppState\" { \"appid\" \"1938270\" }" << "";
+    QTest::newRow("braces that never open") << "}}} \"installdir\" \"Varnow\"" << "";
+    QTest::newRow("a step up") << FakeHome::appManifest("1", "..") << "";
+    QTest::newRow("a way up") << FakeHome::appManifest("1", "../../../.wine/drive_c/Games/Varnow") << "";
+    QTest::newRow("a folder below") << FakeHome::appManifest("1", "Varnow/sub") << "";
+    QTest::newRow("a Windows path") << FakeHome::appManifest("1", "C:\\\\Games") << "";
+    QTest::newRow("an absolute path") << FakeHome::appManifest("1", "/home/player/Varnow") << "";
+    QTest::newRow("cut off in the name") << "\"AppState\" { \"installdir\" \"Varn" << "Varn";
+    QTest::newRow("not text") << QString::fromUtf8(QByteArray("\x00\xFF\"\x01{\xC3", 7)) << "";
+}
+
+// The manifest names one folder of the library's common folder, or none.
+void TestGameSearch::installDir()
+{
+    QFETCH(QString, acf);
+    QFETCH(QString, folder);
+    QCOMPARE(gamesearch::installDir(acf), folder);
+}
+
+void TestGameSearch::protonGameFolder_data()
+{
+    QTest::addColumn<QString>("prefix");       // below the first library
+    QTest::addColumn<QString>("manifestIn");   // the library whose manifest names "Varnow"; "" none
+    QTest::addColumn<QString>("manifest");     // "file", "pipe", "huge" (the name past the bytes read)
+    QTest::addColumn<QString>("gameIn");       // the library whose common folder holds Varnow, "link": a link out
+    QTest::addColumn<bool>("found");
+    const QString proton = QStringLiteral("steamapps/compatdata/1938270/pfx");
+    QTest::newRow("game in another library") << proton << "b" << "file" << "b" << true;
+    QTest::newRow("game in the prefix's library") << proton << "a" << "file" << "a" << true;
+    QTest::newRow("manifest of one library, game in the other") << proton << "a" << "file" << "b" << false;
+    QTest::newRow("no manifest") << proton << "" << "file" << "b" << false;
+    QTest::newRow("manifest is a pipe") << proton << "b" << "pipe" << "b" << false;
+    QTest::newRow("name past the bytes read") << proton << "b" << "huge" << "b" << false;
+    QTest::newRow("game folder a link out of common") << proton << "b" << "file" << "link" << false;
+    QTest::newRow("no Proton prefix") << "steamapps/compatdata/1938270/wine" << "b" << "file" << "b" << false;
+    QTest::newRow("no number") << "steamapps/compatdata/x1938270/pfx" << "b" << "file" << "b" << false;
+}
+
+// Steam's record of the prefix's number leads to its game: in whichever library, never out of
+// the library's common folder, never waiting on a file or reading one whole.
+void TestGameSearch::protonGameFolder()
+{
+    QFETCH(QString, prefix);
+    QFETCH(QString, manifestIn);
+    QFETCH(QString, manifest);
+    QFETCH(QString, gameIn);
+    QFETCH(bool, found);
+    QTemporaryDir dir;
+    const QString root = QFileInfo(dir.path()).canonicalFilePath();
+    const QString a = root + QStringLiteral("/a");
+    const QString b = root + QStringLiteral("/b");
+    QVERIFY(QDir().mkpath(a + u'/' + prefix) && QDir().mkpath(a + QStringLiteral("/steamapps/common"))
+            && QDir().mkpath(b + QStringLiteral("/steamapps/common")));
+    const QString game = (gameIn == u"a" ? a : b) + QStringLiteral("/steamapps/common/Varnow");
+    if (gameIn == u"link") {
+        QVERIFY(FakeHome::makeGame(root + QStringLiteral("/elsewhere/Varnow"), FakeGame::executableName));
+        QVERIFY(QFile::link(root + QStringLiteral("/elsewhere/Varnow"), b + QStringLiteral("/steamapps/common/Varnow")));
+    } else {
+        QVERIFY(FakeHome::makeGame(game, FakeGame::executableName));
+    }
+    if (!manifestIn.isEmpty()) {
+        const QString path = (manifestIn == u"a" ? a : b) + QStringLiteral("/steamapps/appmanifest_1938270.acf");
+        if (manifest == u"pipe") {
+            if (::mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
+                QSKIP("no pipe can be made here");
+        } else {
+            const QString padding = manifest == u"huge" ? QString(gamesearch::manifestBytes, u' ') : QString();
+            QVERIFY(writeAll(path, (u'"' + padding + FakeHome::appManifest("1938270", "Varnow").mid(1)).toUtf8()));
+        }
+    }
+    auto search = std::async(std::launch::async, [&] { return gamesearch::protonGameFolder(a + u'/' + prefix, {a, b}); });
+    QVERIFY2(search.wait_for(std::chrono::seconds(20)) == std::future_status::ready, "waited on the manifest");
+    QCOMPARE(search.get(), found ? game : QString());
 }
 
 void TestGameSearch::findsExactlyTheGames()
@@ -500,10 +585,10 @@ void TestGameSearch::saveSearchStopsAtItsBounds_data()
     QTest::addColumn<int>("depth");
     QTest::addColumn<bool>("stopAtFirstCheck");
     QTest::addColumn<int>("found");
-    QTest::newRow("every save") << 64 << 16 << 3 << false << 3;
+    QTest::newRow("every save") << 64 << 16 << 3 << false << 4;
     QTest::newRow("one check") << 1 << 16 << 3 << false << 1;
     QTest::newRow("one save kept") << 64 << 1 << 3 << false << 1;
-    QTest::newRow("two levels: the Documents save under its maker is left") << 64 << 16 << 1 << false << 2;
+    QTest::newRow("two levels: the Documents save under its maker is left") << 64 << 16 << 1 << false << 3;
     QTest::newRow("told to stop") << 64 << 16 << 3 << true << 0;
 }
 

@@ -57,6 +57,14 @@ QString FakeHome::libraryVdf(const QStringList &libraries)
     return text + QStringLiteral("}\n");
 }
 
+QString FakeHome::appManifest(const QString &id, const QString &installDir)
+{
+    return QStringLiteral("\"AppState\"\n{\n\t\"appid\"\t\t\"%1\"\n\t\"Universe\"\t\t\"1\"\n\t\"name\"\t\t\"Varnow\"\n"
+                          "\t\"StateFlags\"\t\t\"4\"\n\t\"installdir\"\t\t\"%2\"\n\t\"UserConfig\"\n\t{\n"
+                          "\t\t\"language\"\t\t\"schinese\"\n\t}\n}\n")
+        .arg(id, installDir);
+}
+
 QStringList FakeHome::writeLargeLibraryLists(const QString &home, const QString &first, qint64 bytes)
 {
     QStringList lists;
@@ -96,6 +104,51 @@ void FakeHome::link(const QString &target, const QString &name)
     m_valid = m_valid && QDir().mkpath(QFileInfo(name).path()) && QFile::link(target, name);
 }
 
+void FakeHome::addSave(const QString &written, const QString &found, const QString &gameFolder, const QString &launcher,
+                       const QString &prefix)
+{
+    m_valid = m_valid && QDir().mkpath(QFileInfo(written).path()) && writeAll(written, FakeGame::defaultSaveBytes());
+    m_saves.append({QDir::toNativeSeparators(found), launcher, prefix, QDir::toNativeSeparators(gameFolder)});
+}
+
+void FakeHome::protonGame(const QString &library, const QString &folder, const QString &compatLibrary, bool upperCase)
+{
+    const QString id = QStringLiteral("1938270");
+    const QString game = library + QStringLiteral("/steamapps/common/") + folder;
+    m_valid = m_valid && makeGame(game, FakeGame::executableName, upperCase)
+        && writeAll(library + QStringLiteral("/steamapps/appmanifest_") + id + QStringLiteral(".acf"),
+                    appManifest(id, folder).toUtf8());
+    m_games.append({QDir::toNativeSeparators(game), QDir::toNativeSeparators(game + u'/' + FakeGame::executableName),
+                    QStringLiteral("Steam")});
+    const QString prefixFolder = compatLibrary + QStringLiteral("/steamapps/compatdata/") + id + QStringLiteral("/pfx");
+    const QString saves = prefix(prefixFolder) + QStringLiteral("/users/steamuser/Documents/Varnow/VARNOW00.SAV");
+    addSave(saves, saves, game, QStringLiteral("Steam"), prefixFolder);
+}
+
+FakeHome::FakeHome(Only launcher)
+    : m_root(QFileInfo(m_dir.path()).canonicalFilePath())
+{
+    const QString home = m_root + QStringLiteral("/home");
+    m_places = {home, QString()};
+    if (launcher == Only::Wine) {
+        const QString wine = home + QStringLiteral("/.wine");
+        const QString game = prefix(wine) + QStringLiteral("/Program Files (x86)/Maker/Varnow");
+        expect(game, QStringLiteral("Wine"));
+        const QString save = wine + QStringLiteral("/drive_c/users/player/Documents/Maker/Varnow/VARNOW00.SAV");
+        addSave(save, save, game, QStringLiteral("Wine"), wine);
+        m_prefixes = {wine};
+    } else {
+        const QString steam = home + QStringLiteral("/.local/share/Steam");
+        const QString library = m_root + QStringLiteral("/SteamLibrary");
+        m_valid = m_valid && QDir().mkpath(steam + QStringLiteral("/steamapps/common")) && QDir().mkpath(library)
+            && writeAll(steam + QStringLiteral("/steamapps/libraryfolders.vdf"), libraryVdf({steam, library}).toUtf8());
+        protonGame(library, QStringLiteral("Varnow"), steam, false);
+        m_prefixes = {steam + QStringLiteral("/steamapps/compatdata/1938270/pfx")};
+    }
+    for (gamesearch::Game &game : m_games)
+        game.saveFolder = QFileInfo(m_saves.first().path).path();
+}
+
 FakeHome::FakeHome(int fillerFiles)
     : m_root(QFileInfo(m_dir.path()).canonicalFilePath())
 {
@@ -114,10 +167,6 @@ FakeHome::FakeHome(int fillerFiles)
     m_valid = m_valid && QDir().mkpath(steam + QStringLiteral("/steamapps/common")) && QDir().mkpath(library)
         && writeAll(steam + QStringLiteral("/steamapps/libraryfolders.vdf"), libraryVdf({steam, library}).toUtf8());
     link(steam, home + QStringLiteral("/.steam/steam"));
-    const QString steamGame = library + QStringLiteral("/steamapps/common/VARNOW");
-    m_valid = m_valid && makeGame(steamGame, FakeGame::executableName, true);
-    m_games.append({QDir::toNativeSeparators(steamGame),
-                    QDir::toNativeSeparators(steamGame + u'/' + FakeGame::executableName), QStringLiteral("Steam")});
     // A game added to Steam from outside it is installed inside its Proton prefix.
     const QString proton = prefix(steam + QStringLiteral("/steamapps/compatdata/4242/pfx"));
     m_valid = m_valid && QDir().mkpath(proton + QStringLiteral("/users/steamuser/Documents/Varnow"));
@@ -134,8 +183,8 @@ FakeHome::FakeHome(int fillerFiles)
     const QString lutris = home + QStringLiteral("/Games/varnow");
     expect(prefix(lutris) + QStringLiteral("/Program Files/Maker/Varnow"), QStringLiteral("Lutris"));
 
-    m_prefixes = {m_places.winePrefix, home + QStringLiteral("/.wine"), steam + QStringLiteral("/steamapps/compatdata/4242/pfx"),
-                  nativeBottle, bottle, lutris};
+    m_prefixes = {m_places.winePrefix, home + QStringLiteral("/.wine"), steam + QStringLiteral("/steamapps/compatdata/1938270/pfx"),
+                  steam + QStringLiteral("/steamapps/compatdata/4242/pfx"), nativeBottle, bottle, lutris};
 
     // Decoys: the layout with an executable of another length, an executable without the
     // portrait archive, a game deeper than the search goes (level 6), a game behind a link.
@@ -157,11 +206,6 @@ FakeHome::FakeHome(int fillerFiles)
     // `elsewhere`) and in the Proton prefix's Documents. Beside them files that are no save:
     // one a byte too short, a picture of a save's length, a text whose slots hold no values.
     const QByteArray save = FakeGame::defaultSaveBytes();
-    const auto addSave = [&](const QString &written, const QString &found, const QString &gameFolder,
-                             const QString &launcher, const QString &prefix) {
-        m_valid = m_valid && QDir().mkpath(QFileInfo(written).path()) && writeAll(written, save);
-        m_saves.append({QDir::toNativeSeparators(found), launcher, prefix, QDir::toNativeSeparators(gameFolder)});
-    };
     const QString prefixGame = m_places.winePrefix + QStringLiteral("/drive_c/Games/Varnow");
     addSave(prefixGame + QStringLiteral("/save/VARNOW00.SAV"), prefixGame + QStringLiteral("/save/VARNOW00.SAV"), prefixGame,
             QStringLiteral("Wine"), m_places.winePrefix);
@@ -172,6 +216,9 @@ FakeHome::FakeHome(int fillerFiles)
     addSave(protonSaves + QStringLiteral("/VARNOW00.SAV"), protonSaves + QStringLiteral("/VARNOW00.SAV"),
             proton + QStringLiteral("/Program Files (x86)/Varnow"), QStringLiteral("Steam"),
             steam + QStringLiteral("/steamapps/compatdata/4242/pfx"));
+    // A game of the second library, run in a Proton prefix of the first: Steam's manifest of
+    // its number pairs the prefix's save with it.
+    protonGame(library, QStringLiteral("VARNOW"), steam, true);
     QByteArray picture = save;
     picture.replace(0, 4, QByteArray("\xFF\xD8\xFF\xE0", 4));
     QByteArray text(save.size(), 'x');

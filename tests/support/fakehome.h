@@ -16,6 +16,12 @@
 class FakeHome {
 public:
     explicit FakeHome(int fillerFiles = 0);
+    // A player who keeps the game under one launcher only, with its save where the game
+    // writes it: in ~/.wine (the game in Program Files, the save in the player's Documents),
+    // or in Steam (the game in a second library's common folder, the save in its Proton
+    // prefix in the first library).
+    enum class Only { Wine, Proton };
+    explicit FakeHome(Only launcher);
 
     bool isValid() const { return m_valid; }
     // Everything the fake home holds lies below this folder.
@@ -30,7 +36,7 @@ public:
     // makes it; a folder of its own on Windows, which makes no such link), one in the Proton
     // prefix's Documents; each with its game.
     const QList<gamesearch::Save> &saves() const { return m_saves; }
-    // The save of ~/.wine and the one of the Proton prefix.
+    // The save of ~/.wine and the one of the Proton prefix that holds its game.
     QString wineSave() const { return m_saves.at(1).path; }
     QString protonSave() const { return m_saves.at(2).path; }
 
@@ -39,6 +45,8 @@ public:
     static bool makeGame(const QString &folder, const QString &executable, bool upperCase = false);
     // A libraryfolders.vdf as Steam writes it, naming these libraries.
     static QString libraryVdf(const QStringList &libraries);
+    // An appmanifest_<id>.acf as Steam writes it, for the game in `installDir`.
+    static QString appManifest(const QString &id, const QString &installDir);
     // Steam's four folders in `home` (native and Flatpak, none a link to another), each with
     // both of its libraryfolders.vdf, every list `bytes` long: `first` (when given), then
     // libraries as Steam names them, on disks below `home` that are not there. The lists'
@@ -50,6 +58,11 @@ private:
     void expect(const QString &folder, const QString &launcher);
     QString prefix(const QString &path);
     void link(const QString &target, const QString &name);
+    void addSave(const QString &written, const QString &found, const QString &gameFolder, const QString &launcher,
+                 const QString &prefix);
+    // A Steam game of `library`'s common folder in `folder`, recorded by its manifest, run
+    // in a Proton prefix of `compatLibrary`, with a save in that prefix's Documents.
+    void protonGame(const QString &library, const QString &folder, const QString &compatLibrary, bool upperCase);
 
     QTemporaryDir m_dir;
     QString m_root;

@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 #include <QToolTip>
 
@@ -154,6 +155,11 @@ private slots:
     void foundGamesHeadTheDriveList();
     void entriesOfWhatWasFound_data();
     void entriesOfWhatWasFound();
+    void gamesToldApartInTheFace_data();
+    void gamesToldApartInTheFace();
+    void playersPlaces();
+    void rememberedPerBox_data();
+    void rememberedPerBox();
     void hiddenFoldersListed();
     void tildeIsTheHomeFolder_data();
     void tildeIsTheHomeFolder();
@@ -481,7 +487,8 @@ void TestFileChooser::driveListHasRootAndHome()
     QStringList paths;
     for (const drivelist::Drive &drive : list)
         paths.append(drive.path);
-    QCOMPARE(paths, drives);
+    // The player's own places follow the drives.
+    QCOMPARE(paths.mid(0, drives.size()), drives);
     const int home = int(drives.indexOf(rootOf(QDir::homePath())));
     QVERIFY(home >= 0);
     for (const QString &folder : {QDir::homePath(), QDir::homePath().toLower(), QDir::homePath().toUpper()})
@@ -587,19 +594,28 @@ void TestFileChooser::entriesOfWhatWasFound_data()
 {
     // <root> is a temporary folder that stands for the home folder.
     QTest::addColumn<QString>("gameFolder");   // empty: no game
+    QTest::addColumn<QString>("launcher");
     QTest::addColumn<QString>("saveFolder");   // of the game's saves; empty: none found
     QTest::addColumn<QString>("prefix");       // empty: none
+    QTest::addColumn<bool>("saveBox");         // the chooser serves the save box, else the game box
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("shortLabel");
     QTest::addColumn<QString>("folder");       // where the entry leads
-    QTest::newRow("a game with its saves") << "<root>/games/Varnow" << "<root>/docs/Varnow" << ""
-                                           << "游戏：Varnow（Wine）" << "游戏：Wine" << "<root>/docs/Varnow";
-    QTest::newRow("a game without saves") << "<root>/games/Varnow" << "" << ""
-                                          << "游戏：Varnow（Wine）" << "游戏：Wine" << "<root>/games/Varnow";
-    QTest::newRow("a prefix in the home folder") << "" << "" << "<root>/.wine" << "C: ~/.wine" << "C: .wine"
+    QTest::newRow("a game with its saves, for the save box")
+        << "<root>/games/Varnow" << "Wine" << "<root>/docs/Varnow" << "" << true << "游戏：Varnow（Wine）" << "Varnow"
+        << "<root>/docs/Varnow";
+    QTest::newRow("a game with its saves, for the game box")
+        << "<root>/games/Varnow" << "Wine" << "<root>/docs/Varnow" << "" << false << "游戏：Varnow（Wine）" << "Varnow"
+        << "<root>/games/Varnow";
+    QTest::newRow("a game without saves") << "<root>/games/Varnow" << "Wine" << "" << "" << true << "游戏：Varnow（Wine）"
+                                          << "Varnow" << "<root>/games/Varnow";
+    QTest::newRow("a game of a Program Files folder: its folder's name")
+        << "<root>/Program Files (x86)/Varnow" << "Program Files (x86)" << "<root>/docs/Varnow" << "" << false
+        << "游戏：Varnow（Program Files (x86)）" << "Varnow" << "<root>/Program Files (x86)/Varnow";
+    QTest::newRow("a prefix in the home folder") << "" << "" << "" << "<root>/.wine" << true << "C: ~/.wine" << "C: .wine"
                                                  << "<root>/.wine/drive_c";
     QTest::newRow("a Proton prefix: named by its game's number")
-        << "" << "" << "<root>/.local/share/Steam/steamapps/compatdata/4242/pfx"
+        << "" << "" << "" << "<root>/.local/share/Steam/steamapps/compatdata/4242/pfx" << true
         << "C: ~/.local/share/Steam/steamapps/compatdata/4242/pfx" << "C: 4242"
         << "<root>/.local/share/Steam/steamapps/compatdata/4242/pfx/drive_c";
 }
@@ -609,8 +625,10 @@ void TestFileChooser::entriesOfWhatWasFound_data()
 void TestFileChooser::entriesOfWhatWasFound()
 {
     QFETCH(QString, gameFolder);
+    QFETCH(QString, launcher);
     QFETCH(QString, saveFolder);
     QFETCH(QString, prefix);
+    QFETCH(bool, saveBox);
     QFETCH(QString, label);
     QFETCH(QString, shortLabel);
     QFETCH(QString, folder);
@@ -624,11 +642,14 @@ void TestFileChooser::entriesOfWhatWasFound()
     qputenv("HOME", QFile::encodeName(root));
     const auto homeBack = qScopeGuard([&home] { qputenv("HOME", home); });
     const auto filled = [&root](QString text) { return text.replace(QStringLiteral("<root>"), root); };
-    QVERIFY(QDir().mkpath(filled(folder)));
+    for (const QString &made : {gameFolder, saveFolder, folder}) {
+        if (!made.isEmpty())
+            QVERIFY(QDir().mkpath(filled(made)));
+    }
     finding::Result found;
     if (!gameFolder.isEmpty()) {
         found.games = {{QDir::toNativeSeparators(filled(gameFolder)), filled(gameFolder) + u'/' + FakeGame::executableName,
-                        QStringLiteral("Wine"), QString(), saveFolder.isEmpty() ? QString() : QDir::toNativeSeparators(filled(saveFolder))}};
+                        launcher, QString(), saveFolder.isEmpty() ? QString() : QDir::toNativeSeparators(filled(saveFolder))}};
     }
     if (!prefix.isEmpty())
         found.prefixes = {filled(prefix)};
@@ -636,16 +657,167 @@ void TestFileChooser::entriesOfWhatWasFound()
     EditorWindow e;
     e.openOnGame();
     e.window->found(found);
-    e.click(e.browseButton(ChooserTarget::Save));
+    // Opened for the other box first: the open chooser serves the box clicked last.
+    const ChooserTarget target = saveBox ? ChooserTarget::Save : ChooserTarget::GameExecutable;
+    e.click(e.browseButton(saveBox ? ChooserTarget::GameExecutable : ChooserTarget::Save));
+    e.click(e.browseButton(target));
     FileChooser *form = e.window->findChild<FileChooser *>();
     QVERIFY(form);
-    auto *drive = child<QComboBox>(form, filechooserdesign::driveList);
+    QCOMPARE(form->target(), target);
+    auto *drive = qobject_cast<chooser::ElidedComboBox *>(child<QComboBox>(form, filechooserdesign::driveList));
+    QVERIFY(drive);
     const int entry = drive->findText(label);
     QVERIFY2(entry >= 0, qPrintable(label));
     QCOMPARE(drive->itemData(entry, chooser::shortLabelRole).toString(), shortLabel);
     drive->setCurrentIndex(entry);
     emit drive->activated(entry);
     QCOMPARE(form->folder(), QDir::toNativeSeparators(filled(folder)));
+    QCOMPARE(drive->itemData(entry, Qt::ToolTipRole).toString(), QDir::toNativeSeparators(filled(folder)));
+    // The narrow face reads the entry whole, or its short label whole.
+    form->show();
+    QVERIFY2(drive->faceText() == label || drive->faceText() == shortLabel, qPrintable(drive->faceText()));
+    QVERIFY(e.sink.messages.isEmpty());
+}
+
+void TestFileChooser::gamesToldApartInTheFace_data()
+{
+    QTest::addColumn<QStringList>("games");         // "folder|launcher", below a temporary folder
+    QTest::addColumn<QStringList>("shortLabels");   // of their entries, in order
+    QTest::newRow("one game") << QStringList{"Program Files (x86)/Varnow|Program Files (x86)"} << QStringList{"Varnow"};
+    QTest::newRow("one name under two launchers")
+        << QStringList{"wine/Varnow|Wine", "steam/VARNOW|Steam"} << QStringList{"游戏：Wine", "游戏：Steam"};
+    QTest::newRow("two names") << QStringList{"a/Varnow|Steam", "b/Varnow2|Steam"} << QStringList{"Varnow", "Varnow2"};
+}
+
+// A short label that names the game, or the launcher where two games share a name.
+void TestFileChooser::gamesToldApartInTheFace()
+{
+    QFETCH(QStringList, games);
+    QFETCH(QStringList, shortLabels);
+    QList<finding::Game> found;
+    for (const QString &game : games) {
+        const QString folder = QStringLiteral("/games/") + game.section(u'|', 0, 0);
+        found.append({QDir::toNativeSeparators(folder), folder + u'/' + FakeGame::executableName, game.section(u'|', 1)});
+    }
+    QStringList shown;
+    for (const drivelist::Drive &drive : drivelist::drives(found).mid(0, found.size()))
+        shown.append(drive.shortLabel);
+    QCOMPARE(shown, shortLabels);
+}
+
+void TestFileChooser::playersPlaces()
+{
+    // On Linux the places follow the home folder, which the test moves to a folder of its
+    // own: the desktop, the documents and the pictures are there, the downloads are not.
+    QTemporaryDir dir;
+    const QString root = QFileInfo(dir.path()).canonicalFilePath();
+#ifndef Q_OS_WIN
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(root));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(root + QStringLiteral("/.config")));
+    const auto back = qScopeGuard([&] {
+        qputenv("HOME", home);
+        if (config.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", config);
+    });
+    for (const char *made : {"Desktop", "Documents", "Pictures"})
+        QVERIFY(QDir(root).mkdir(QLatin1String(made)));
+#endif
+    const struct {
+        QStandardPaths::StandardLocation location;
+        const char16_t *name;
+    } places[] = {{QStandardPaths::DesktopLocation, u"桌面"},
+                  {QStandardPaths::DocumentsLocation, u"文档"},
+                  {QStandardPaths::PicturesLocation, u"图片"},
+                  {QStandardPaths::DownloadLocation, u"下载"}};
+    const QList<drivelist::Drive> list = drivelist::drives();
+    int listed = 0;
+    for (const auto &place : places) {
+        const QString folder = QDir::toNativeSeparators(QDir::cleanPath(QStandardPaths::writableLocation(place.location)));
+        const auto entry = std::find_if(list.cbegin(), list.cend(), [&](const drivelist::Drive &d) { return d.path == folder; });
+        const bool there = QFileInfo(folder).isDir() && QDir::cleanPath(folder) != QDir::cleanPath(QDir::homePath());
+        QVERIFY2(there == (entry != list.cend()), qPrintable(folder));
+        if (!there)
+            continue;
+        ++listed;
+        QCOMPARE(entry->shortLabel, QString::fromUtf16(place.name));
+        QVERIFY2(entry->label.startsWith(QString::fromUtf16(place.name) + QStringLiteral("：")), qPrintable(entry->label));
+    }
+#ifndef Q_OS_WIN
+    QCOMPARE(listed, 3);
+    // Each leads the chooser there.
+    EditorWindow e;
+    e.openOnGame();
+    e.click(e.browseButton(ChooserTarget::Portrait));
+    FileChooser *form = e.window->findChild<FileChooser *>();
+    QVERIFY(form);
+    auto *drive = child<QComboBox>(form, filechooserdesign::driveList);
+    const int pictures = drive->findText(QStringLiteral("图片：~/Pictures"));
+    QVERIFY(pictures >= 0);
+    drive->setCurrentIndex(pictures);
+    emit drive->activated(pictures);
+    QCOMPARE(form->folder(), root + QStringLiteral("/Pictures"));
+    QVERIFY(e.sink.messages.isEmpty());
+#else
+    Q_UNUSED(listed);
+#endif
+}
+
+void TestFileChooser::rememberedPerBox_data()
+{
+    QTest::addColumn<bool>("typedMeanwhile");   // the box was given another path since
+    QTest::addColumn<bool>("chosen");           // a file was taken there, else the chooser was closed
+    QTest::newRow("closed without a file") << false << false;
+    QTest::newRow("a file taken") << false << true;
+    QTest::newRow("the box typed meanwhile") << true << false;
+}
+
+// The chooser opens for each box where it was last for that box in the run: a player who
+// looked for a picture in a folder of their own does not start again in the game each time.
+void TestFileChooser::rememberedPerBox()
+{
+    QFETCH(bool, typedMeanwhile);
+    QFETCH(bool, chosen);
+    Folder files;
+    QTemporaryDir typed;
+    EditorWindow e;
+    e.openOnGame();
+    finding::Result found;
+    found.games = {{QDir::toNativeSeparators(e.game.root()), e.game.executablePath(), QStringLiteral("Wine")}};
+    e.window->found(found);
+    const auto open = [&e](ChooserTarget target) {
+        e.click(e.browseButton(target));
+        return e.window->findChild<FileChooser *>();
+    };
+    const auto close = [](QPointer<FileChooser> form) {
+        form->close();
+        QTRY_VERIFY(form.isNull());
+    };
+
+    FileChooser *form = open(ChooserTarget::Portrait);
+    QVERIFY(form);
+    const QString game = form->folder();
+    QVERIFY(form->setFolder(files.dir.path()));
+    doubleClickItem(child<QListWidget>(form, filechooserdesign::folderList), QStringLiteral("sub"));
+    QCOMPARE(form->folder(), files.native(QStringLiteral("sub")));
+    if (chosen)
+        doubleClickItem(child<QListWidget>(form, filechooserdesign::fileList), QStringLiteral("inner.jpg"));
+    else
+        close(form);
+    QTRY_VERIFY(!e.window->findChild<FileChooser *>());
+
+    // The other picture box keeps its own start.
+    form = open(ChooserTarget::Background);
+    QCOMPARE(form->folder(), game);
+    close(form);
+
+    if (typedMeanwhile)
+        e.box(BoxRole::PortraitPath)->setText(QDir(typed.path()).filePath(QStringLiteral("mine.jpg")));
+    form = open(ChooserTarget::Portrait);
+    QCOMPARE(form->folder(), typedMeanwhile ? QDir::toNativeSeparators(QFileInfo(typed.path()).absoluteFilePath()) : files.native(QStringLiteral("sub")));
     QVERIFY(e.sink.messages.isEmpty());
 }
 

@@ -79,6 +79,8 @@ private slots:
     void recentSavesDropDown();
     void threeClicksToALoadedSave_data();
     void threeClicksToALoadedSave();
+    void oneClickToALoadedSave_data();
+    void oneClickToALoadedSave();
 };
 
 // The search starts only once the window's first frame is out: never while the window is
@@ -307,6 +309,36 @@ void TestFoundGame::threeClicksToALoadedSave()
     QVERIFY(e.sink.messages.isEmpty());
     QVERIFY(clicks <= 3);
     qInfo("%s: %d clicks to a loaded save", proton ? "Proton" : "Wine", clicks);
+}
+
+void TestFoundGame::oneClickToALoadedSave_data()
+{
+    QTest::addColumn<bool>("proton");
+    QTest::newRow("Wine") << false;
+    QTest::newRow("Proton, the game in another library") << true;
+}
+
+// A new player with the game under one launcher: the save and its game are one question, and
+// its "是" (the one click) fills both boxes and loads the save.
+void TestFoundGame::oneClickToALoadedSave()
+{
+    QFETCH(bool, proton);
+    const FakeHome home(proton ? FakeHome::Only::Proton : FakeHome::Only::Wine);
+    QVERIFY(home.isValid());
+    EditorWindow e;
+    e.create();
+    e.sink.answer = true;
+    e.window->startUp(home.places());
+    e.window->show();
+    QTRY_VERIFY_WITH_TIMEOUT(!e.sink.questions.isEmpty(), 10'000);
+    const int clicks = int(e.sink.questions.size());
+    QCOMPARE(clicks, 1);
+    QVERIFY(!openList(e));
+    QCOMPARE(e.box(BoxRole::SavePath)->text(), home.saves().first().path);
+    QCOMPARE(e.box(BoxRole::GamePath)->text(), home.games().first().executable);
+    QCOMPARE(e.window->session().slotValues(), FakeGame::slotValues(1));
+    QVERIFY(e.sink.messages.isEmpty());
+    qInfo("%s: %d click to a loaded save", QTest::currentDataTag(), clicks);
 }
 
 QTEST_MAIN(TestFoundGame)
