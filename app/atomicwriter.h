@@ -3,6 +3,9 @@
 #include "fileaccess.h"
 #include "inplacewriter.h"
 
+#include <QFileDevice>
+#include <QString>
+
 #include <functional>
 
 // The save file's writer for a change of several runs that belong together (a commit sets a
@@ -33,6 +36,25 @@ WriteStatus writeAllOrNothing(const QString &programPath, const QList<ByteRun> &
 // or the old file itself when it was written in place.
 WriteStatus writeAllOrNothing(const QString &programPath, fileaccess::OpenFile file, const QList<ByteRun> &runs,
                               const paths::WinePrefixes &prefixes, fileaccess::FileIdentity *written = nullptr);
+
+// What became of a whole-file replace through a new copy (replaceThroughCopy).
+enum class ReplaceStatus {
+    Ok,                 // the copy took the file's place
+    CannotReplace,      // nothing was done: no copy can take the file's place, write it in place
+    ChangedMeanwhile,   // the file was changed or put in another's place since the open: left alone
+    Failed,             // `fill` failed: nothing was done, `problem` says why
+};
+
+// Replaces the whole content of the file opened for ReadWrite with what `fill` writes into a
+// new copy beside it, by the rule of writeAllOrNothing: the copy is made under the hidden name
+// (sidefiles::newCopyPrefix), filled, given the file's owner, mode, extended attributes and
+// ACL, flushed to the disk and renamed over the name that still leads to the file, unchanged
+// since the open. Where the copy cannot be made or cannot be given what the file has, nothing
+// is done and CannotReplace says to write in place. `fill` writes the copy from its start and
+// returns why it failed (empty when it did not). The file is closed on every return but
+// CannotReplace.
+ReplaceStatus replaceThroughCopy(fileaccess::OpenFile &file, const std::function<QString(QFileDevice &copy)> &fill,
+                                 QString *problem = nullptr);
 
 // Above this the file is written in place. Far beyond any save the game writes.
 constexpr qint64 replaceLimit = 64 * 1024 * 1024;

@@ -2,9 +2,11 @@
 #include "atomicwriter_p.h"
 
 #include "fileaccess.h"
+#include "sidefiles.h"
 
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <string>
@@ -116,7 +118,7 @@ HANDLE createCopy(const QFileInfo &target, quint32 attributes, QString *copyPath
     const DWORD kept = attributes & (FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM
                                      | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
     for (int attempt = 0; attempt < 16; ++attempt) {
-        *copyPath = target.path() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".new-")
+        *copyPath = target.path() + u'/' + sidefiles::newCopyPrefix(target.fileName())
                     + QString::number(QRandomGenerator::global()->generate() & 0xFFFFFFu, 16);
         const HANDLE copy = ::CreateFileW(native(*copyPath).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                                           kept ? kept : FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -216,4 +218,28 @@ WriteStatus writeAllOrNothing(const QString &programPath, fileaccess::OpenFile f
     if (written)
         *written = copied;
     return WriteStatus::Ok;
+}
+
+ReplaceStatus replaceThroughCopy(fileaccess::OpenFile &file, const std::function<QString(QFileDevice &copy)> &fill, QString *problem)
+{
+    if (!file.isOpen() || file.linkCount() != 1)
+        return ReplaceStatus::CannotReplace;
+    const QString target = fileaccess::sameFileByName(file);
+    if (target.isEmpty())
+        return ReplaceStatus::ChangedMeanwhile;
+    // The system's own replace of a whole file: the new content under a temporary name,
+    // flushed, then moved over the file.
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return ReplaceStatus::CannotReplace;
+    // Windows renames nothing over a file that is open, even by this program.
+    file.close();
+    QString why = fill(out);
+    if (why.isEmpty() && !out.commit())
+        why = out.errorString();
+    if (why.isEmpty())
+        return ReplaceStatus::Ok;
+    if (problem)
+        *problem = why;
+    return ReplaceStatus::Failed;
 }

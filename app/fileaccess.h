@@ -32,6 +32,13 @@ enum class OpenStatus {
 // was read from it or written to it.
 inline const QString inUseSentence = QStringLiteral("另一个程序正在使用这个文件");
 
+// What the player is asked before a write in place into a file that has other names (hard
+// links): the file itself is written, so what each of its other names shows changes too.
+inline QString otherNamesSentence(quint32 otherNames)
+{
+    return QStringLiteral("这个文件还有另外 %1 个名字（硬链接），修改会写入文件本身：通过其他名字看到的文件也会一起改变。").arg(otherNames);
+}
+
 enum class Access { Read, ReadWrite };
 
 // What tells one file from another while both exist: the device and the file's number on it
@@ -78,6 +85,7 @@ public:
     quint32 attributes() const { return m_attributes; }
 #else
     int handle() const { return m_fd; }
+    quint32 linkCount() const { return quint32(m_info.st_nlink); }
     // What fstat said of the open file: its identity (device and inode tell whether a path
     // names the same file), mode and times.
     const struct stat &info() const { return m_info; }

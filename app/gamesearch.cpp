@@ -5,6 +5,7 @@
 #include "gamelayout.h"
 #include "gamepath.h"
 #include "paths.h"
+#include "sidefiles.h"
 #include "stringview.h"
 
 #include <QDir>
@@ -282,6 +283,13 @@ private:
         return m_checks >= m_limits.saveChecks || m_result.saves.size() >= m_limits.savesKept;
     }
 
+    // A hidden file, or what a stopped write of the editor's left beside a save, is no file the
+    // game reads: never offered, though it may hold a whole save.
+    static bool isHiddenOrLeftover(const QFileInfo &entry)
+    {
+        return entry.isHidden() || entry.fileName().startsWith(u'.') || sidefiles::isTemporary(entry.path(), entry.fileName());
+    }
+
     // Level by level below `root`, never through a link, and never into the game's own data
     // folder (thousands of model files, none a save).
     void readSaves(QString root, const QString &launcher, const QString &prefix, const QString &gameFolder)
@@ -308,7 +316,7 @@ private:
                         && name.compare(toQString(gamelayout::topFolder), Qt::CaseInsensitive) == 0;
                     if (level < m_limits.saveDepth && !name.startsWith(u'.') && !dataFolder)
                         below.append(entry.filePath());
-                } else if (entry.isFile() && entry.size() >= m_limits.saveLength) {
+                } else if (entry.isFile() && entry.size() >= m_limits.saveLength && !isHiddenOrLeftover(entry)) {
                     ++m_checks;
                     if (m_limits.isSave(entry.filePath()))
                         m_result.saves.append({QDir::toNativeSeparators(entry.filePath()), launcher, prefix, gameFolder});

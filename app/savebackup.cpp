@@ -1,7 +1,9 @@
 #include "savebackup.h"
 
+#include "atomicwriter.h"
 #include "fileaccess.h"
 #include "paths.h"
+#include "sidefiles.h"
 #include "textfile.h"
 
 #include <QCryptographicHash>
@@ -18,10 +20,11 @@ namespace {
 const QString stampFormat = QStringLiteral("yyyyMMdd-HHmmss");
 
 // A name for the copy that no file has yet: "<file name>.<yyyyMMdd-HHmmss>", with "-2", "-3"…
-// for a second copy within the same second.
+// for a second copy within the same second. A file name too long to take the time after it
+// is cut (sidefiles::nameStem).
 QString freeCopyPath(const QDir &dir, const QString &fileName)
 {
-    const QString stem = fileName + u'.' + QDateTime::currentDateTime().toString(stampFormat);
+    const QString stem = sidefiles::nameStem(fileName) + u'.' + QDateTime::currentDateTime().toString(stampFormat);
     QString target = dir.filePath(stem);
     for (int n = 2; QFileInfo::exists(target); ++n)
         target = dir.filePath(stem + u'-' + QString::number(n));
@@ -44,14 +47,21 @@ QList<Found> findCopies(const QString &dirPath, const QString &fileName, bool kn
     if (dirPath.isEmpty() || fileName.isEmpty())
         return found;
     const QDir dir(dirPath);
+    // By the name cut as freeCopyPath cuts it, and by the whole name, as copies of a name
+    // between the two lengths were named before.
+    const QString stem = sidefiles::nameStem(fileName);
     for (const QString &name : dir.entryList(QDir::Files)) {
-        if (!name.startsWith(fileName))
-            continue;
-        // The match keeps pointing into the string it was given, so the name must outlive it.
-        const QRegularExpressionMatch match = stamp.match(QStringView(name).mid(fileName.size()));
-        if (match.hasMatch())
-            found.append({dir.filePath(name), match.captured(1), match.hasCaptured(2) ? match.captured(2).toInt() : 1,
-                          knownOrigin});
+        for (const QString &prefix : stem == fileName ? QStringList{fileName} : QStringList{stem, fileName}) {
+            if (!name.startsWith(prefix))
+                continue;
+            // The match keeps pointing into the string it was given, so the name must outlive it.
+            const QRegularExpressionMatch match = stamp.match(QStringView(name).mid(prefix.size()));
+            if (match.hasMatch()) {
+                found.append({dir.filePath(name), match.captured(1), match.hasCaptured(2) ? match.captured(2).toInt() : 1,
+                              knownOrigin});
+                break;
+            }
+        }
     }
     return found;
 }
@@ -216,6 +226,9 @@ std::optional<Message> SaveBackups::copy(const fileaccess::OpenFile &opened, boo
 void SaveBackups::prune(const QString &savePathText, const QStringList &keep, const paths::WinePrefixes &prefixes)
 {
     const QString owner = ownerOf(savePathText, prefixes);
+    // What a stopped write into this save left beside it goes too, now that one got through.
+    if (!owner.isEmpty())
+        sidefiles::removeLeftoversOf(owner);
     const QString folder = folderOf(owner);
     if (folder.isEmpty() || recordedOwner(folder).isEmpty())
         return;
@@ -306,22 +319,22 @@ QString replaceSave(QFile &copy, qint64 length, fileaccess::OpenFile existing, c
     case fileaccess::OpenStatus::InUse:
         return fileaccess::inUseSentence;
     }
-    const QString target = fileaccess::sameFileByName(existing);
-    if (target.isEmpty())
-        return QStringLiteral("文件在写入前被换掉了");
-
-    {
-        QSaveFile out(target);
-        if (out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-            // Windows renames nothing over a file that is open, even by this program.
-            existing.close();
-            if (const QString problem = copyData(copy, length, out); !problem.isEmpty())
-                return problem;
-            return out.commit() ? QString() : out.errorString();
-        }
+    // A new file takes the save's place as a commit's does: with the save's owner, mode,
+    // attributes and ACL, only while the name still leads to the save, unchanged.
+    QString why;
+    switch (replaceThroughCopy(existing, [&](QFileDevice &out) { return copyData(copy, length, out); }, &why)) {
+    case ReplaceStatus::Ok:
+        return QString();
+    case ReplaceStatus::ChangedMeanwhile:
+        return QStringLiteral("存档在还原时被换掉或改写了（游戏存档了？）");
+    case ReplaceStatus::Failed:
+        return why;
+    case ReplaceStatus::CannotReplace:
+        break;
     }
-    // The folder refuses new files: the save is rewritten where it is, and on a failure the
-    // copy of the save as it was goes back over it.
+    // No copy can take the save's place (the folder refuses new files, the save has other
+    // names, or what it has beyond its bytes cannot be given to a copy): the save is rewritten
+    // where it is, and on a failure the copy of the save as it was goes back over it.
     QFile file;
     if (!existing.handTo(file))
         return file.errorString();

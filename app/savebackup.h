@@ -50,7 +50,8 @@ public:
     std::optional<Message> keepNow(const fileaccess::OpenFile &save);
 
     // Call once a write into the save has succeeded: removes the save's oldest copies beyond
-    // keptPerSave, never one of `keep` (the copy just made, the copy a restore read from).
+    // keptPerSave, never one of `keep` (the copy just made, the copy a restore read from), and
+    // the leftovers of stopped writes beside the save (sidefiles::removeLeftoversOf).
     // Copying never removes anything, so a write that fails finds every copy still there.
     void prune(const QString &savePathText, const QStringList &keep, const paths::WinePrefixes &prefixes);
 
@@ -90,9 +91,11 @@ namespace savecopy {
 QString copyData(QFile &source, qint64 length, QFileDevice &out);
 
 // Replaces the whole save with the open copy's bytes, holes kept, never loading it whole. The
-// new content goes to a temporary file in the save's folder, flushed to disk and renamed over
-// the save, so a failure leaves the save as it was; only a regular file (or a link to one) is
-// replaced, the one that was checked. Where the folder refuses new files, a writable save is
+// new content takes the save's place as a commit's does (replaceThroughCopy: the save's owner,
+// mode, attributes and ACL, renamed over the save only while the name leads to it, unchanged),
+// so a failure leaves the save as it was; only a regular file (or a link to one) is replaced,
+// the one that was checked. Where no copy can take its place (the folder refuses new files,
+// the save has other names, or what it has cannot be given to a copy), a writable save is
 // rewritten in place, and on a failure put back from `previous` (a whole copy of the save as it
 // was). Empty when done, else why not.
 QString replaceSave(QFile &copy, qint64 length, const QString &savePathText, const QString &previous,

@@ -15,7 +15,12 @@ std::optional<Split> lastSplit(const QString &line)
 
 std::optional<QString> readLine(const QString &appDir)
 {
-    return textfile::readFirstLine(paths::appFile(appDir, fileName), lineLimit);
+    std::optional<QString> line = textfile::readFirstLine(paths::appFile(appDir, fileName), lineLimit);
+    // No path holds a NUL, and a file's name ends at one when it is opened: a path with one
+    // would show one file in its box and open another. The line ends there.
+    if (const qsizetype nul = line ? line->indexOf(QChar(u'\0')) : -1; nul >= 0)
+        line->truncate(nul);
+    return line;
 }
 
 namespace {

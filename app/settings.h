@@ -24,8 +24,8 @@ std::optional<Split> lastSplit(const QString &line);
 // lu.dat holds two paths; no real line comes near this, and a huge file is never read whole.
 constexpr qint64 lineLimit = 64 * 1024;
 
-// The first line of AppDir\lu.dat, at most lineLimit bytes of it; nothing when the file is
-// missing, unreadable or no regular file.
+// The first line of AppDir\lu.dat, at most lineLimit bytes of it, up to a NUL; nothing when
+// the file is missing, unreadable or no regular file.
 std::optional<QString> readLine(const QString &appDir);
 
 // Rewrites lu.dat; a message when it could not be written, and the old file stays. A path

@@ -68,7 +68,7 @@ run "startup (offscreen)" env QT_QPA_PLATFORM=offscreen "$bench/bench_startup" "
 run "slot load" "$bench/bench_loadslot" "$loadslot_rounds"
 
 # Benchmarks that arrive with later features: run when built.
-for name in patch runnerbackup previews gamesearch; do
+for name in patch runnerbackup previews gamesearch commit; do
     if [[ -x "$bench/bench_$name" ]]; then
         run "$name" "$bench/bench_$name"
     else

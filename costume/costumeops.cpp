@@ -124,6 +124,28 @@ std::optional<Message> CostumeSwapSourceProblem(const QString &appDir, int appea
     return messages::error(texts::swapSourcesMissing.arg(costume).arg(missing.join(u'\n'), notDone));
 }
 
+namespace {
+
+// The .ini model file the game reads for the stem; the game path names a game.
+QString liveModel(const QString &gameExecutableText, const QString &modelStem)
+{
+    return *GameDir(gameExecutableText) + toQString(costume::modelFolder) + modelStem + toQString(costume::iniEnding);
+}
+
+} // namespace
+
+std::optional<Message> WeaponFixQuestion(const QString &gameExecutableText, const paths::WinePrefixes &prefixes,
+                                         int appearance, const QString &modelStem)
+{
+    if (gameExecutableText.isEmpty() || noStemOfItsOwn(appearance, texts::weaponCannotFix) || gameDirProblem(gameExecutableText))
+        return std::nullopt;
+    const QString model = liveModel(gameExecutableText, modelStem);
+    const fileaccess::OpenFile file = fileaccess::openRegularBelow(fileaccess::confinedRoot(model), model, fileaccess::Access::Read, prefixes);
+    if (!file.isOpen() || file.linkCount() <= 1)
+        return std::nullopt;
+    return Message{texts::weaponFixLinked.arg(model, fileaccess::otherNamesSentence(file.linkCount() - 1)), texts::weaponFixTitle};
+}
+
 std::optional<Message> WeaponFix(const QString &gameExecutableText, const paths::WinePrefixes &prefixes,
                                  int appearance, const QString &modelStem,
                                  int weapon, WeaponWrite *written)
@@ -137,8 +159,7 @@ std::optional<Message> WeaponFix(const QString &gameExecutableText, const paths:
     if (auto problem = gameDirProblem(gameExecutableText))
         return problem;
 
-    const QString model = *GameDir(gameExecutableText) + toQString(costume::modelFolder) + modelStem
-                          + toQString(costume::iniEnding);
+    const QString model = liveModel(gameExecutableText, modelStem);
     // A link in the game's folders could lead the four bytes into any file of the player's;
     // the write refuses it too, this names it.
     if (const QString link = fileaccess::openRegularBelow(fileaccess::confinedRoot(model), model, fileaccess::Access::Read, prefixes)

@@ -44,6 +44,12 @@ std::optional<Message> WeaponFix(const QString &gameExecutableText, const paths:
                                  int appearance, const QString &modelStem,
                                  int weapon, WeaponWrite *written = nullptr);
 
+// Asked before the weapon fix when the appearance's live .ini model file has other names (hard
+// links): the fix writes the file itself, so the other names change too. Nothing otherwise, or
+// when the fix would be refused anyway.
+std::optional<Message> WeaponFixQuestion(const QString &gameExecutableText, const paths::WinePrefixes &prefixes,
+                                         int appearance, const QString &modelStem);
+
 // Asked before a costume backup: when AppDir\1 or \2 already hold files, a new backup
 // replaces them with the game's current model files, and after a swap those are the swapped
 // ones, so the costume backed up first could never be put back. Nothing when both are empty.
@@ -68,6 +74,8 @@ inline const QString modelWriteFailed = QStringLiteral("写入模型文件时出
 inline const QString swapSourcesMissing = QStringLiteral("修改器的文件夹中没有服装 %1 要复制的备份文件：\n%2\n"
                                                         "请先按“备份服装文件”按钮，把游戏的模型文件备份到修改器的文件夹 1 和 2，%3。");
 inline const QString backupTitle = QStringLiteral("备份服装文件");
+inline const QString weaponFixTitle = QStringLiteral("武器位置修正");
+inline const QString weaponFixLinked = QStringLiteral("模型文件 %1：\n%2\n仍然修正武器位置吗？");
 inline const QString backupAgain = QStringLiteral("%1 中已有服装文件的备份（%2 个文件）。\n"
                                                   "再次备份会用游戏中现在的模型文件覆盖它们。如果已经换过服装，游戏中的模型文件就是换上的服装，"
                                                   "原来的服装文件（服装1）的备份将被覆盖，以后再也无法还原。\n\n仍然要重新备份吗？");

@@ -798,6 +798,9 @@ ImportPlan planImport(Region which, const QString &sourceText, const QString &ga
     plan.questions = pictureQuestions(which, plan.picture);
     if ((plan.refusal = planUndo(plan, appDir)))
         plan.questions.clear();
+    else if (const quint32 links = plan.archive->file.linkCount(); links > 1)
+        plan.questions.prepend({QStringLiteral("游戏的图片文件 %1：\n%2\n仍然导入吗？").arg(plan.archivePath, fileaccess::otherNamesSentence(links - 1)),
+                                texts::questionTitle});
     return plan;
 }
 

@@ -12,6 +12,7 @@
 #include "savefilecheck.h"
 #include "scriptlauncher.h"
 #include "sessiontexts.h"
+#include "sidefiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,6 +24,8 @@ EditingSession::EditingSession(QString appDir)
     , m_backups(m_appDir)
 {
     m_nameNotes.fill(namecodes::noteForBox(QString(), std::nullopt, QString()));
+    // What runs stopped during a write left in the program's folders: never read again.
+    sidefiles::removeProgramLeftovers(m_appDir);
 }
 
 void EditingSession::listWinePrefixes(const finding::Places &places)
@@ -548,6 +551,14 @@ WriteOutcome EditingSession::fixWeapon() const
         outcome.note = sessiontexts::weaponWritten.arg(QString::number(written.code, 16).toUpper().rightJustified(2, u'0'), written.model);
     }
     return outcome;
+}
+
+std::optional<Message> EditingSession::weaponFixQuestion() const
+{
+    if (costume::busyMessage(m_runs.launcher(), sessiontexts::weaponNotFixed)
+        || shownOfficerProblem(true, costume::texts::weaponCannotFix) || gameFolderProblem())
+        return std::nullopt;
+    return WeaponFixQuestion(m_gamePath, m_prefixes, position(selectors::Appearance), m_modelStem);
 }
 
 pictures::ImportPlan EditingSession::planPictureImport(pictures::Region region, const QString &sourceText) const

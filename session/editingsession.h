@@ -194,6 +194,9 @@ public:
     // The weapon fix works from the appearance and weapon the window shows: refused for blank
     // selectors and for a kept value beyond range.
     WriteOutcome fixWeapon() const;
+    // The question to ask before the weapon fix when the model file has other names; nothing
+    // when it has none or the fix would be refused anyway.
+    std::optional<Message> weaponFixQuestion() const;
     // The kept copies of the current save, newest first, and putting one back: the save as
     // it is is kept first, then replaced whole; the chosen slot is read again from it (the
     // outcome's slot).

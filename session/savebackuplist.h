@@ -1,7 +1,9 @@
 #pragma once
 
 #include "message.h"
+#include "paths.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QString>

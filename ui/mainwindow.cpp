@@ -409,6 +409,8 @@ void MainWindow::costumeBackup()
 
 void MainWindow::weaponFix()
 {
+    if (const std::optional<Message> question = m_session.weaponFixQuestion(); question && !m_messages.ask(*question))
+        return;
     showOutcome(m_session.fixWeapon(), m_weaponFixButton);
 }
 

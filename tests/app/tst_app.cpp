@@ -10,6 +10,7 @@
 #include "programfolder.h"
 #include "savebackup.h"
 #include "settings.h"
+#include "sidefiles.h"
 #include "textfile.h"
 #include "faultfiles.h"
 
@@ -114,6 +115,8 @@ private slots:
     void settingsKeepOnlyPathsThatComeBack_data();
     void settingsKeepOnlyPathsThatComeBack();
     void settingsReadIsBounded();
+    void leftoversGoByTheirExactName_data();
+    void leftoversGoByTheirExactName();
     void rewriteRefusesWhatIsNoRegularFile_data();
     void rewriteRefusesWhatIsNoRegularFile();
     void rewriteOnFullDiskKeepsOldFile();
@@ -260,6 +263,9 @@ void TestApp::readSettingsLine_data()
     QTest::newRow("empty") << QByteArray() << true << "";
     QTest::newRow("chinese path") << QByteArray("C:\\\xD3\xCE\xCF\xB7\\s.dat\xA1\xFE") << true << "C:\\游戏\\s.dat〓";
     QTest::newRow("missing") << QByteArray() << false << "";
+    // A NUL ends the line: a path that holds one would open a file other than the one it names.
+    QTest::newRow("NUL in the save path") << QByteArray("C:\\s.dat\0.bak\xA1\xFE" "g.exe\r\n", 22) << true << "C:\\s.dat";
+    QTest::newRow("NUL in the game path") << QByteArray("s\xA1\xFE" "g.exe\0x\r\n", 12) << true << "s〓g.exe";
 }
 
 void TestApp::readSettingsLine()
@@ -283,10 +289,12 @@ void TestApp::settingsReadIsBounded()
     const QString path = dir.filePath("lu.dat");
     QVERIFY(writeAll(path, QByteArray("a\xA1\xFE" "b")));
     QVERIFY(QFile::resize(path, qint64(1) << 30));
-    const std::optional<QString> line = settings::readLine(dir.path());
+    const std::optional<QString> line = textfile::readFirstLine(path, settings::lineLimit);
     QVERIFY(line);
     QCOMPARE(codepage::encode(*line)->size(), settings::lineLimit);
     QVERIFY(line->startsWith(QStringLiteral("a〓b")));
+    // The holes read as NULs, where the settings line ends.
+    QCOMPARE(settings::readLine(dir.path()), QStringLiteral("a〓b"));
     bool cut = false;
     QCOMPARE(textfile::readFirstLine(path, 100, &cut)->size(), 99);   // 100 bytes, 〓 takes two
     QVERIFY(cut);
@@ -1438,6 +1446,72 @@ void TestApp::gameFileWriteFollowsNoLink()
     // ".." never leads out of the root, even where it would come back in.
     QCOMPARE(writeGameFile(gameDir + QStringLiteral("\\media\\data\\..\\data\\model\\m.ini"), {{0, "x"}}, paths::WinePrefixes()),
              WriteStatus::NoAccess);
+}
+
+namespace {
+
+// Every file below the folder with its bytes, by its path there.
+QMap<QString, QByteArray> filesBelow(const QString &root)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(QDir(root).relativeFilePath(path), readAll(path));
+    }
+    return files;
+}
+
+} // namespace
+
+// What a stopped write leaves is removed by its exact name, once no running editor can still be
+// writing it; a player's file of a like name stays.
+void TestApp::leftoversGoByTheirExactName_data()
+{
+    QTest::addColumn<QString>("where");   // "save": beside the save; "program": in AppDir
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("old");        // untouched for longer than a write can take
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("a commit's new copy") << "save" << ".VARNOW00.SAV.new-aB3xYz" << true << true;
+    QTest::newRow("a commit's new copy, being written") << "save" << ".VARNOW00.SAV.new-aB3xYz" << false << false;
+    QTest::newRow("a new copy made on Windows") << "save" << ".VARNOW00.SAV.new-3fa9c" << true << true;
+    QTest::newRow("another file's new copy") << "save" << ".VARNOW01.SAV.new-aB3xYz" << true << false;
+    QTest::newRow("a restore's temporary file") << "save" << "VARNOW00.SAV.AbCdEf" << true << true;
+    QTest::newRow("a player's backup") << "save" << "VARNOW00.SAV.backup" << true << false;
+    QTest::newRow("a player's Backup") << "save" << "VARNOW00.SAV.Backup" << true << false;
+    QTest::newRow("a character table write") << "program" << "mingzi.txt.QwErTy" << true << true;
+    QTest::newRow("a character table write, running") << "program" << "mingzi.txt.QwErTy" << false << false;
+    QTest::newRow("a settings write") << "program" << "lu.dat.QwErTy" << true << true;
+    QTest::newRow("a kept picture") << "program" << "3/bg-1a2b3c4d/bg.jpg.QwErTy" << true << true;
+    QTest::newRow("an undo record") << "program" << "3/bg-1a2b3c4d/bg.undo.xYzAbC" << true << true;
+    QTest::newRow("a kept save") << "program" << "backup/VARNOW00.SAV-1a2b3c4d/VARNOW00.SAV.20261213-101010.QwErTy" << true << true;
+    QTest::newRow("a player's copy of the table") << "program" << "mingzi.txt.backup" << true << false;
+    QTest::newRow("a player's own file") << "program" << "notes.doc.QwErTy" << true << false;
+}
+
+void TestApp::leftoversGoByTheirExactName()
+{
+    QFETCH(QString, where);
+    QFETCH(QString, name);
+    QFETCH(bool, old);
+    QFETCH(bool, removed);
+    QTemporaryDir root;
+    const QString save = root.filePath(QStringLiteral("save/VARNOW00.SAV"));
+    const QString appDir = root.filePath(QStringLiteral("editor"));
+    const QString leftover = where == "save" ? root.filePath("save/" + name) : appDir + u'/' + name;
+    for (const QString &file : {save, appDir + QStringLiteral("/mingzi.txt"), leftover}) {
+        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+        QVERIFY(writeAll(file, file.toUtf8()));
+    }
+    QMap<QString, QByteArray> expected = filesBelow(root.path());
+    if (removed)
+        expected.remove(QDir(root.path()).relativeFilePath(leftover));
+
+    // The time is moved on instead of the file's: its change time cannot be set back.
+    const QDateTime now = QDateTime::currentDateTimeUtc().addSecs(old ? sidefiles::leftoverAgeSeconds + 60 : 0);
+    const int count = where == "save" ? sidefiles::removeLeftoversOf(save, now) : sidefiles::removeProgramLeftovers(appDir, now);
+    QCOMPARE(count, removed ? 1 : 0);
+    QCOMPARE(filesBelow(root.path()), expected);
 }
 
 QTEST_APPLESS_MAIN(TestApp)

@@ -93,6 +93,8 @@ private slots:
     void recognisesSaves_data();
     void recognisesSaves();
     void findsTheSaves();
+    void leftoversAreNoSaves_data();
+    void leftoversAreNoSaves();
     void saveSearchStopsAtItsBounds_data();
     void saveSearchStopsAtItsBounds();
     void findsWhatWindowsRecords();
@@ -576,6 +578,35 @@ void TestGameSearch::findsTheSaves()
 
     // Without a save check no save is looked for.
     QVERIFY(gamesearch::find(fake.places()).saves.isEmpty());
+}
+
+// A whole save under a name the game never reads (what a stopped write left, a hidden file)
+// is never offered beside the real one.
+void TestGameSearch::leftoversAreNoSaves_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("a commit's new copy") << ".%1.new-aB3xYz" << false;
+    QTest::newRow("a restore's temporary file") << "%1.AbCdEf" << false;
+    QTest::newRow("a hidden file") << ".%1" << false;
+    QTest::newRow("another save") << "%1.2" << true;
+}
+
+void TestGameSearch::leftoversAreNoSaves()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, offered);
+    const FakeHome fake;
+    QVERIFY(fake.isValid());
+    QList<gamesearch::Save> expected = fake.saves();
+    QVERIFY(!expected.isEmpty());
+    gamesearch::Save copy = expected.first();
+    const QFileInfo save(copy.path);
+    copy.path = QDir::toNativeSeparators(save.dir().filePath(name.arg(save.fileName())));
+    QVERIFY(QFile::copy(save.filePath(), copy.path));
+    if (offered)
+        expected.append(copy);
+    QCOMPARE(savePaths(gamesearch::find(fake.places(), withSaves()).saves), savePaths(expected));
 }
 
 void TestGameSearch::saveSearchStopsAtItsBounds_data()

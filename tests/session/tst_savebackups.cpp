@@ -14,14 +14,18 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <fcntl.h>
 #include <future>
+#include <tuple>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -83,6 +87,10 @@ private slots:
     void largeSavesComparedAndRestored();
     void restoreWhereTheFolderTakesNoNewFile_data();
     void restoreWhereTheFolderTakesNoNewFile();
+    void longSaveNamesAreKept_data();
+    void longSaveNamesAreKept();
+    void writesKeepWhatTheSaveHas_data();
+    void writesKeepWhatTheSaveHas();
 };
 
 // Twenty copies kept, the save changed since; one of them is put back. The chosen copy is
@@ -413,6 +421,144 @@ void TestSaveBackups::restoreWhereTheFolderTakesNoNewFile()
     QCOMPARE(outcome.message, std::nullopt);
     const QList<Snapshot::Change> changes = before.changesTo(Snapshot(f.gameRoot.path()));
     QVERIFY2(changes.isEmpty(), qPrintable(Snapshot::describe(changes)));
+}
+
+// A save's name up to the file system's limit: its copy's name takes the time after a cut
+// name, so the commit keeps a copy and writes, and the copy is listed and put back.
+void TestSaveBackups::longSaveNamesAreKept_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("239 bytes") << QString(239, u'a');
+    QTest::newRow("240 bytes") << QString(240, u'a');
+    QTest::newRow("255 bytes") << QString(251, u'b') + QStringLiteral(".SAV");
+    QTest::newRow("255 bytes of Chinese") << QString(85, QChar(0x5B58));
+}
+
+void TestSaveBackups::longSaveNamesAreKept()
+{
+    QFETCH(QString, name);
+    QTemporaryDir gameRoot;
+    FakeGame game(gameRoot.path());
+    FakeAppDir appDir;
+    const QString save = QFileInfo(game.savePath()).path() + u'/' + name;
+    if (!QFile::rename(game.savePath(), save))
+        QSKIP("the file system takes no name this long");
+    const QByteArray original = readAll(save);
+
+    const WriteOutcome committed = commitRun(appDir.path(), save);
+    QCOMPARE(committed.message, std::nullopt);
+    QVERIFY(!committed.note.isEmpty());
+    QVERIFY(readAll(save) != original);
+    const QList<savebackuplist::KeptCopy> copies = keptCopies(appDir.path(), save);
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(readAll(copies.first().path), original);
+
+    QCOMPARE(restoreRun(appDir.path(), save, copies.first().path).message, std::nullopt);
+    QCOMPARE(readAll(save), original);
+    QCOMPARE(QDir(QFileInfo(save).path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+}
+
+namespace {
+
+// The file's extended attributes (its ACL among them) with their values.
+QMap<QByteArray, QByteArray> attributesOf(const QByteArray &path)
+{
+    QMap<QByteArray, QByteArray> attributes;
+    QByteArray names(4096, '\0');
+    const ssize_t length = ::listxattr(path.constData(), names.data(), size_t(names.size()));
+    for (const QByteArray &name : names.left(std::max<ssize_t>(length, 0)).split('\0')) {
+        QByteArray value(4096, '\0');
+        const ssize_t size = name.isEmpty() ? -1 : ::getxattr(path.constData(), name.constData(), value.data(), size_t(value.size()));
+        if (size >= 0)
+            attributes.insert(name, value.left(size));
+    }
+    return attributes;
+}
+
+// An access ACL as the file system keeps it: the owner and a named user may read and write,
+// the owning group may read, the mask lets write through (the mode shows it as group write).
+QByteArray namedUserAcl()
+{
+    QByteArray acl;
+    const auto le = [&acl](quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            acl.append(char(value >> (8 * i)));
+    };
+    le(2, 4);   // version
+    const quint32 none = 0xFFFFFFFF;
+    for (const auto &[tag, permissions, id] : {std::tuple{0x01u, 6u, none}, {0x02u, 6u, 4321u}, {0x04u, 4u, none},
+                                               {0x10u, 6u, none}, {0x20u, 4u, none}}) {
+        le(tag, 2);
+        le(permissions, 2);
+        le(id, 4);
+    }
+    return acl;
+}
+
+} // namespace
+
+// A commit and a restore put a new file in the save's place: it keeps the save's owner, mode,
+// extended attributes and ACL, or the save is written in place.
+void TestSaveBackups::writesKeepWhatTheSaveHas_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("what");
+    for (const char *operation : {"commit", "restore"}) {
+        for (const char *what : {"another owner", "a user attribute", "an ACL"})
+            QTest::addRow("%s, %s", operation, what) << operation << what;
+    }
+}
+
+void TestSaveBackups::writesKeepWhatTheSaveHas()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, what);
+    QTemporaryDir gameRoot;
+    FakeGame game(gameRoot.path());
+    FakeAppDir appDir;
+    const QString save = game.savePath();
+    const QByteArray path = QFile::encodeName(save);
+    if (operation == "restore")
+        QVERIFY(!commitRun(appDir.path(), save).note.isEmpty());
+    const QByteArray original = readAll(save);
+
+    if (what == "another owner") {
+        if (::geteuid() != 0 || ::chown(path.constData(), 1234, 5678) != 0)
+            QSKIP("only root gives a file to another owner");
+    } else if (what == "a user attribute") {
+        if (::setxattr(path.constData(), "user.varnow", "kept", 4, 0) != 0)
+            QSKIP("the file system keeps no user attributes");
+    } else {
+        const QByteArray acl = namedUserAcl();
+        if (::setxattr(path.constData(), "system.posix_acl_access", acl.constData(), size_t(acl.size()), 0) != 0)
+            QSKIP("the file system keeps no ACL");
+    }
+    struct stat before;
+    QCOMPARE(::stat(path.constData(), &before), 0);
+    const QMap<QByteArray, QByteArray> attributes = attributesOf(path);
+    const QStringList folder = QDir(QFileInfo(save).path()).entryList(QDir::Files | QDir::Hidden);
+
+    QByteArray expected;
+    if (operation == "commit") {
+        const WriteOutcome outcome = commitRun(appDir.path(), save, 9);
+        QCOMPARE(outcome.message, std::nullopt);
+        expected = readAll(save);
+        QVERIFY(expected != original);
+    } else {
+        const QList<savebackuplist::KeptCopy> copies = keptCopies(appDir.path(), save);
+        QVERIFY(!copies.isEmpty());
+        expected = readAll(copies.last().path);
+        QVERIFY(expected != original);
+        QCOMPARE(restoreRun(appDir.path(), save, copies.last().path).message, std::nullopt);
+    }
+    QCOMPARE(readAll(save), expected);
+    struct stat after;
+    QCOMPARE(::stat(path.constData(), &after), 0);
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(after.st_gid, before.st_gid);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(attributesOf(path), attributes);
+    QCOMPARE(QDir(QFileInfo(save).path()).entryList(QDir::Files | QDir::Hidden), folder);
 }
 
 QTEST_GUILESS_MAIN(TestSaveBackups)

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <filesystem>
 #include <functional>
 
 using namespace savelayout;
@@ -150,6 +151,8 @@ private slots:
     void writesNameWhatStandsInTheSavesPlace();
 
     void pathsRoundTrip();
+    void gameFilesWithOtherNamesAskFirst_data();
+    void gameFilesWithOtherNamesAskFirst();
     void drivesGoThroughTheSessionsOwnPrefixes_data();
     void drivesGoThroughTheSessionsOwnPrefixes();
 };
@@ -1479,6 +1482,73 @@ void TestSession::pathsRoundTrip()
     f.session.setGamePath(QStringLiteral("游"));
     QCOMPARE(f.session.storePaths(), std::nullopt);
     QCOMPARE(readAll(f.appDir.filePath("lu.dat")), QByteArray("C:\\s.dat\xA1\xFE\xD3\xCE\r\n"));
+}
+
+// The weapon fix and the picture import write a game file in place: one with other names
+// (hard links) changes under those names too, so the player is asked first, and "no" writes
+// nothing.
+void TestSession::gameFilesWithOtherNamesAskFirst_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<bool>("linked");
+    QTest::addColumn<bool>("answer");
+    for (const char *operation : {"weapon fix", "picture import"}) {
+        QTest::addRow("%s, one name", operation) << operation << false << false;
+        QTest::addRow("%s, other name, no", operation) << operation << true << false;
+        QTest::addRow("%s, other name, yes", operation) << operation << true << true;
+    }
+}
+
+void TestSession::gameFilesWithOtherNamesAskFirst()
+{
+    QFETCH(QString, operation);
+    QFETCH(bool, linked);
+    QFETCH(bool, answer);
+    const auto region = pictures::Region::NewFemalePortrait;
+    Fixture f;
+    QVERIFY(f.session.chooseSlot(2));
+    f.session.select(selectors::Appearance, 12);
+    f.session.select(selectors::Weapon, 8);
+    f.useLauncher<RecordingLauncher>();
+    const QString picture = f.appDir.filePath("new.bmp");
+    QVERIFY(writeAll(picture, noise(100, 2)));
+    const QString file = operation == "weapon fix" ? f.game.modelFilePath(f.session.modelStem() + QStringLiteral(".ini"))
+                                                   : f.game.regionArchivePath(region);
+    const QString otherName = f.gameRoot.filePath("other name");
+    if (linked) {
+        std::error_code error;
+        std::filesystem::create_hard_link(QFile::encodeName(file).toStdString(), QFile::encodeName(otherName).toStdString(), error);
+        if (error)
+            QSKIP("no hard links here");
+    }
+    const QByteArray before = readAll(file);
+
+    std::optional<Message> question;
+    std::optional<WriteOutcome> outcome;
+    if (operation == "weapon fix") {
+        question = f.session.weaponFixQuestion();
+        if (!question || answer)
+            outcome = f.session.fixWeapon();
+    } else {
+        const pictures::ImportPlan plan = f.session.planPictureImport(region, picture);
+        for (const Message &asked : plan.questions) {
+            if (asked.text.contains(QStringLiteral("硬链接")))
+                question = asked;
+        }
+        if (!question || answer)
+            outcome = f.session.importPicture(plan);
+    }
+    QCOMPARE(question.has_value(), linked);
+    if (question)
+        QVERIFY2(question->text.contains(QStringLiteral("另外 1 个名字"))
+                     && question->text.contains(QFileInfo(file).fileName(), Qt::CaseInsensitive),
+                 qPrintable(question->text));
+    QCOMPARE(outcome.has_value(), !linked || answer);
+    if (outcome)
+        QCOMPARE(outcome->message, std::nullopt);
+    QCOMPARE(readAll(file) != before, outcome.has_value());
+    if (linked)
+        QCOMPARE(readAll(otherName), readAll(file));
 }
 
 void TestSession::drivesGoThroughTheSessionsOwnPrefixes_data()
