@@ -17,17 +17,16 @@
 #include "previewlabel.h"
 #include "savebackupwindow.h"
 #include "savepathwatch.h"
+#include "screenfit.h"
 #include "writenote.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QMenu>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 
@@ -46,7 +45,7 @@ MainWindow::MainWindow(QString appDir, MessageSink &messages, QWidget *parent)
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
-    resize(twips::toPixels(design::clientWidth), twips::toPixels(design::clientHeight));
+    resize(clientSize());
 
     buildSlotButtons();
     buildLabels();
@@ -62,11 +61,12 @@ MainWindow::MainWindow(QString appDir, MessageSink &messages, QWidget *parent)
     m_writeNote = new WriteNote(this);
     m_runs = new CostumeRuns(this, m_session.runs(), m_messages, m_writeNote, {m_costumeBackupButton, m_commitButton});
 
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame = rect();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    screenfit::place(this);
+}
+
+QSize MainWindow::clientSize()
+{
+    return QSize(twips::toPixels(design::clientWidth), twips::toPixels(design::clientHeight));
 }
 
 MainWindow::~MainWindow() = default;
