@@ -1,8 +1,11 @@
 #include "programfolder.h"
 
+#include "paths.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryFile>
 
 #ifdef Q_OS_LINUX
 #include <unistd.h>
@@ -87,6 +90,29 @@ Found programFolder()
         return {{}, backslashInName(appDir)};
     return {QDir::toNativeSeparators(appDir), std::nullopt};
 #endif
+}
+
+bool canWrite(const QString &appDir)
+{
+    // AppDir is the executable's own folder: no drive letter.
+    QTemporaryFile probe(paths::fsPath(paths::appFile(appDir, QStringLiteral("\\.write-check-XXXXXX")), paths::WinePrefixes()));
+    return probe.open();
+}
+
+std::optional<Message> unwritableAtStart(const QString &appDir)
+{
+    if (canWrite(appDir))
+        return std::nullopt;
+    return messages::error(QStringLiteral("修改器所在的文件夹 %1 不能写入，设置、存档的备份和脚本都无法保存，"
+                                          "请把整个修改器文件夹移到可以写入的地方（例如桌面或“文档”）后再启动。")
+                               .arg(appDir));
+}
+
+std::optional<QString> unwritableCause(const QString &appDir)
+{
+    if (canWrite(appDir))
+        return std::nullopt;
+    return QStringLiteral("修改器所在的文件夹 %1 不能写入，请把整个文件夹移到桌面或“文档”等可以写入的地方").arg(appDir);
 }
 
 } // namespace programfolder

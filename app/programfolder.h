@@ -28,4 +28,13 @@ struct Found {
 };
 Found programFolder();
 
+// Whether the program can make a file in its folder: one is made there and removed at once.
+// A folder unzipped where the player may not write (Program Files) is found out at start.
+bool canWrite(const QString &appDir);
+// What start-up tells the player once when the folder cannot be written; nothing when it can.
+std::optional<Message> unwritableAtStart(const QString &appDir);
+// The cause a failed write into the folder names when the folder cannot be written (then no
+// "file read-only or disk full" guess is true); nothing when it can be written.
+std::optional<QString> unwritableCause(const QString &appDir);
+
 } // namespace programfolder

@@ -129,6 +129,7 @@ void MainWindow::startUp(const std::optional<finding::Places> &places)
     // Drive letters in lu.dat name folders of the player's Wine prefixes.
     if (places)
         m_session.listWinePrefixes(*places);
+    showProblem(m_session.programFolderProblem());
     showProblem(m_session.installPlayerRoster());
     // Filling the save path box reads the save (no slot is chosen yet).
     if (const std::optional<settings::Split> paths = m_session.storedPaths()) {
