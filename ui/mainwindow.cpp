@@ -3,6 +3,7 @@
 #include "aboutwindow.h"
 #include "charactertable.h"
 #include "chooserparts.h"
+#include "clickguard.h"
 #include "costumeruns.h"
 #include "designcontrols.h"
 #include "filechooser.h"
@@ -58,6 +59,8 @@ MainWindow::MainWindow(QString appDir, MessageSink &messages, QWidget *parent)
     setTabOrder();
     connectControls();
 
+    // No click that closes a box or a helper window clicks the main window behind it.
+    new ClickGuard(this);
     m_writeNote = new WriteNote(this);
     m_runs = new CostumeRuns(this, m_session.runs(), m_messages, m_writeNote, {m_costumeBackupButton, m_commitButton});
 

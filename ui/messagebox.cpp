@@ -8,10 +8,24 @@ void MessageBoxSink::show(const Message &message)
     box.exec();
 }
 
-bool MessageBoxSink::ask(const Message &question)
+namespace {
+
+bool askWithDefault(const Message &question, QWidget *parent, QMessageBox::StandardButton answer)
 {
-    QMessageBox box(QMessageBox::NoIcon, question.title, question.text, QMessageBox::Yes | QMessageBox::No, m_parent);
-    box.setDefaultButton(QMessageBox::No);
+    QMessageBox box(QMessageBox::NoIcon, question.title, question.text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(answer);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
+}
+
+} // namespace
+
+bool MessageBoxSink::ask(const Message &question)
+{
+    return askWithDefault(question, m_parent, QMessageBox::No);
+}
+
+bool MessageBoxSink::offer(const Message &question)
+{
+    return askWithDefault(question, m_parent, QMessageBox::Yes);
 }
