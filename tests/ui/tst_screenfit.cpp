@@ -1,6 +1,7 @@
 // The main window on screens of the sizes and scales players have: it fits the screen's
 // available area at the largest factor at which it can, and its frame is never off-screen.
 
+#include "mainwindow.h"
 #include "screenfit.h"
 
 #include <QFile>
@@ -14,9 +15,6 @@
 
 namespace {
 
-// The client area at scale 1, as the design gives it (10770 x 9105 twips).
-constexpr QSize clientSize{718, 607};
-
 QRect rectOf(const QJsonValue &value)
 {
     const QJsonObject o = value.toObject();
@@ -27,6 +25,7 @@ QRect rectOf(const QJsonValue &value)
 // fits `available` (device pixels).
 bool fitsAt(double scale, double asked, QSize available)
 {
+    const QSize clientSize = MainWindow::clientSize();
     return clientSize.width() * scale + screenfit::frameAllowance.width() * asked <= available.width()
         && clientSize.height() * scale + screenfit::frameAllowance.height() * asked <= available.height();
 }
