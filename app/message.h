@@ -19,6 +19,9 @@ public:
     virtual void show(const Message &message) = 0;
     // A yes/no question; true only for "yes" ("no" is the default answer).
     virtual bool ask(const Message &question) = 0;
+    // A yes/no question whose "yes" is the default answer: for an offer that "yes" only fills
+    // in and that the player can change at once, so that Enter takes it.
+    virtual bool offer(const Message &question) { return ask(question); }
 };
 
 namespace messages {

@@ -1,5 +1,7 @@
 #include "programfolder.h"
 
+#include "paths.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -94,20 +96,22 @@ Found programFolder()
 #endif
 }
 
+bool canWrite(const QString &appDir)
+{
+    // AppDir is the executable's own folder: no drive letter.
+    QTemporaryFile probe(paths::fsPath(paths::appFile(appDir, QStringLiteral("\\.write-check-XXXXXX")), paths::WinePrefixes()));
+    return probe.open();
+}
+
 namespace {
 
 // The files a program folder delivers for the program's own use.
 const QString deliveredFile = QStringLiteral("mingzi.txt");
 const QStringList deliveredFolders = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
 
-// Whether the player may make files in the folder: asked of the folder itself by making one,
-// since permission bits say nothing of a read-only mount, an immutable folder or the access
-// lists of another system.
-bool canWriteIn(const QString &folder)
-{
-    QTemporaryFile probe(folder + QStringLiteral("/.write-probe-XXXXXX"));
-    return probe.open();
-}
+// Beside the executable of an installed system package: its folder is not the player's to
+// write, and the player's files live in the player's data folder.
+const QString packageMarker = QStringLiteral("\\system-install");
 
 // Copies `from` to `to` unless `to` exists; says whether `to` is there afterwards.
 bool deliver(const QString &from, const QString &to)
@@ -120,7 +124,7 @@ bool deliver(const QString &from, const QString &to)
 Found stateFolder(const QString &programDir, const QString &dataFolder)
 {
     const QString program = QDir::fromNativeSeparators(programDir);
-    if (canWriteIn(program))
+    if (canWrite(programDir))
         return {programDir, std::nullopt};
     const QString data = QDir::fromNativeSeparators(dataFolder);
     if (QDir::separator() == u'/' && dataFolder.contains(u'\\'))
@@ -159,7 +163,27 @@ Found appDir()
     const Found program = programFolder();
     if (program.problem)
         return program;
+    // A folder the player unpacked keeps the files beside the program, as the player expects
+    // (and its 使用说明 says); one that cannot be written is said at start instead.
+    if (!QFileInfo::exists(paths::fsPath(paths::appFile(program.appDir, packageMarker), paths::WinePrefixes())))
+        return program;
     return stateFolder(program.appDir, playerDataFolder());
+}
+
+std::optional<Message> unwritableAtStart(const QString &appDir)
+{
+    if (canWrite(appDir))
+        return std::nullopt;
+    return messages::error(QStringLiteral("修改器所在的文件夹 %1 不能写入，设置、存档的备份和脚本都无法保存，"
+                                          "请把整个修改器文件夹移到可以写入的地方（例如桌面或“文档”）后再启动。")
+                               .arg(appDir));
+}
+
+std::optional<QString> unwritableCause(const QString &appDir)
+{
+    if (canWrite(appDir))
+        return std::nullopt;
+    return QStringLiteral("修改器所在的文件夹 %1 不能写入，请把整个文件夹移到桌面或“文档”等可以写入的地方").arg(appDir);
 }
 
 } // namespace programfolder

@@ -28,9 +28,19 @@ struct Found {
 };
 Found programFolder();
 
+// Whether the program can make a file in its folder: one is made there and removed at once.
+// A folder unzipped where the player may not write (Program Files) is found out at start.
+bool canWrite(const QString &appDir);
+// What start-up tells the player once when the folder cannot be written; nothing when it can.
+std::optional<Message> unwritableAtStart(const QString &appDir);
+// The cause a failed write into the folder names when the folder cannot be written (then no
+// "file read-only or disk full" guess is true); nothing when it can be written.
+std::optional<QString> unwritableCause(const QString &appDir);
+
 // The folder the program keeps its files in. That is the program's own folder wherever the
 // player may write in it (an unpacked folder, an install in the player's own folders).
-// An installed system package sits in a folder the player cannot write: its files then go to
+// An installed system package (marked by a file beside the executable) sits in a folder the
+// player cannot write: its files then go to
 // `dataFolder`, the player's data folder, which the first start fills with what the program
 // folder delivers (mingzi.txt and the folders 1, 2, 3 with their files). What the data folder
 // already holds is kept: the player's lu.dat, mingzi.txt, kept copies and backups.
@@ -39,8 +49,8 @@ Found stateFolder(const QString &programDir, const QString &dataFolder);
 // The player's data folder for the program's files (~/.local/share/varnow-editor on Linux).
 QString playerDataFolder();
 
-// AppDir of this process: the program folder, or the player's data folder where the program
-// folder cannot be written.
+// AppDir of this process: the program folder, or, for an installed system package whose
+// folder cannot be written, the player's data folder.
 Found appDir();
 
 } // namespace programfolder

@@ -3,6 +3,7 @@
 #include "atomicwriter.h"
 #include "fileaccess.h"
 #include "paths.h"
+#include "programfolder.h"
 #include "sidefiles.h"
 #include "textfile.h"
 
@@ -199,13 +200,17 @@ std::optional<Message> SaveBackups::copy(const fileaccess::OpenFile &opened, boo
 
     const QString notKept = QStringLiteral("写入前无法备份存档文件（%1），存档没有改动。");
 
+    // The copies live under AppDir: a folder that cannot be written is the cause, not the file.
+    const auto notKeptBecause = [&](const QString &problem) {
+        return messages::error(notKept.arg(programfolder::unwritableCause(m_appDir).value_or(problem)));
+    };
     const QString folder = folderOf(owner);
     if (folder.isEmpty() || !QDir().mkpath(folder))
-        return messages::error(notKept.arg(QStringLiteral("无法建立备份目录 %1").arg(QDir::toNativeSeparators(folder.isEmpty() ? backupDir() : folder))));
+        return notKeptBecause(QStringLiteral("无法建立备份目录 %1").arg(QDir::toNativeSeparators(folder.isEmpty() ? backupDir() : folder)));
     if (recordedOwner(folder).isEmpty()) {
         const QString record = QDir(folder).filePath(ownerFileName);
         if (textfile::replaceWithBytes(record, QDir::toNativeSeparators(owner).toUtf8() + "\r\n") != textfile::WriteResult::Ok)
-            return messages::error(notKept.arg(QStringLiteral("无法写入 %1").arg(QDir::toNativeSeparators(record))));
+            return notKeptBecause(QStringLiteral("无法写入 %1").arg(QDir::toNativeSeparators(record)));
     }
 
     const QString target = freeCopyPath(QDir(folder), QFileInfo(owner).fileName());
@@ -214,7 +219,7 @@ std::optional<Message> SaveBackups::copy(const fileaccess::OpenFile &opened, boo
     if (!opened.lendTo(source))
         return std::nullopt;
     if (const QString problem = writeCopy(source, length, opened.modified(), target); !problem.isEmpty())
-        return messages::error(notKept.arg(problem));
+        return notKeptBecause(problem);
 
     // Nothing is removed here: the write this copy serves may still fail, and a restore reads
     // from one of the copies. prune() follows the write that succeeded.

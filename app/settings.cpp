@@ -1,6 +1,7 @@
 #include "settings.h"
 
 #include "paths.h"
+#include "programfolder.h"
 #include "textfile.h"
 
 namespace settings {
@@ -56,6 +57,8 @@ std::optional<Message> write(const QString &appDir, const QString &savePath, con
     case textfile::WriteResult::Failed:
         break;
     }
+    if (const std::optional<QString> cause = programfolder::unwritableCause(appDir))
+        return messages::error(QStringLiteral("%1；设置文件 lu.dat 没有保存，两个路径这次没有保存。").arg(*cause));
     return messages::error(QStringLiteral("设置文件 lu.dat 无法写入（文件只读或磁盘已满？），原文件没有改动，两个路径这次没有保存。"));
 }
 

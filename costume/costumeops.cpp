@@ -5,6 +5,7 @@
 #include "fileaccess.h"
 #include "inplacewriter.h"
 #include "paths.h"
+#include "programfolder.h"
 #include "scriptlauncher.h"
 #include "scripttext.h"
 #include "selectors.h"
@@ -50,12 +51,15 @@ std::optional<Message> scriptGameDirProblem(const QString &gameExecutableText, c
     return std::nullopt;
 }
 
-std::optional<Message> writeScript(const QString &path, const QString &text)
+// The scripts live in AppDir.
+std::optional<Message> writeScript(const QString &appDir, const QString &path, const QString &text)
 {
     // Any result but Ok leaves the old file as it was.
-    if (textfile::replaceWithLine(path, text) != textfile::WriteResult::Ok)
-        return messages::error(texts::scriptUnwritable.arg(path));
-    return std::nullopt;
+    if (textfile::replaceWithLine(path, text) == textfile::WriteResult::Ok)
+        return std::nullopt;
+    if (const std::optional<QString> cause = programfolder::unwritableCause(appDir))
+        return messages::error(texts::scriptFolderUnwritable.arg(*cause));
+    return messages::error(texts::scriptUnwritable.arg(path));
 }
 
 std::optional<Message> noStemOfItsOwn(int appearance, const QString &what)
@@ -76,7 +80,7 @@ std::optional<Message> CostumeBackup(const QString &appDir, const QString &gameE
     const QString gameDir = *GameDir(gameExecutableText);
     const QString script = scriptPath(appDir, 0);
     // The writer ends the text with the last line's CR LF.
-    if (auto problem = writeScript(script, costume::backupScript(appDir, gameDir).join(QStringLiteral("\r\n"))))
+    if (auto problem = writeScript(appDir, script, costume::backupScript(appDir, gameDir).join(QStringLiteral("\r\n"))))
         return problem;
     return launcher.startCopying({script}, costume::copyFolders(appDir, gameDir), costume::RunnerJob::Run::Backup,
                                  prefixes);
@@ -99,7 +103,7 @@ std::optional<Message> CostumeSwap(const QString &appDir, const QString &gameExe
     for (int script = 0; script < swapScriptCount; ++script) {
         scripts.append(scriptPath(appDir, std::size_t(script)));
         const QString line = costume::swapLine(appDir, gameDir, modelStem, costume, script);
-        if (auto problem = writeScript(scripts.back(), line))
+        if (auto problem = writeScript(appDir, scripts.back(), line))
             return problem;
     }
     return launcher.startCopying(scripts, costume::copyFolders(appDir, gameDir), costume::RunnerJob::Run::Swap,

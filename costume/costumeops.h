@@ -65,6 +65,7 @@ inline const QString noModelOfItsOwn = QStringLiteral("新男、新女没有自�
 inline const QString quoteInPath = QStringLiteral("路径中含有双引号（\"），无法写入复制脚本，没有复制任何文件：\n%1");
 inline const QString notEncodableInPath = QStringLiteral("路径中含有 GBK 编码无法表示的字符，无法写入复制脚本，没有复制任何文件：\n%1");
 inline const QString scriptUnwritable = QStringLiteral("无法写入脚本文件，没有复制任何文件：\n%1");
+inline const QString scriptFolderUnwritable = QStringLiteral("%1；脚本文件无法写入，没有复制任何文件。");
 inline const QString modelLinked = QStringLiteral("模型文件或它所在的文件夹是符号链接，修改器不通过链接写入游戏文件（链接可能指向游戏以外的文件），没有修改：\n%1\n链接：%2");
 inline const QString modelMissing = QStringLiteral("找不到模型文件，没有修改：\n%1");
 inline const QString modelNotAFile = QStringLiteral("这不是一个普通的模型文件，没有修改：\n%1");

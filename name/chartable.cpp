@@ -2,6 +2,7 @@
 
 #include "codepage.h"
 #include "paths.h"
+#include "programfolder.h"
 #include "textfile.h"
 
 #include <QFileInfo>
@@ -98,6 +99,8 @@ std::optional<Message> addRecord(const QString &appDir, const QString &character
     case textfile::WriteResult::Failed:
         break;
     }
+    if (const std::optional<QString> cause = programfolder::unwritableCause(appDir))
+        return messages::error(QStringLiteral("%1；“%2”没有加入汉字列表 mingzi.txt。").arg(*cause, character));
     return messages::error(QStringLiteral("汉字列表文件 mingzi.txt 无法写入（文件只读或磁盘已满？），原文件没有改动，“%1”没有添加。").arg(character));
 }
 

@@ -6,6 +6,7 @@
 #include "gamepath.h"
 #include "namewrite.h"
 #include "paths.h"
+#include "programfolder.h"
 #include "recentsaves.h"
 #include "runsummary.h"
 #include "rosterfile.h"
@@ -56,6 +57,11 @@ void EditingSession::remember(const QString &savePath)
     m_recentSaves = recentsaves::withUsed(m_recentSaves, savePath);
     // A list that could not be written is this run's list still; the next save used tries again.
     recentsaves::write(m_appDir, m_recentSaves);
+}
+
+std::optional<Message> EditingSession::programFolderProblem() const
+{
+    return programfolder::unwritableAtStart(m_appDir);
 }
 
 std::optional<Message> EditingSession::installPlayerRoster() const

@@ -87,6 +87,9 @@ public:
     // Start-up: the player's roster.txt replaces the built-in roster (what is wrong with it,
     // once), and the two paths kept in lu.dat (the split at its last separator).
     std::optional<Message> installPlayerRoster() const;
+    // Start-up: said once when the program's folder cannot be written (lu.dat, the kept copies,
+    // the scripts and the backups all go there); every later failure it causes names it.
+    std::optional<Message> programFolderProblem() const;
     std::optional<settings::Split> storedPaths() const;
     // Exit: both paths into lu.dat.
     std::optional<Message> storePaths() const;

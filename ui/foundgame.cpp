@@ -97,7 +97,8 @@ void showOffer(const finding::Offer &offer, QWidget *mainWindow, MessageSink &me
                std::function<void(const finding::Choice &)> taken)
 {
     if (offer.choices.size() == 1) {
-        if (messages.ask(offer.question))
+        // "Yes" only fills the two boxes: Enter takes it.
+        if (messages.offer(offer.question))
             taken(offer.choices.first());
         return;
     }

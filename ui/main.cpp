@@ -4,12 +4,15 @@
 #include "messagebox.h"
 #include "programstart.h"
 #include "qttranslation.h"
+#include "screenfit.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    // At the largest scale at which the main window fits the screen.
+    const screenfit::Application scaled(argc, argv, MainWindow::clientSize());
+    QApplication &app = scaled.app();
     // Before the first window or box: their standard buttons read 是/否/确定/取消.
     qttranslation::install(app);
     // A portable folder carries a CJK face for systems that have none.

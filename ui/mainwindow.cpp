@@ -3,6 +3,7 @@
 #include "aboutwindow.h"
 #include "charactertable.h"
 #include "chooserparts.h"
+#include "clickguard.h"
 #include "costumeruns.h"
 #include "designcontrols.h"
 #include "filechooser.h"
@@ -17,17 +18,16 @@
 #include "previewlabel.h"
 #include "savebackupwindow.h"
 #include "savepathwatch.h"
+#include "screenfit.h"
 #include "writenote.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QMenu>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 
@@ -46,7 +46,7 @@ MainWindow::MainWindow(QString appDir, MessageSink &messages, QWidget *parent)
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
-    resize(twips::toPixels(design::clientWidth), twips::toPixels(design::clientHeight));
+    resize(clientSize());
 
     buildSlotButtons();
     buildLabels();
@@ -59,14 +59,17 @@ MainWindow::MainWindow(QString appDir, MessageSink &messages, QWidget *parent)
     setTabOrder();
     connectControls();
 
+    // No click that closes a box or a helper window clicks the main window behind it.
+    new ClickGuard(this);
     m_writeNote = new WriteNote(this);
     m_runs = new CostumeRuns(this, m_session.runs(), m_messages, m_writeNote, {m_costumeBackupButton, m_commitButton});
 
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame = rect();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    screenfit::place(this);
+}
+
+QSize MainWindow::clientSize()
+{
+    return QSize(twips::toPixels(design::clientWidth), twips::toPixels(design::clientHeight));
 }
 
 MainWindow::~MainWindow() = default;
@@ -129,6 +132,7 @@ void MainWindow::startUp(const std::optional<finding::Places> &places)
     // Drive letters in lu.dat name folders of the player's Wine prefixes.
     if (places)
         m_session.listWinePrefixes(*places);
+    showProblem(m_session.programFolderProblem());
     showProblem(m_session.installPlayerRoster());
     // Filling the save path box reads the save (no slot is chosen yet).
     if (const std::optional<settings::Split> paths = m_session.storedPaths()) {

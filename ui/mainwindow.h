@@ -6,6 +6,7 @@
 #include "sessiontables.h"
 
 #include <QPointer>
+#include <QSize>
 #include <QWidget>
 #include <array>
 #include <memory>
@@ -37,6 +38,9 @@ class MainWindow : public QWidget {
 public:
     MainWindow(QString appDir, MessageSink &messages, QWidget *parent = nullptr);
     ~MainWindow() override;
+
+    // The client area's size at scale 1, as the design gives it.
+    static QSize clientSize();
 
     // Restores the paths from lu.dat, lets every selector show its text, and chooses slot 1.
     // Runs once, before the window is first shown. With the player's folders, their Wine

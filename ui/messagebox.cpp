@@ -29,25 +29,36 @@ void giveTheLastLineItsDescent(QMessageBox &box)
     }
 }
 
-int exec(const Message &message, QMessageBox::StandardButtons buttons, QWidget *parent)
+int exec(const Message &message, QMessageBox::StandardButtons buttons, QMessageBox::StandardButton answer,
+         QWidget *parent)
 {
     QMessageBox box(QMessageBox::NoIcon, message.title, message.text, buttons, parent);
     giveTheLastLineItsDescent(box);
     if (buttons.testFlag(QMessageBox::No)) {
-        box.setDefaultButton(QMessageBox::No);
+        box.setDefaultButton(answer);
         box.setEscapeButton(QMessageBox::No);
     }
     return box.exec();
+}
+
+bool askWithDefault(const Message &question, QWidget *parent, QMessageBox::StandardButton answer)
+{
+    return exec(question, QMessageBox::Yes | QMessageBox::No, answer, parent) == QMessageBox::Yes;
 }
 
 } // namespace
 
 void MessageBoxSink::show(const Message &message)
 {
-    exec(message, QMessageBox::Ok, m_parent);
+    exec(message, QMessageBox::Ok, QMessageBox::Ok, m_parent);
 }
 
 bool MessageBoxSink::ask(const Message &question)
 {
-    return exec(question, QMessageBox::Yes | QMessageBox::No, m_parent) == QMessageBox::Yes;
+    return askWithDefault(question, m_parent, QMessageBox::No);
+}
+
+bool MessageBoxSink::offer(const Message &question)
+{
+    return askWithDefault(question, m_parent, QMessageBox::Yes);
 }

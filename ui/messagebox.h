@@ -10,6 +10,7 @@ public:
     explicit MessageBoxSink(QWidget *parent = nullptr) : m_parent(parent) {}
     void show(const Message &message) override;
     bool ask(const Message &question) override;
+    bool offer(const Message &question) override;
     void setParent(QWidget *parent) { m_parent = parent; }
 
 private:

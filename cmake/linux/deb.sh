@@ -23,6 +23,9 @@ DESTDIR="$stage" cmake --install "$build" --prefix /usr/lib/varnow-editor --stri
 rm -rf "$stage/usr/lib/varnow-editor/share"
 install -D -m 0644 "$here/varnow-editor.desktop" "$stage/usr/share/applications/varnow-editor.desktop"
 install -D -m 0644 "$here/../../data/varnow-editor.png" "$stage/usr/share/icons/hicolor/256x256/apps/varnow-editor.png"
+# The program folder is not the player's to write: this file tells the editor to keep the
+# player's files in ~/.local/share/varnow-editor.
+: >"$stage/usr/lib/varnow-editor/system-install"
 mkdir -p "$stage/usr/bin"
 ln -s ../lib/varnow-editor/varnow-editor "$stage/usr/bin/varnow-editor"
 

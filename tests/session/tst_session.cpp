@@ -2,10 +2,12 @@
 // order, and the name codes.
 
 #include "appdirfixture.h"
+#include "chartable.h"
 #include "editingsession.h"
 #include "fakegame.h"
 #include "fakeprefix.h"
 #include "fileaccess.h"
+#include "faultfiles.h"
 #include "faultspot.h"
 #include "recordinglauncher.h"
 #include "roster.h"
@@ -150,6 +152,8 @@ private slots:
     void writesNameWhatStandsInTheSavesPlace_data();
     void writesNameWhatStandsInTheSavesPlace();
 
+    void unwritableProgramFolderIsNamed_data();
+    void unwritableProgramFolderIsNamed();
     void pathsRoundTrip();
     void gameFilesWithOtherNamesAskFirst_data();
     void gameFilesWithOtherNamesAskFirst();
@@ -1467,6 +1471,74 @@ void TestSession::writesNameWhatStandsInTheSavesPlace()
     QVERIFY(outcome.note.isEmpty());
     const QList<faults::Snapshot::Change> changes = before.changesTo(faults::Snapshot(spot.root()));
     QVERIFY2(changes.isEmpty(), qPrintable(faults::Snapshot::describe(changes)));
+}
+
+namespace {
+enum class FolderWrite { Start, Exit, Commit, CostumeBackup, CharacterAdded };
+}
+Q_DECLARE_METATYPE(FolderWrite)
+
+void TestSession::unwritableProgramFolderIsNamed_data()
+{
+    QTest::addColumn<FolderWrite>("write");
+    QTest::addColumn<bool>("unwritable");   // AppDir made immutable (as a folder under Program Files)
+    QTest::addColumn<QString>("notDone");   // what the message says was not done; empty: no message
+    QTest::newRow("start, writable: nothing said") << FolderWrite::Start << false << "";
+    QTest::newRow("start") << FolderWrite::Start << true << "桌面";
+    QTest::newRow("exit") << FolderWrite::Exit << true << "两个路径这次没有保存";
+    QTest::newRow("commit") << FolderWrite::Commit << true << "存档没有改动";
+    QTest::newRow("costume backup") << FolderWrite::CostumeBackup << true << "没有复制任何文件";
+    QTest::newRow("character added") << FolderWrite::CharacterAdded << true << "没有加入汉字列表";
+}
+
+// A program folder that cannot be written is said once at start; every failure it causes
+// then names the folder, and no guess about a read-only file or a full disk.
+void TestSession::unwritableProgramFolderIsNamed()
+{
+    QFETCH(FolderWrite, write);
+    QFETCH(bool, unwritable);
+    QFETCH(QString, notDone);
+    Fixture f;
+    QVERIFY(f.session.chooseSlot(1));
+    const RecordingLauncher &launcher = f.useLauncher<RecordingLauncher>();
+    const QByteArray before = f.save();
+    // Under Program Files the program's own files are read-only too.
+    const QString table = f.appDir.filePath(QStringLiteral("mingzi.txt"));
+    if (unwritable && !(setImmutable(table, true) && setImmutable(f.appDir.path(), true)))
+        QSKIP("chattr +i not possible here");
+    const auto writable = qScopeGuard([&] {
+        setImmutable(f.appDir.path(), false);
+        setImmutable(table, false);
+    });
+
+    std::optional<Message> message;
+    switch (write) {
+    case FolderWrite::Start:
+        message = f.session.programFolderProblem();
+        break;
+    case FolderWrite::Exit:
+        message = f.session.storePaths();
+        break;
+    case FolderWrite::Commit:
+        message = f.session.commit().message;
+        break;
+    case FolderWrite::CostumeBackup:
+        message = f.session.backupCostumes().message;
+        break;
+    case FolderWrite::CharacterAdded:
+        message = chartable::addRecord(f.appDir.path(), QStringLiteral("岩"), QStringLiteral("8AE2"));
+        break;
+    }
+    if (notDone.isEmpty()) {
+        QCOMPARE(message, std::nullopt);
+        return;
+    }
+    QVERIFY(message);
+    QVERIFY2(message->text.contains(QStringLiteral("修改器所在的文件夹 %1 不能写入").arg(QDir::toNativeSeparators(f.appDir.path())))
+                 && message->text.contains(notDone) && !message->text.contains(QStringLiteral("只读")),
+             qPrintable(message->text));
+    QCOMPARE(f.save(), before);
+    QVERIFY(launcher.started.isEmpty());
 }
 
 void TestSession::pathsRoundTrip()

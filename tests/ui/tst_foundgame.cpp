@@ -5,12 +5,17 @@
 #include "editorwindow.h"
 #include "fakehome.h"
 #include "foundgame.h"
+#include "messagebox.h"
 #include "paths.h"
 #include "testfiles.h"
 
 #include <QAction>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QWindow>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -65,6 +70,17 @@ bool clickLine(QListWidget *list, const QString &path)
     return false;
 }
 
+// A press or a release of the left button as the window system hands it to the program, at a
+// widget's centre, with its own time stamp: the way into the program a player's mouse takes.
+void mouseAt(QWidget *widget, QEvent::Type type, int timestamp)
+{
+    QWindow *window = widget->window()->windowHandle();
+    const QPoint local = widget->mapTo(widget->window(), widget->rect().center());
+    qt_handleMouseEvent(window, local, window->mapToGlobal(local),
+                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::LeftButton, type,
+                        Qt::NoModifier, timestamp);
+}
+
 } // namespace
 
 class TestFoundGame : public QObject {
@@ -73,6 +89,8 @@ private slots:
     void searchedAfterFirstFrame();
     void offered_data();
     void offered();
+    void offerOnRealBox_data();
+    void offerOnRealBox();
     void listedChoices_data();
     void listedChoices();
     void recentSavesDropDown_data();
@@ -185,6 +203,63 @@ void TestFoundGame::offered()
         QCOMPARE(e.window->session().slotValues(), FakeGame::slotValues(1));
     QCOMPARE(bool(openList(e)), found > 1 && !asked);
     QVERIFY(e.sink.messages.isEmpty());
+}
+
+void TestFoundGame::offerOnRealBox_data()
+{
+    QTest::addColumn<bool>("byClick");       // 是 clicked; else Enter pressed
+    QTest::addColumn<int>("nextPressAfter"); // ms after the box closed, a press on the button behind 是; -1: none
+    QTest::addColumn<bool>("behindClicked");
+    QTest::newRow("Enter takes the offer") << false << -1 << false;
+    QTest::newRow("a double-click on 是 clicks nothing behind it") << true << 80 << false;
+    QTest::newRow("a click of its own after the box") << true << 1000 << true;
+    QTest::newRow("a click after Enter") << false << 80 << true;
+}
+
+// The offer of one thing found, on the real message box over the real main window: 是 only
+// fills the boxes, so it is the default; the click that closes the box goes nowhere else.
+void TestFoundGame::offerOnRealBox()
+{
+    QFETCH(bool, byClick);
+    QFETCH(int, nextPressAfter);
+    QFETCH(bool, behindClicked);
+    EditorWindow e;
+    e.openWithLuDat(QString());
+    finding::Result result;
+    result.games.append(game(QStringLiteral("/games/a")));
+    const std::optional<finding::Offer> offer = finding::offer(result, QString(), QString());
+    QVERIFY(offer && offer->choices.size() == 1);
+    QPushButton *behind = e.restoreButton(pictures::Region::NewFemaleBackground);
+    QSignalSpy behindClicks(behind, &QPushButton::clicked);
+
+    // Every row's time stamps lie far from those of the rows before.
+    static int now = 0;
+    now += 100'000;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        if (byClick) {
+            mouseAt(box->button(QMessageBox::Yes), QEvent::MouseButtonPress, now);
+            mouseAt(box->button(QMessageBox::Yes), QEvent::MouseButtonRelease, now += 30);
+        } else {
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+    });
+    MessageBoxSink realBoxes(e.window.get());
+    bool taken = false;
+    showOffer(*offer, e.window.get(), realBoxes, [&](const finding::Choice &) { taken = true; });
+    QVERIFY(taken);
+    QVERIFY(!QApplication::activeModalWidget());
+
+    if (nextPressAfter >= 0) {
+        mouseAt(behind, QEvent::MouseButtonPress, now += nextPressAfter);
+        mouseAt(behind, QEvent::MouseButtonRelease, now += 30);
+    }
+    QCOMPARE(behindClicks.size(), behindClicked ? 1 : 0);
+    // The guard keeps no button down: the next click of the player's counts.
+    mouseAt(behind, QEvent::MouseButtonPress, now += 1000);
+    mouseAt(behind, QEvent::MouseButtonRelease, now += 30);
+    QCOMPARE(behindClicks.size(), behindClicked ? 2 : 1);
 }
 
 void TestFoundGame::listedChoices_data()
