@@ -737,10 +737,9 @@ CardImport EditingSession::importCard(const QString &cardPath)
         if (name.texts[std::size_t(n)].isEmpty())
             missing.append(sessiontexts::nameCharacterMissing.arg(n + 1).arg(character, name.codes[std::size_t(n)]));
     }
-    QString told = sessiontexts::cardTaken.arg(QFileInfo(cardPath).completeBaseName()).arg(m_slot);
+    result.note = sessiontexts::cardTaken.arg(QFileInfo(cardPath).completeBaseName()).arg(m_slot);
     if (!missing.isEmpty())
-        told += u'\n' + missing.join(u'\n');
-    result.note = Message{told, messages::okTitle};
+        result.nameProblem = Message{missing.join(u'\n'), sessiontexts::cardImportTitle};
     if (const std::optional<pictures::Body> body = officercard::customBody(*card)) {
         if (card->portrait)
             result.pictures.append({officercard::regionFor(*body, pictures::Kind::Portrait), *card->portrait});

@@ -67,7 +67,8 @@ struct WriteOutcome {
 struct CardImport {
     std::optional<Message> refusal;   // set: the card was refused, nothing changed
     SlotShow slot;                    // what the window shows, as after a load
-    std::optional<Message> note;      // a name character the character table lacks
+    QString note;                     // what was taken, and that nothing is written yet
+    std::optional<Message> nameProblem;   // a name character the character table lacks
     struct Picture {
         pictures::Region region;
         QByteArray bytes;

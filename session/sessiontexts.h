@@ -65,6 +65,7 @@ inline const QString nameCharacterMissing = QStringLiteral("名字的第%1个字
                                                          "点击“修改名字”时仍会写入卡里的代码。");
 inline const QString cardPicturesQuestion = QStringLiteral("这张武将卡带着%1的小头像和背景图片（见下）。\n"
                                                           "要把它们导入游戏的图片文件吗？导入前会保存游戏原来的图片，以后可以用“还原”放回。");
+inline const QString cardImportTitle = QStringLiteral("导入武将卡");
 inline const QString cardQuestionTitle = QStringLiteral("导入武将卡的图片");
 
 } // namespace sessiontexts

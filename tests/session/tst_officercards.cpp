@@ -131,7 +131,8 @@ void TestOfficerCards::officerTravels()
     QVERIFY2(!taken.refusal, qPrintable(taken.refusal.value_or(Message{}).text));
     QCOMPARE(second.files(), secondBefore);   // nothing is written before the commit
     QCOMPARE(second.session.position(selectors::Costume), costume);
-    QCOMPARE(taken.note && taken.note->text.contains(QStringLiteral("“%1”").arg(missing)), !missing.isEmpty());
+    QVERIFY(taken.note.contains(QStringLiteral("还没有写入存档")));
+    QCOMPARE(taken.nameProblem && taken.nameProblem->text.contains(QStringLiteral("“%1”").arg(missing)), !missing.isEmpty());
     QCOMPARE(taken.pictures.size(), body ? 2 : 0);
     QCOMPARE(bool(taken.pictureQuestion), bool(body));
 
