@@ -211,6 +211,14 @@ std::optional<QString> writeFile(const QString &pathText, const Card &card, cons
     return QStringLiteral("无法写出武将卡：%1").arg(QDir::toNativeSeparators(pathText));
 }
 
+QString namePattern()
+{
+    QString pattern = QStringLiteral("*");
+    for (const QChar c : fileEnding)
+        pattern += c.isLetter() ? QStringLiteral("[%1%2]").arg(c.toLower(), c.toUpper()) : QString(c);
+    return pattern;
+}
+
 QString fileNameFor(const QString &officerName)
 {
     QString stem;
@@ -241,7 +249,7 @@ QList<LibraryEntry> listLibrary(const QString &folderPathText)
 {
     QList<LibraryEntry> entries;
     const QDir folder(paths::fsPath(folderPathText, {}));
-    const QStringList names = folder.entryList({u'*' + fileEnding}, QDir::Files, QDir::Name);
+    const QStringList names = folder.entryList({namePattern()}, QDir::Files, QDir::Name | QDir::IgnoreCase);
     for (const QString &name : names) {
         LibraryEntry entry;
         entry.path = folderPathText + u'\\' + name;

@@ -76,6 +76,10 @@ std::optional<Card> readFile(const QString &pathText, const paths::WinePrefixes 
 // Nothing when the file was written whole; otherwise why not (the old file, if any, stays).
 std::optional<QString> writeFile(const QString &pathText, const Card &card, const paths::WinePrefixes &prefixes);
 
+// The name filter that lists cards ("*.[vV][wW][oO]"): a card from a system that wrote its
+// ending in capitals is one too, and a folder listing on Linux matches case exactly.
+QString namePattern();
+
 // A file name for a card of this officer: the name less what a file name cannot hold, or
 // "武将" for a name with nothing left, with the card's ending.
 QString fileNameFor(const QString &officerName);

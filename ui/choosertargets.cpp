@@ -13,9 +13,8 @@ QString joinPath(const QString &folder, const QString &fileName, QChar separator
 
 QStringList nameFilters(ChooserTarget target)
 {
-    // Without a case flag the match ignores case: "赵云.VWO" is a card too.
     if (find(target).onlyCards)
-        return {u'*' + officercard::fileEnding};
+        return {officercard::namePattern()};
     return {};
 }
 

@@ -5,6 +5,7 @@
 #include "cardlibrarywindow.h"
 #include "cardsamples.h"
 #include "editorwindow.h"
+#include "filechooser.h"
 #include "paths.h"
 #include "testfiles.h"
 
@@ -61,6 +62,7 @@ private slots:
     void cardFillsTheShownSlot_data();
     void cardFillsTheShownSlot();
     void refusedCardLeavesTheSlot();
+    void importOpensTheChooserOnTheCards();
 };
 
 void TestCardLibrary::cardFillsTheShownSlot_data()
@@ -150,6 +152,35 @@ void TestCardLibrary::refusedCardLeavesTheSlot()
     QVERIFY2(e.sink.texts().first().contains(bad.sentence), qPrintable(e.sink.texts().first()));
     for (int s = 1; s <= selectors::count; ++s)
         QCOMPARE(e.selector(selectors::Selector(s))->value(), before.at(s - 1));
+}
+
+void TestCardLibrary::importOpensTheChooserOnTheCards()
+{
+    EditorWindow e;
+    e.openOnGame();
+    e.chooseSlot(1);
+    const QString library = paths::fsPath(e.window->session().cardLibrary(), {});
+    QVERIFY(QDir().mkpath(library));
+    QCOMPARE(officercard::writeFile(library + QStringLiteral("/林风.vwo"), cardsamples::stockCard(), {}), std::nullopt);
+    QVERIFY(writeAll(library + QStringLiteral("/说明.txt"), "not a card"));
+    QVERIFY(writeAll(library + QStringLiteral("/白石.VWO"), officercard::encode(cardsamples::stockCard())));
+
+    e.click(ButtonRole::CardImport);
+    auto *chooser = e.window->findChild<FileChooser *>();
+    QVERIFY(chooser);
+    QCOMPARE(chooser->target(), ChooserTarget::Card);
+    QCOMPARE(QDir(chooser->folder()), QDir(library));
+    auto *files = chooser->findChild<QListWidget *>(QStringLiteral("File1"));
+    QStringList listed;
+    for (int row = 0; row < files->count(); ++row)
+        listed.append(files->item(row)->text());
+    QCOMPARE(listed, QStringList({QStringLiteral("林风.vwo"), QStringLiteral("白石.VWO")}));
+
+    const QPoint place = files->visualItemRect(files->item(1)).center();
+    QTest::mouseClick(files->viewport(), Qt::LeftButton, Qt::NoModifier, place);
+    QTest::mouseDClick(files->viewport(), Qt::LeftButton, Qt::NoModifier, place);
+    QVERIFY2(e.sink.messages.isEmpty(), qPrintable(e.sink.texts().join(u'\n')));
+    QCOMPARE(e.selector(selectors::Appearance)->value(), int(cardsamples::stockCard().values[std::size_t(savelayout::Appearance)]));
 }
 
 QTEST_MAIN(TestCardLibrary)
