@@ -70,6 +70,7 @@ private slots:
     void officerTravels();
     void badCardChangesNothing_data();
     void badCardChangesNothing();
+    void exportIntoLibraryKeepsEveryCard();
 };
 
 void TestOfficerCards::officerTravels_data()
@@ -204,6 +205,26 @@ void TestOfficerCards::badCardChangesNothing()
     QCOMPARE(game.session.nameTexts(), names);
     QCOMPARE(game.session.position(selectors::Costume), costume);
     QCOMPARE(game.files(), before);
+}
+
+void TestOfficerCards::exportIntoLibraryKeepsEveryCard()
+{
+    Game game;
+    QVERIFY(game.game.isValid());
+    QVERIFY(writeAt(game.game.savePath(), offsetOf(1, nameField), QByteArray::fromHex("889F000000000000")));   // "亚"
+    game.session.chooseSlot(1);
+    QCOMPARE(game.session.suggestedCardName(), QStringLiteral("亚.vwo"));
+    for (int n = 0; n < 2; ++n) {
+        const WriteOutcome exported = game.session.exportCardToLibrary();
+        QVERIFY2(!exported.message, qPrintable(exported.message.value_or(Message{}).text));
+    }
+    QStringList names;
+    for (const officercard::LibraryEntry &entry : game.session.libraryCards()) {
+        QVERIFY2(entry.card, qPrintable(entry.problem));
+        QCOMPARE(entry.card->values, FakeGame::slotValues(1));
+        names.append(QFileInfo(paths::fsPath(entry.path, {})).fileName());
+    }
+    QCOMPARE(names, QStringList({QStringLiteral("亚 (2).vwo"), QStringLiteral("亚.vwo")}));
 }
 
 QTEST_GUILESS_MAIN(TestOfficerCards)
