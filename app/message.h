@@ -1,12 +1,16 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDir>
+#include <QList>
 #include <QString>
 
 // One message box worth of feedback: an operation returns it, the window shows it.
 struct Message {
     QString text;
     QString title;
+    // Pictures (JPEG or BMP bytes) the box shows under its text: what a question is about.
+    QList<QByteArray> pictures = {};
 
     friend bool operator==(const Message &, const Message &) = default;
 };

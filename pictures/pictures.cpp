@@ -204,16 +204,11 @@ QString describe(const QByteArray &bytes, QByteArray *format, QSize *size)
 
 std::optional<Message> formatQuestion(const PictureRegion &region, const QByteArray &picture)
 {
-    QByteArray format;
-    QSize size;
-    const QString found = describe(picture, &format, &size);
-    const bool background = region.kind == Kind::Background;
-    const QByteArray wantedFormat = background ? "jpeg" : "bmp";
-    const QSize wantedSize = background ? QSize(640, 480) : QSize(104, 138);
-    if (format == wantedFormat && size == wantedSize)
+    const std::optional<QString> found = pictureMismatch(region.region, picture);
+    if (!found)
         return std::nullopt;
-    const QString wanted = background ? QStringLiteral("640 X 480 的 JPG 图片") : QStringLiteral("104 X 138 的 BMP 图片");
-    return Message{QStringLiteral("这个%1文件是%2，游戏需要的是%3。\n仍然导入吗？").arg(kindName(region.kind), found, wanted),
+    return Message{QStringLiteral("这个%1文件是%2，游戏需要的是%3。\n仍然导入吗？")
+                       .arg(kindName(region.kind), *found, wantedPicture(region.region)),
                    texts::questionTitle};
 }
 
@@ -534,18 +529,20 @@ std::optional<Message> keepOverwrittenBytes(const ImportPlan &plan)
 
 // ---- The steps of an import plan ----
 
-// The two boxes, the picture file and the archive: whatever makes the import impossible.
+// The two boxes, the picture file and the archive: whatever makes the import impossible. An
+// empty source text stands for a picture given already (plan.picture).
 std::optional<Message> readImportInputs(ImportPlan &plan, const QString &sourceText, const QString &gameText,
-                                        const paths::WinePrefixes &prefixes)
+                                        const paths::WinePrefixes &prefixes, bool pictureGiven = false)
 {
     const PictureRegion &region = regionOf(plan.region);
-    if (sourceText.isEmpty())
+    if (!pictureGiven && sourceText.isEmpty())
         return messages::error(region.kind == Kind::Background ? QStringLiteral("请先填写背景图片的路径！")
                                                      : QStringLiteral("请先填写小头像的路径！"));
     QString gameDir;
     if (std::optional<Message> problem = gameDirProblem(gameText, &gameDir))
         return problem;
-    if (const ReadProblem problem = readWhole(sourceText, prefixes, maxPictureBytes, &plan.picture); problem != ReadProblem::None)
+    if (const ReadProblem problem = pictureGiven ? ReadProblem::None : readWhole(sourceText, prefixes, maxPictureBytes, &plan.picture);
+        problem != ReadProblem::None)
         return messages::error(readProblemText(problem, pictureName(region.kind), sourceText) + u'\n' + nothingWritten);
     plan.archivePath = gameDir + toQString(region.archive);
     if (std::optional<Message> problem = openArchive(plan.archivePath, prefixes, plan.archive.get()))
@@ -802,6 +799,61 @@ ImportPlan planImport(Region which, const QString &sourceText, const QString &ga
         plan.questions.prepend({QStringLiteral("游戏的图片文件 %1：\n%2\n仍然导入吗？").arg(plan.archivePath, fileaccess::otherNamesSentence(links - 1)),
                                 texts::questionTitle});
     return plan;
+}
+
+ImportPlan planImportOf(Region which, const QByteArray &picture, const QString &gameText, const QString &appDir,
+                        const paths::WinePrefixes &prefixes)
+{
+    ImportPlan plan;
+    plan.region = which;
+    plan.picture = picture;
+    if ((plan.refusal = readImportInputs(plan, QString(), gameText, prefixes, true)))
+        return plan;
+    plan.questions = pictureQuestions(which, plan.picture);
+    if ((plan.refusal = planUndo(plan, appDir)))
+        plan.questions.clear();
+    return plan;
+}
+
+std::optional<QByteArray> readRegionPicture(Region which, const QString &gameText, const paths::WinePrefixes &prefixes,
+                                            QString *problem)
+{
+    const PictureRegion &region = regionOf(which);
+    const auto fail = [problem](const QString &why) {
+        if (problem)
+            *problem = why;
+        return std::nullopt;
+    };
+    QString gameDir;
+    if (std::optional<Message> refused = gameDirProblem(gameText, &gameDir))
+        return fail(refused->text);
+    const QString archivePath = gameDir + toQString(region.archive);
+    const fileaccess::OpenFile archive = fileaccess::openRegular(archivePath, fileaccess::Access::Read, prefixes);
+    if (!archive.isOpen())
+        return fail(QStringLiteral("无法读取游戏的图片文件：%1").arg(archivePath));
+    const QByteArray window = readArchive(archive, region.base, keptCopyRoom(region));
+    const std::optional<qsizetype> length = pictureLength(region.kind, window);
+    if (!length)
+        return fail(QStringLiteral("游戏的图片文件在%1的位置没有可以识别的 %2 图片：%3").arg(regionName(which), formatName(region.kind), archivePath));
+    return window.left(*length);
+}
+
+std::optional<QString> pictureMismatch(Region which, const QByteArray &picture)
+{
+    QByteArray format;
+    QSize size;
+    const QString found = describe(picture, &format, &size);
+    const bool background = regionOf(which).kind == Kind::Background;
+    const QByteArray wantedFormat = background ? "jpeg" : "bmp";
+    const QSize wantedSize = background ? QSize(640, 480) : QSize(104, 138);
+    if (format == wantedFormat && size == wantedSize)
+        return std::nullopt;
+    return found;
+}
+
+QString wantedPicture(Region which)
+{
+    return regionOf(which).kind == Kind::Background ? QStringLiteral("640 X 480 的 JPG 图片") : QStringLiteral("104 X 138 的 BMP 图片");
 }
 
 std::optional<Message> importPicture(const ImportPlan &plan)

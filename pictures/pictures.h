@@ -95,6 +95,23 @@ struct ImportPlan {
 ImportPlan planImport(Region region, const QString &sourceText, const QString &gameText, const QString &appDir,
                       const paths::WinePrefixes &prefixes);
 
+// The same for a picture the editor holds already (one an officer card carries): the plan,
+// its questions and its kept copies are those of a picture read from a file.
+ImportPlan planImportOf(Region region, const QByteArray &picture, const QString &gameText, const QString &appDir,
+                        const paths::WinePrefixes &prefixes);
+
+// The picture the game shows at the region: read from the archive at the region's base, its
+// length found from its own structure; nothing when the archive cannot be read or holds no
+// whole picture of the region's format there. `problem` (when given) says why.
+std::optional<QByteArray> readRegionPicture(Region region, const QString &gameText, const paths::WinePrefixes &prefixes,
+                                            QString *problem = nullptr);
+
+// What a picture is when it is not what the game wants at the region (a JPEG of 640 X 480 for
+// a background, a BMP of 104 X 138 for a portrait): "JPG 图片，800 X 600"; nothing when it is.
+std::optional<QString> pictureMismatch(Region region, const QByteArray &picture);
+// What the game wants at a region, as the messages say it ("640 X 480 的 JPG 图片").
+QString wantedPicture(Region region);
+
 // Saves the kept copy if the plan has one and none exists yet, adds every archive byte the
 // picture is about to overwrite to the region's undo record, then patches the archive through
 // the plan's open file. Nothing when the picture's bytes were written (texts::imported says

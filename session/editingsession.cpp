@@ -613,3 +613,173 @@ WriteOutcome EditingSession::restorePicture(const pictures::RestorePlan &plan, p
 {
     return pictureOutcome(pictures::restorePicture(plan, answer), pictures::texts::restoredNote(plan, answer));
 }
+
+std::optional<officercard::Card> EditingSession::officerOfSave(Message *problem, QStringList *left) const
+{
+    const auto refuse = [problem](const Message &why) {
+        *problem = why;
+        return std::nullopt;
+    };
+    if (m_slot == 0)
+        return refuse(messages::error(sessiontexts::noSlotChosen));
+    if (m_savePath.isEmpty())
+        return refuse(messages::emptySavePath);
+    if (std::optional<Message> other = missingSaveMessage())
+        return refuse(*other);
+    // The officer as the save holds it now, not as the selectors were moved since.
+    const std::optional<SaveBuffer> save = saveslot::read(m_savePath, m_prefixes);
+    const std::optional<SlotValues> values = save ? saveslot::values(*save, m_slot) : std::nullopt;
+    const std::optional<QByteArray> name = save ? saveslot::nameBytes(*save, m_slot) : std::nullopt;
+    if (!values || !name) {
+        return refuse(savefilecheck::slotTooShort(save ? save->length : 0, m_slot, savelayout::SlotPart::Name)
+                          .value_or(messages::error(sessiontexts::missingSave)));
+    }
+    officercard::Card card;
+    card.values = *values;
+    for (int e = 0; e < savelayout::EntryCount; ++e) {
+        const int selector = selectors::selectorOf(savelayout::Entry(e));
+        if (card.values[std::size_t(e)] > selectors::maximum(selector)) {
+            return refuse(messages::error(
+                sessiontexts::valueNotExported.arg(m_slot).arg(selectors::heading(selector)).arg(card.values[std::size_t(e)])));
+        }
+    }
+    card.costume = position(selectors::Costume);
+    card.nameBytes = *name;
+    // One character for each position that holds a code, so a reader can pair them; a code
+    // no character stands for is a "?".
+    const std::array<QString, namecodes::positionCount> texts = namecodes::decodeName(*name, characterTable());
+    const namecodes::NameCodes codes = namecodes::codesOf(*name);
+    for (std::size_t n = 0; n < texts.size(); ++n) {
+        if (!codes[n].isEmpty())
+            card.nameText += texts[n] == namecodes::unknownCodeText(codes[n]) ? QStringLiteral("?") : texts[n];
+    }
+    const std::optional<pictures::Body> body = officercard::customBody(card);
+    if (!body)
+        return card;
+    // A custom body's pictures live in the game's archives; a card without them still
+    // carries the officer, and the note says what it lacks.
+    for (const pictures::Kind kind : {pictures::Kind::Portrait, pictures::Kind::Background}) {
+        const pictures::Region region = officercard::regionFor(*body, kind);
+        QString why;
+        std::optional<QByteArray> picture = pictures::readRegionPicture(region, m_gamePath, m_prefixes, &why);
+        if (picture) {
+            if (std::optional<QString> bad = officercard::pictureProblem(region, *picture)) {
+                why = *bad;
+                picture.reset();
+            }
+        }
+        if (!picture) {
+            left->append(pictures::regionName(region) + QStringLiteral("（") + why + QStringLiteral("）"));
+            continue;
+        }
+        (kind == pictures::Kind::Portrait ? card.portrait : card.background) = *picture;
+    }
+    return card;
+}
+
+QString EditingSession::suggestedCardName() const
+{
+    Message problem;
+    QStringList left;
+    const std::optional<officercard::Card> card = officerOfSave(&problem, &left);
+    return officercard::fileNameFor(card ? card->nameText : QString());
+}
+
+WriteOutcome EditingSession::exportCard(const QString &cardPath) const
+{
+    WriteOutcome outcome;
+    Message problem;
+    QStringList left;
+    const std::optional<officercard::Card> card = officerOfSave(&problem, &left);
+    if (!card) {
+        outcome.message = problem;
+        return outcome;
+    }
+    if (const std::optional<QString> failed = officercard::writeFile(cardPath, *card, m_prefixes)) {
+        outcome.message = messages::error(*failed);
+        return outcome;
+    }
+    outcome.note = sessiontexts::cardExported.arg(m_slot).arg(QDir::toNativeSeparators(cardPath));
+    for (const QString &what : left)
+        outcome.note += sessiontexts::cardLacks.arg(what);
+    return outcome;
+}
+
+WriteOutcome EditingSession::exportCardToLibrary() const
+{
+    // The library is the program's own folder: made on the first export into it.
+    if (!QDir().mkpath(paths::fsPath(cardLibrary(), {}))) {
+        WriteOutcome outcome;
+        outcome.message = messages::error(QStringLiteral("无法建立武将库文件夹：%1").arg(QDir::toNativeSeparators(cardLibrary())));
+        return outcome;
+    }
+    return exportCard(officercard::freePathIn(cardLibrary(), suggestedCardName()));
+}
+
+CardImport EditingSession::importCard(const QString &cardPath)
+{
+    CardImport result;
+    if (m_slot == 0) {
+        result.refusal = messages::error(sessiontexts::noSlotChosen);
+        return result;
+    }
+    QString problem;
+    const std::optional<officercard::Card> card = officercard::readFile(cardPath, m_prefixes, &problem);
+    if (!card) {
+        result.refusal = messages::error(sessiontexts::cardRefused.arg(problem, QDir::toNativeSeparators(cardPath)));
+        return result;
+    }
+    // The selectors move as a load moves them; the costume follows the card too.
+    for (int e = 0; e < savelayout::EntryCount; ++e) {
+        const int selector = selectors::selectorOf(savelayout::Entry(e));
+        const int value = card->values[std::size_t(e)];
+        result.slot.selectors.append({selector, value, select(selector, value)});
+    }
+    result.slot.selectors.append({selectors::Costume, card->costume, select(selectors::Costume, card->costume)});
+    // The name: the card's eight bytes are what the name write writes, read back as a load
+    // reads a name; a character the table lacks shows in no box, and is named.
+    const namecodes::ReadName name = namecodes::readName(card->nameBytes, characterTable());
+    m_nameCodes = name.codes;
+    m_nameTexts = name.texts;
+    m_nameNotes = name.notes;
+    // The card's text holds one character for each position that holds a code, in order.
+    QStringList characters;
+    for (const uint c : card->nameText.toUcs4())
+        characters.append(QStringView(QChar::fromUcs4(char32_t(c))).toString());
+    QStringList missing;
+    for (int n = 0; n < namecodes::positionCount; ++n) {
+        if (name.codes[std::size_t(n)].isEmpty())
+            continue;
+        const QString character = characters.isEmpty() ? QString() : characters.takeFirst();
+        if (name.texts[std::size_t(n)].isEmpty())
+            missing.append(sessiontexts::nameCharacterMissing.arg(n + 1).arg(character, name.codes[std::size_t(n)]));
+    }
+    result.note = sessiontexts::cardTaken.arg(QFileInfo(cardPath).completeBaseName()).arg(m_slot);
+    if (!missing.isEmpty())
+        result.nameProblem = Message{missing.join(u'\n'), sessiontexts::cardImportTitle};
+    if (const std::optional<pictures::Body> body = officercard::customBody(*card)) {
+        if (card->portrait)
+            result.pictures.append({officercard::regionFor(*body, pictures::Kind::Portrait), *card->portrait});
+        if (card->background)
+            result.pictures.append({officercard::regionFor(*body, pictures::Kind::Background), *card->background});
+        if (!result.pictures.isEmpty()) {
+            Message question{sessiontexts::cardPicturesQuestion.arg(selectors::text(selectors::Appearance,
+                                                                                         card->values[std::size_t(savelayout::Appearance)])),
+                             sessiontexts::cardQuestionTitle};
+            for (const CardImport::Picture &picture : result.pictures)
+                question.pictures.append(picture.bytes);
+            result.pictureQuestion = question;
+        }
+    }
+    return result;
+}
+
+pictures::ImportPlan EditingSession::planCardPictureImport(const CardImport::Picture &picture) const
+{
+    if (std::optional<Message> problem = gameFolderProblem()) {
+        pictures::ImportPlan refused;
+        refused.refusal = std::move(problem);
+        return refused;
+    }
+    return pictures::planImportOf(picture.region, picture.bytes, m_gamePath, m_appDir, m_prefixes);
+}

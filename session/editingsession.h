@@ -5,6 +5,7 @@
 #include "finding.h"
 #include "message.h"
 #include "namecodes.h"
+#include "officercard.h"
 #include "paths.h"
 #include "pictureregions.h"
 #include "pictures.h"
@@ -58,6 +59,22 @@ struct WriteOutcome {
     bool noteInBox = false;
     std::optional<Message> message;
     std::optional<SlotShow> slot;     // the chosen slot read again: the window shows it as a load
+};
+
+// What bringing an officer card into the shown slot did: its values, costume and name now
+// fill the selectors and the name boxes, and nothing is written until the commit and the
+// name write. The card's pictures are offered after a question that shows them.
+struct CardImport {
+    std::optional<Message> refusal;   // set: the card was refused, nothing changed
+    SlotShow slot;                    // what the window shows, as after a load
+    QString note;                     // what was taken, and that nothing is written yet
+    std::optional<Message> nameProblem;   // a name character the character table lacks
+    struct Picture {
+        pictures::Region region;
+        QByteArray bytes;
+    };
+    QList<Picture> pictures;
+    std::optional<Message> pictureQuestion;   // set when the card has pictures
 };
 
 // One run of the editor without its widgets: the two paths, the save as the last load read it,
@@ -217,7 +234,25 @@ public:
     pictures::RestorePlan planPictureRestore(pictures::Region region) const;
     WriteOutcome restorePicture(const pictures::RestorePlan &plan, pictures::CutAnswer answer) const;
 
+    // Officer cards. The library is the folder AppDir\武将库; the export writes the shown
+    // slot's officer as the save holds it (the costume as the selector shows it), and for the
+    // two custom bodies the portrait and background the game shows, read from the archives.
+    QString cardLibrary() const { return m_appDir + officercard::libraryFolder; }
+    QList<officercard::LibraryEntry> libraryCards() const { return officercard::listLibrary(cardLibrary()); }
+    // The file name the export suggests: the officer's name as the save holds it.
+    QString suggestedCardName() const;
+    WriteOutcome exportCard(const QString &cardPath) const;
+    // Into the library under the suggested name, never over a card that is there.
+    WriteOutcome exportCardToLibrary() const;
+    CardImport importCard(const QString &cardPath);
+    // A card's picture goes in as a picture file of the player's would: same plan, same
+    // questions, same kept copies and undo; importPicture does the write.
+    pictures::ImportPlan planCardPictureImport(const CardImport::Picture &picture) const;
+
 private:
+    // The shown slot's officer as the save holds it now; nothing with the reason when it
+    // cannot be exported. `left` lists what the card lacks (a picture that could not be read).
+    std::optional<officercard::Card> officerOfSave(Message *problem, QStringList *left) const;
     // Checks the save and reads it through one open of its path (a keystroke in the save box).
     bool checkAndReadSave();
     std::optional<SlotShow> takeSlot(int slot);

@@ -53,4 +53,19 @@ inline const QString endDuringCopy = QStringLiteral("%1还没有完成：已复�
 inline const QString backupLeftIncomplete = QStringLiteral("备份");
 inline const QString swapLeftIncomplete = QStringLiteral("服装的更换");
 
+// ---- Officer cards ----
+inline const QString cardExported = QStringLiteral("已把自建武将%1导出为武将卡：%2");
+inline const QString cardLacks = QStringLiteral("\n卡里没有%1");
+inline const QString noSlotChosen = QStringLiteral("请先选择一个自建武将。");
+inline const QString valueNotExported = QStringLiteral("自建武将%1的%2是 %3，超出了范围，无法导出为武将卡。请先改好它。");
+inline const QString cardRefused = QStringLiteral("%1\n%2\n没有改动任何内容。");
+inline const QString cardTaken = QStringLiteral("已把武将卡“%1”的武将放进自建武将%2的选择条和名字框，还没有写入存档：\n"
+                                               "点击“确认修改”写入属性，点击“修改名字”写入名字。");
+inline const QString nameCharacterMissing = QStringLiteral("名字的第%1个字“%2”（代码 %3）不在汉字列表 mingzi.txt 里，名字框里显示不出它；"
+                                                         "点击“修改名字”时仍会写入卡里的代码。");
+inline const QString cardPicturesQuestion = QStringLiteral("这张武将卡带着%1的小头像和背景图片（见下）。\n"
+                                                          "要把它们导入游戏的图片文件吗？导入前会保存游戏原来的图片，以后可以用“还原”放回。");
+inline const QString cardImportTitle = QStringLiteral("导入武将卡");
+inline const QString cardQuestionTitle = QStringLiteral("导入武将卡的图片");
+
 } // namespace sessiontexts

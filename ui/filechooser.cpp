@@ -122,9 +122,9 @@ bool FileChooser::setFolder(const QString &path)
         item->setData(chooser::levelRole, depth);
     }
 
-    // The file list: every file of the folder, no name filter.
+    // The file list: every file of the folder, or only the cards for the card import.
     m_fileList->clear();
-    m_fileList->addItems(dir.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase));
+    m_fileList->addItems(dir.entryList(chooser::nameFilters(m_target), QDir::Files, QDir::Name | QDir::IgnoreCase));
     emit folderShown(m_target, m_folder);
     return true;
 }
@@ -172,9 +172,14 @@ FileChooser *FileChooser::showSingle(QPointer<FileChooser> &current, ChooserTarg
     FileChooser *chooser =
         showSingleWindow(current, [&] { return new FileChooser(target, mainWindow, sink, startFolder, drives); });
     if (chooser->m_target != target) {
+        // An open chooser lists what the new target takes.
+        const bool relist = chooser::nameFilters(chooser->m_target) != chooser::nameFilters(target);
         chooser->m_target = target;
         chooser->showDriveFolders();
-        emit chooser->folderShown(target, chooser->m_folder);
+        if (relist)
+            chooser->setFolder(chooser->m_folder);   // tells where it is
+        else
+            emit chooser->folderShown(target, chooser->m_folder);
     }
     return chooser;
 }

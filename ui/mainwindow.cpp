@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "aboutwindow.h"
+#include "cardlibrarywindow.h"
 #include "charactertable.h"
 #include "chooserparts.h"
 #include "clickguard.h"
@@ -23,6 +24,12 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
 #include <QMenu>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,6 +65,7 @@ MainWindow::MainWindow(QString appDir, MessageSink &messages, QWidget *parent)
         make::separator(this, top);
     setTabOrder();
     connectControls();
+    setAcceptDrops(true);
 
     // No click that closes a box or a helper window clicks the main window behind it.
     new ClickGuard(this);
@@ -112,6 +120,9 @@ void MainWindow::connectButtons()
     m_recentSaves->setObjectName(QStringLiteral("recentSaves"));
     m_recentSaves->setToolTip(QStringLiteral("最近使用的存档"));
     connect(m_recentSaves, &QAction::triggered, this, &MainWindow::showRecentSaves);
+    connect(m_cardExportButton, &QPushButton::clicked, this, &MainWindow::exportCard);
+    connect(m_cardImportButton, &QPushButton::clicked, this, [this] { openChooser(ChooserTarget::Card); });
+    connect(m_cardLibraryButton, &QPushButton::clicked, this, &MainWindow::openCardLibrary);
     connect(m_costumeBackupButton, &QPushButton::clicked, this, &MainWindow::costumeBackup);
     connect(m_weaponFixButton, &QPushButton::clicked, this, &MainWindow::weaponFix);
     for (const design::Browse &browse : design::browseButtons) {
@@ -323,11 +334,13 @@ void MainWindow::openChooser(ChooserTarget target)
     // A new one opens where the chooser was last for this box, else in the folder of the path
     // the box holds, or in the game found.
     const finding::Result &found = m_session.found();
-    FileChooser *chooser = FileChooser::showSingle(
-        m_chooser, target, this, m_messages,
-        finding::chooserFolder(pathBox(target)->text(), m_chooserVisits[std::size_t(target)], m_session.winePrefixes(),
-                               found, target == ChooserTarget::Save),
-        drivelist::drives(found.games, m_session.winePrefixes().folders));
+    // The card import has no box: it opens in the library.
+    const QString startFolder = target == ChooserTarget::Card
+                                    ? paths::fsPath(m_session.cardLibrary(), {})
+                                    : finding::chooserFolder(pathBox(target)->text(), m_chooserVisits[std::size_t(target)],
+                                                             m_session.winePrefixes(), found, target == ChooserTarget::Save);
+    FileChooser *chooser = FileChooser::showSingle(m_chooser, target, this, m_messages, startFolder,
+                                                   drivelist::drives(found.games, m_session.winePrefixes().folders));
     connect(chooser, &FileChooser::fileChosen, this, &MainWindow::putChosenFile, Qt::UniqueConnection);
     // Where the player moves it is kept for the box it serves; where it opens is not, so a
     // game found later still leads an empty box's next chooser there.
@@ -336,11 +349,17 @@ void MainWindow::openChooser(ChooserTarget target)
 
 void MainWindow::chooserFolderShown(ChooserTarget target, const QString &folder)
 {
+    if (target == ChooserTarget::Card)
+        return;   // the card import always opens in the library
     m_chooserVisits[std::size_t(target)] = {pathBox(target)->text(), folder};
 }
 
 void MainWindow::putChosenFile(ChooserTarget target, const QString &path)
 {
+    if (target == ChooserTarget::Card) {
+        takeCard(path);
+        return;
+    }
     // Filling the save path box loads the chosen slot at once.
     pathBox(target)->setText(path);
 }
@@ -356,6 +375,8 @@ QLineEdit *MainWindow::pathBox(ChooserTarget target) const
         return m_portraitPathBox;
     case ChooserTarget::Background:
         return m_backgroundPathBox;
+    case ChooserTarget::Card:
+        break;
     }
     Q_UNREACHABLE();
     return nullptr;
@@ -399,6 +420,102 @@ void MainWindow::restorePicture(pictures::Region region, const QWidget *button)
     showOutcome(m_session.restorePicture(plan, cut ? pictures::CutAnswer::Cut : pictures::CutAnswer::KeepLength), button);
 }
 
+void MainWindow::exportCard()
+{
+    // Straight into the library, or into a file the player names.
+    auto *menu = new QMenu(m_cardExportButton);
+    menu->setObjectName(QStringLiteral("cardExportMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(QStringLiteral("存入武将库"), this, [this] {
+        showOutcome(m_session.exportCardToLibrary(), m_cardExportButton);
+        if (m_cardLibrary)
+            m_cardLibrary->refresh();
+    })->setObjectName(QStringLiteral("exportToLibrary"));
+    menu->addAction(QStringLiteral("另存为…"), this, [this] {
+        const QString library = paths::fsPath(m_session.cardLibrary(), {});
+        const QString folder = QFileInfo(library).isDir() ? library : paths::fsPath(m_session.appDir(), {});
+        QFileDialog dialog(this, QStringLiteral("导出武将"), QDir(folder).filePath(m_session.suggestedCardName()),
+                           QStringLiteral("武将卡 (*%1)").arg(officercard::fileEnding));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(officercard::fileEnding.mid(1));
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            exportCardTo(QDir::toNativeSeparators(dialog.selectedFiles().first()));
+    })->setObjectName(QStringLiteral("exportToFile"));
+    menu->popup(m_cardExportButton->mapToGlobal(m_cardExportButton->rect().bottomLeft()));
+}
+
+void MainWindow::exportCardTo(const QString &path)
+{
+    showOutcome(m_session.exportCard(path), m_cardExportButton);
+}
+
+void MainWindow::openCardLibrary()
+{
+    CardLibraryWindow *library = CardLibraryWindow::showSingle(m_cardLibrary, m_session, this);
+    connect(library, &CardLibraryWindow::cardChosen, this, &MainWindow::takeCard, Qt::UniqueConnection);
+}
+
+void MainWindow::takeCard(const QString &path)
+{
+    const CardImport taken = m_session.importCard(path);
+    if (taken.refusal) {
+        m_messages.show(*taken.refusal);
+        return;
+    }
+    showSlot(taken.slot);
+    m_writeNote->showNear(m_cardImportButton, taken.note);
+    showProblem(taken.nameProblem);
+    if (!taken.pictureQuestion || !m_messages.ask(*taken.pictureQuestion))
+        return;
+    // Each picture as a picture file of the player's goes in: its questions, its kept copy.
+    for (const CardImport::Picture &picture : taken.pictures) {
+        const pictures::ImportPlan plan = m_session.planCardPictureImport(picture);
+        if (!plan.refusal) {
+            for (const Message &question : plan.questions) {
+                if (!m_messages.ask(question))
+                    return;
+            }
+        }
+        showOutcome(m_session.importPicture(plan), m_cardImportButton);
+        if (plan.refusal)
+            return;
+    }
+}
+
+namespace {
+
+// The card a drag carries: one local file with the card's ending.
+std::optional<QString> draggedCard(const QMimeData *data)
+{
+    if (!data || !data->hasUrls() || data->urls().size() != 1 || !data->urls().first().isLocalFile())
+        return std::nullopt;
+    const QString path = data->urls().first().toLocalFile();
+    if (!path.endsWith(officercard::fileEnding, Qt::CaseInsensitive) || QFileInfo(path).isDir())
+        return std::nullopt;
+    return QDir::toNativeSeparators(path);
+}
+
+} // namespace
+
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (draggedCard(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void MainWindow::dropEvent(QDropEvent *event)
+{
+    const std::optional<QString> card = draggedCard(event->mimeData());
+    if (!card) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    takeCard(*card);
+}
+
 void MainWindow::useScriptLauncher(costume::ScriptLauncher *launcher)
 {
     m_session.useScriptLauncher(launcher);
@@ -433,5 +550,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         m_aboutWindow->close();
     if (m_saveBackupWindow)
         m_saveBackupWindow->close();
+    if (m_cardLibrary)
+        m_cardLibrary->close();
     event->accept();
 }

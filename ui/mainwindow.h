@@ -12,6 +12,7 @@
 #include <memory>
 
 class AboutWindow;
+class CardLibraryWindow;
 class QAction;
 class CharacterTable;
 class CostumeRuns;
@@ -60,6 +61,10 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // An officer card dropped on the window (from the library or a file manager) comes into
+    // the shown slot; a path box takes what is dropped on it for itself.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     struct PictureButtons {
@@ -105,6 +110,12 @@ private:
     void openSaveBackups();
     void importPicture(pictures::Region region, const QWidget *button);
     void restorePicture(pictures::Region region, const QWidget *button);
+    void exportCard();
+    void exportCardTo(const QString &path);
+    void openCardLibrary();
+    // The card's values, costume and name into the selectors and name boxes (nothing is
+    // written), then its pictures after the question that shows them.
+    void takeCard(const QString &path);
     void costumeBackup();
     void weaponFix();
     void showProblem(const std::optional<Message> &problem);
@@ -116,7 +127,7 @@ private:
     std::array<QScrollBar *, selectors::count + 1> m_selectors{};             // by selectors::Selector
     std::array<QLabel *, selectors::count + 1> m_valueLabels{};               // by selectors::Selector
     std::array<QLineEdit *, namecodes::positionCount> m_nameBoxes{};          // by position - 1
-    std::array<QPushButton *, chooser::targets.size()> m_browseButtons{};     // by ChooserTarget
+    std::array<QPushButton *, chooser::pathBoxTargets> m_browseButtons{};     // by ChooserTarget
     std::array<PictureButtons, pictures::regionCount> m_pictureButtons{};     // by pictures::Region
 
     QLineEdit *m_savePathBox = nullptr;
@@ -135,6 +146,9 @@ private:
     QPushButton *m_weaponFixButton = nullptr;
     QPushButton *m_aboutButton = nullptr;
     QPushButton *m_saveBackupsButton = nullptr;
+    QPushButton *m_cardExportButton = nullptr;
+    QPushButton *m_cardImportButton = nullptr;
+    QPushButton *m_cardLibraryButton = nullptr;
 
     QPointer<CharacterTable> m_characterTable;
     QPointer<FileChooser> m_chooser;
@@ -142,6 +156,7 @@ private:
     QAction *m_recentSaves = nullptr;   // the save box's drop-down of the saves used last
     QPointer<AboutWindow> m_aboutWindow;
     QPointer<SaveBackupWindow> m_saveBackupWindow;
+    QPointer<CardLibraryWindow> m_cardLibrary;
     SavePathWatch *m_savePathWatch = nullptr;
     std::unique_ptr<NameBoxMarks> m_nameMarks;
     std::unique_ptr<PreviewArray> m_previews;   // Image1(0)..Image1(43)

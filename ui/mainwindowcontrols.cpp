@@ -94,6 +94,9 @@ void MainWindow::buildButtons()
 {
     m_byteEditButton = make::button(this, design::button(ButtonRole::ByteEdit));
     m_saveBackupsButton = make::button(this, design::button(ButtonRole::SaveBackups));
+    m_cardExportButton = make::button(this, design::button(ButtonRole::CardExport));
+    m_cardImportButton = make::button(this, design::button(ButtonRole::CardImport));
+    m_cardLibraryButton = make::button(this, design::button(ButtonRole::CardLibrary));
     m_characterTableButton = make::button(this, design::button(ButtonRole::CharacterTable));
     m_nameWriteButton = make::button(this, design::button(ButtonRole::NameWrite));
     for (const design::PictureRow &row : design::pictureRows) {

@@ -103,7 +103,21 @@ inline QString selectorName(selectors::Selector selector)
 // The boxes and the buttons that each do their own job, by role: the window keeps each in a member
 // of its own, tests ask for it by its role.
 enum class BoxRole { SavePath, GamePath, PortraitPath, BackgroundPath, ByteOffset, ByteValue, count };
-enum class ButtonRole { ByteEdit, SaveBackups, CharacterTable, NameWrite, WeaponFix, About, CostumeBackup, Commit, Exit, count };
+enum class ButtonRole {
+    ByteEdit,
+    SaveBackups,
+    CardExport,
+    CardImport,
+    CardLibrary,
+    CharacterTable,
+    NameWrite,
+    WeaponFix,
+    About,
+    CostumeBackup,
+    Commit,
+    Exit,
+    count
+};
 
 struct RoleBox {
     BoxRole role;
@@ -139,6 +153,11 @@ inline constexpr std::array<RoleButton, std::size_t(ButtonRole::count)> buttons 
     {ButtonRole::ByteEdit, {"Command20", "确定修改", {1920, 1200, 1455, 375}}},
     // Not in the original design: it takes free space right of Command20 and moves nothing.
     {ButtonRole::SaveBackups, {"SaveBackupsButton", "存档备份…", {3480, 1200, 1035, 375}}},
+    // The officer cards, in the free column above it, up to the weapon heading: the window
+    // keeps its size.
+    {ButtonRole::CardExport, {"CardExportButton", "导出武将…", {3480, 120, 1155, 315}}},
+    {ButtonRole::CardImport, {"CardImportButton", "导入武将…", {3480, 480, 1155, 315}}},
+    {ButtonRole::CardLibrary, {"CardLibraryButton", "武将库", {3480, 840, 1155, 315}}},
     {ButtonRole::CharacterTable, {"Command4", "支持汉字列表", {8760, 2760, 1575, 375}}},
     {ButtonRole::NameWrite, {"Command9", "修改名字", {8760, 3240, 1575, 375}}},
     {ButtonRole::WeaponFix, {"Command19", "武器位置修正(&W)", {1200, bottomRowTop, 1815, 375}}},
@@ -158,7 +177,7 @@ struct Browse {
     ChooserTarget target;
     Control button;
 };
-inline constexpr std::array<Browse, chooser::targets.size()> browseButtons = {{
+inline constexpr std::array<Browse, chooser::pathBoxTargets> browseButtons = {{
     {ChooserTarget::GameExecutable, {"Command6", "…", {10080, 7800, 495, 255}}},
     {ChooserTarget::Save, {"Command2", "…", {10080, 8160, 495, 255}}},
     {ChooserTarget::Portrait, {"Command8", "…", {9960, 6000, 495, 255}}},
@@ -196,14 +215,14 @@ constexpr Place previewPlace(int appearance)
 }
 
 // The order in which Tab moves the focus, by design name; labels and pictures take none. The
-// save backups button, which the original design lacks, comes last.
+// save backups button and the card buttons, which the original design lacks, come last.
 inline constexpr const char *tabOrder[] = {
     "Command1", "HScroll1", "HScroll2", "HScroll3", "Option1", "Option2", "Option3", "Option4", "Text1",
     "Command2", "Command3", "HScroll4", "HScroll5", "HScroll6", "HScroll7", "HScroll8", "HScroll9", "Text2",
     "Text3", "Text4", "Text5", "Command4", "HScroll10", "Command5", "Text7", "HScroll11", "Command6",
     "Command7", "Text9", "Command8", "Command9", "Command10", "Command11", "Text10", "Command12", "Command13",
     "Command14", "Command15", "Command16", "Command17", "Command18", "Command19", "Text11", "Text12",
-    "Command20", "SaveBackupsButton",
+    "Command20", "SaveBackupsButton", "CardExportButton", "CardImportButton", "CardLibraryButton",
 };
 
 // The two etched lines across the right half, above the path boxes and the bottom row.

@@ -3,10 +3,49 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
 
 #include <cmath>
 
 namespace {
+
+// The message's pictures side by side, each at most this tall, under the box's text.
+QPixmap picturesOf(const Message &message)
+{
+    constexpr int height = 160;
+    constexpr int gap = 8;
+    QList<QPixmap> shown;
+    int width = 0;
+    for (const QByteArray &bytes : message.pictures) {
+        QPixmap picture;
+        if (!picture.loadFromData(bytes))
+            continue;
+        if (picture.height() > height)
+            picture = picture.scaledToHeight(height, Qt::SmoothTransformation);
+        width += picture.width() + (shown.isEmpty() ? 0 : gap);
+        shown.append(picture);
+    }
+    if (shown.isEmpty())
+        return QPixmap();
+    QPixmap all(width, height);
+    all.fill(Qt::transparent);
+    QPainter painter(&all);
+    int x = 0;
+    for (const QPixmap &picture : shown) {
+        painter.drawPixmap(x, (height - picture.height()) / 2, picture);
+        x += picture.width() + gap;
+    }
+    return all;
+}
+
+void addPictures(QMessageBox &box, const Message &message)
+{
+    const QPixmap pictures = picturesOf(message);
+    if (!pictures.isNull())
+        box.setIconPixmap(pictures);
+}
+
 
 // The box's text often ends in a path ("...\charasel_dds.pd2"). The Song faces the editor
 // picks draw "_" lower than the descent they declare, and the label is exactly as high as
@@ -33,6 +72,7 @@ int exec(const Message &message, QMessageBox::StandardButtons buttons, QMessageB
          QWidget *parent)
 {
     QMessageBox box(QMessageBox::NoIcon, message.title, message.text, buttons, parent);
+    addPictures(box, message);
     giveTheLastLineItsDescent(box);
     if (buttons.testFlag(QMessageBox::No)) {
         box.setDefaultButton(answer);
