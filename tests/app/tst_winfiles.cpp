@@ -6,6 +6,7 @@
 #include "fileaccess.h"
 #include "inplacewriter.h"
 #include "savebackup.h"
+#include "savefilecheck.h"
 #include "textfile.h"
 
 #include <QCoreApplication>
@@ -76,6 +77,11 @@ bool refused(const QString &operation, const QString &path, const QString &appDi
         return !textfile::readFirstLine(path).has_value();
     if (operation == "game file below its folder")
         return writeGameFile(path, {{0, "written"}}, none) != WriteStatus::Ok;
+    if (operation == "load the save") {
+        // Named as held by another program, never as missing.
+        const std::optional<Message> problem = savefilecheck::checkSavePath(path, none);
+        return problem && problem->text.contains(fileaccess::inUseSentence) && !problem->text.contains(QStringLiteral("不存在"));
+    }
     if (operation == "keep a save backup") {
         SaveBackups backups(appDir);
         return !backups.beforeWrite(path, none) && backups.takeNewCopy().isEmpty();
@@ -123,6 +129,7 @@ private slots:
     void killDuringWholeFileWrite();
     void otherNamesOfAFile_data();
     void otherNamesOfAFile();
+    void gameWritesDuringWholeFileWrite();
 };
 
 void TestWinFiles::deviceNamesAreNeverOpened_data()
@@ -217,6 +224,7 @@ void TestWinFiles::fileHeldByAnotherProgram_data()
         QTest::addRow("shares reading only, %s", operation) << sharesReading << operation << false;
     }
     QTest::newRow("shares nothing, read whole file") << sharesNothing << "read whole file" << false;
+    QTest::newRow("shares nothing, load the save") << sharesNothing << "load the save" << false;
     QTest::newRow("shares nothing, keep a save backup") << sharesNothing << "keep a save backup" << false;
     // The game reading its save while the editor writes: it shares writing, and the write
     // goes on (in place where the game does not share renaming the file).
@@ -502,6 +510,32 @@ int main(int argc, char **argv)
         return commitKilledChild(arguments[2].toInt(), arguments[3]);
     TestWinFiles test;
     return QTest::qExec(&test, argc, argv);
+}
+
+// The game saves in place while the editor's copy is made: the game's save stays, the editor
+// writes nothing and says that the game wrote the save meanwhile (no backup to restore is
+// offered: it is older than what the game wrote). A game that saves by a new file under the
+// name cannot do so meanwhile: Windows replaces no file that is open.
+void TestWinFiles::gameWritesDuringWholeFileWrite()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("save.dat");
+    QVERIFY(writeAll(path, QByteArray(2048, 'S')));
+    QByteArray gameWrote(2048, 'S');
+    gameWrote.replace(0x10, 4, "GAME");
+    setWriteStepHook([&](const char *step) {
+        if (QByteArray(step) != "copy flushed")
+            return;
+        QFile game(path);
+        QVERIFY(game.open(QIODevice::ReadWrite) && game.seek(0x10) && game.write("GAME") == 4);
+    });
+    const WriteStatus status = writeAllOrNothing(path, {{0, "written"}}, none);
+    setWriteStepHook({});
+    QCOMPARE(status, WriteStatus::ChangedMeanwhile);
+    QCOMPARE(readAll(path), gameWrote);
+    QCOMPARE(filesIn(dir.path()), QStringList{"save.dat"});
+    const std::optional<Message> message = saveWriteMessage(status);
+    QVERIFY(message && message->text.contains(QStringLiteral("写入期间游戏改写了存档文件")) && !message->text.contains(QStringLiteral("备份")));
 }
 
 #include "tst_winfiles.moc"
