@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace sidefiles {
 
@@ -29,10 +30,27 @@ bool looksRandom(QStringView part)
     return upper >= 2 && lower >= 2;
 }
 
-const QRegularExpression &temporaryEnding()
+// A temporary file's name: a name, ".", then six letters or digits. Split by hand, not by a
+// regular expression: the game search calls this on its own thread, and a regular expression
+// used there leaves a per-thread matching stack that Qt for Windows frees badly at the
+// thread's end.
+struct TemporaryName {
+    QStringView name;   // the file it stands beside
+    QStringView part;   // the six random characters
+};
+
+std::optional<TemporaryName> temporaryName(QStringView entry)
 {
-    static const QRegularExpression ending(QStringLiteral("^(.+)\\.([A-Za-z0-9]{6})$"));
-    return ending;
+    constexpr qsizetype partLength = 6;
+    if (entry.size() < partLength + 2 || entry[entry.size() - partLength - 1] != u'.')
+        return std::nullopt;
+    const QStringView part = entry.right(partLength);
+    const bool plain = std::all_of(part.begin(), part.end(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+    });
+    if (!plain)
+        return std::nullopt;
+    return TemporaryName{entry.chopped(partLength + 1), part};
 }
 
 // The endings of the files the program writes whole in its own folders, and the time a kept
@@ -88,8 +106,8 @@ bool isTemporary(const QString &folder, const QString &name)
 {
     if (name.startsWith(u'.') && name.contains(QStringLiteral(".new-")))
         return true;
-    const QRegularExpressionMatch match = temporaryEnding().match(name);
-    return match.hasMatch() && QFileInfo::exists(QDir(folder).filePath(match.captured(1)));
+    const std::optional<TemporaryName> temporary = temporaryName(name);
+    return temporary && QFileInfo::exists(QDir(folder).filePath(temporary->name.toString()));
 }
 
 int removeLeftoversOf(const QString &filePath, const QDateTime &now)
@@ -103,17 +121,17 @@ int removeLeftoversOf(const QString &filePath, const QDateTime &now)
             return !part.isEmpty() && part.size() <= 6
                    && std::all_of(part.begin(), part.end(), [](QChar c) { return c.isLetterOrNumber() && c.unicode() < 0x80; });
         }
-        const QRegularExpressionMatch match = temporaryEnding().match(entry);
-        return match.hasMatch() && match.captured(1) == name && looksRandom(match.capturedView(2))
-               && std::none_of(match.capturedView(2).begin(), match.capturedView(2).end(), [](QChar c) { return c.isDigit(); });
+        const std::optional<TemporaryName> temporary = temporaryName(entry);
+        return temporary && temporary->name == name && looksRandom(temporary->part)
+               && std::none_of(temporary->part.begin(), temporary->part.end(), [](QChar c) { return c.isDigit(); });
     });
 }
 
 int removeProgramLeftovers(const QString &appDir, const QDateTime &now)
 {
     const auto isLeftover = [](const QString &entry) {
-        const QRegularExpressionMatch match = temporaryEnding().match(entry);
-        return match.hasMatch() && isProgramFileName(match.captured(1)) && looksRandom(match.capturedView(2));
+        const std::optional<TemporaryName> temporary = temporaryName(entry);
+        return temporary && isProgramFileName(temporary->name.toString()) && looksRandom(temporary->part);
     };
     const paths::WinePrefixes none;   // AppDir is the executable's own folder: no drive letter
     QStringList folders{paths::fsPath(appDir, none)};

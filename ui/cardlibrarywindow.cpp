@@ -29,12 +29,12 @@ public:
 protected:
     QMimeData *mimeData(const QList<QListWidgetItem *> &items) const override
     {
-        auto *data = new QMimeData;
+        auto *dragged = new QMimeData;
         QList<QUrl> urls;
         for (const QListWidgetItem *item : items)
             urls.append(QUrl::fromLocalFile(paths::fsPath(item->data(pathRole).toString(), {})));
-        data->setUrls(urls);
-        return data;
+        dragged->setUrls(urls);
+        return dragged;
     }
     Qt::DropActions supportedDropActions() const override { return Qt::CopyAction; }
 };

@@ -76,15 +76,17 @@ void TestScreenFit::windowFits()
 
     QProcess probe;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + configFile.fileName());
+    // By a relative name: the platform's arguments are split at ':', which a drive letter holds.
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=screens.json"));
     if (fromDpi)
         env.remove(QStringLiteral("QT_SCALE_FACTOR"));
     else
         env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(percent / 100.0));
     probe.setProcessEnvironment(env);
+    probe.setWorkingDirectory(dir.path());
     probe.start(QStringLiteral(SCREENFIT_PROBE), {});
     QVERIFY(probe.waitForFinished(60000));
-    QCOMPARE(probe.exitCode(), 0);
+    QVERIFY2(probe.exitCode() == 0, probe.readAllStandardError().constData());
     const QJsonObject result = QJsonDocument::fromJson(probe.readAllStandardOutput()).object();
     QVERIFY(!result.isEmpty());
 
