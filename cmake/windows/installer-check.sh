@@ -132,22 +132,37 @@ check "the interactive install put the editor back" test -f "$folder/varnow-edit
 check "and kept the player's backups" test -f "$folder/backup/VARNOW00.SAV"
 
 echo "== Uninstall answering yes: the player's files go too"
+# Each step waits for its window instead of a fixed time: under load a page or the question
+# comes late, and a key sent before it is lost.
+new_window() {   # new_window KNOWN...: the id of a visible window not among KNOWN (60 s at most)
+    local known=" $* " id
+    for _ in $(seq 120); do
+        for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+            [[ "$known" == *" $id "* ]] || { echo "$id"; return 0; }
+        done
+        sleep 0.5
+    done
+    return 1
+}
+before="$(xdotool search --onlyvisible --name . 2>/dev/null | tr '\n' ' ')" || true
 wine "$folder/uninstall.exe" &
-# The confirmation page, then the question: Return starts the uninstall, "y" answers yes.
-for _ in $(seq 60); do
+# The confirmation page, then the question: Return starts the uninstall, "y" answers yes. The
+# question is answered until the files go: a key sent while its box is still being drawn is lost.
+if page="$(new_window $before)"; then
     sleep 1
-    window="$(xdotool search --onlyvisible --name . 2>/dev/null | tail -n1)" || true
-    [[ -n "$window" ]] && break
-done
-sleep 2
-xdotool key --window "$window" Return
-sleep 5
-question="$(xdotool search --onlyvisible --name . 2>/dev/null | tail -n1)" || true
-[[ -n "$question" ]] && xdotool windowfocus "$question" key y 2>/dev/null || true
-sleep 5
+    xdotool key --window "$page" Return
+    for _ in $(seq 60); do
+        [[ -e "$folder" ]] || break
+        for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+            [[ " $before $page " == *" $id "* ]] && continue
+            xdotool windowfocus "$id" key y 2>/dev/null || true
+        done
+        sleep 1
+    done
+fi
 if [[ -n "${SHOT_DIR:-}" ]]; then import -window root "$SHOT_DIR/installer-uninstall.png" || true; fi
 xdotool key Return 2>/dev/null || true
-wineserver -w
+timeout 60 wineserver -w || wineserver -k 2>/dev/null || true
 check "the folder is gone with the player's files" test ! -e "$folder"
 
 ((failed == 0)) && echo "installer-check: passed" || { echo "installer-check: FAILED" >&2; exit 1; }

@@ -66,17 +66,19 @@ Section "Uninstall"
     Delete "$INSTDIR\*.dll"
     Delete "$INSTDIR\*.qm"
     Delete "$INSTDIR\*.bat"
+    Delete "$INSTDIR\使用说明.txt"
     RMDir /r "$INSTDIR\platforms"
     RMDir /r "$INSTDIR\imageformats"
     RMDir /r "$INSTDIR\styles"
     ; The player's files only when the player says so (a silent uninstall keeps them).
     MessageBox MB_YESNO|MB_ICONQUESTION|MB_DEFBUTTON2 \
-        "是否同时删除存档的备份（backup 文件夹）、服装备份（文件夹 1、2）、游戏原图（文件夹 3）和修改器的设置（lu.dat、mingzi.txt、recent.txt）？$\n$\n选择“否”会把它们留在：$\n$INSTDIR" \
+        "是否同时删除存档的备份（backup 文件夹）、服装备份（文件夹 1、2）、游戏原图（文件夹 3）、武将库和修改器的设置（lu.dat、mingzi.txt、recent.txt）？$\n$\n选择“否”会把它们留在：$\n$INSTDIR" \
         /SD IDNO IDNO keep
     RMDir /r "$INSTDIR\backup"
     RMDir /r "$INSTDIR\1"
     RMDir /r "$INSTDIR\2"
     RMDir /r "$INSTDIR\3"
+    RMDir /r "$INSTDIR\武将库"
     Delete "$INSTDIR\lu.dat"
     Delete "$INSTDIR\mingzi.txt"
     Delete "$INSTDIR\recent.txt"
